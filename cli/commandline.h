@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/settings.h"
+
+namespace velmora {
+
+// The command-line grammar both programs share: argument 1 source, 2 target format key,
+// 3 target, 4 to 6 numbers (frame rates for a MicroDVD side, the offset always last).
+class CommandLine {
+ public:
+  explicit CommandLine(std::vector<std::string> args) : args_(std::move(args)) {}
+
+  // Argument n, counted from 1; an argument beyond the last reads as the empty text.
+  std::string_view Arg(size_t n) const {
+    return n >= 1 && n <= args_.size() ? std::string_view(args_[n - 1]) : std::string_view{};
+  }
+  size_t Count() const { return args_.size(); }
+  bool Empty() const { return args_.empty(); }
+  bool HasUsageSwitch() const;
+
+  std::string_view Source() const { return Arg(1); }
+  std::string_view Target() const { return Arg(3); }
+  std::optional<int32_t> OutputFormat() const { return FormatForKey(Arg(2)); }
+
+  // Assigns the numbers of arguments 4 to 6 by the MicroDVD table. Returns a warning line for
+  // every argument that was read but is no number (it then counts as 0).
+  std::vector<std::string> AssignNumbers(ConversionSettings& settings) const;
+
+ private:
+  std::vector<std::string> args_;
+};
+
+// "-?" or "/?" (and the familiar -h, --help).
+bool IsUsageSwitch(std::string_view arg);
+
+// A command-line number: the number-text rule, with a decimal comma taken as the point.
+// An empty text is 0. Returns false for anything else (the value is then 0).
+bool ParseCommandLineNumber(std::string_view text, double& value);
+
+// The usage text: four lines joined with CR LF, no line end after the last.
+extern const std::string_view kUsageText;
+
+// The program's title as error boxes show it: the program file's name without folder and
+// extension, every letter after the first in lower case ("TireloCmd" gives "Tirelocmd").
+std::string ProgramTitle(std::string_view programPath);
+
+// A failure's message as it is reported: "." appended when its last character sorts after ".".
+std::string WithFullStop(std::string_view message);
+
+}  // namespace velmora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/settings.h"
+#include "core/text.h"
+
+namespace velmora {
+
+// What a front end hears of a running conversion. The console leaves every method empty.
+class ConversionObserver {
+ public:
+  virtual ~ConversionObserver() = default;
+  // Progress bar position, 0 to 100.
+  virtual void SetProgress(int /*position*/) {}
+  // The SAMI reader found no "<BODY"; the conversion goes on with an empty cue list.
+  virtual void ReportMissingSamiBody() {}
+};
+
+// One conversion pipeline: the three line buffers and the settings of a run.
+//
+//   indata --LiesDatei--> outdata (cue list: start ms, end ms, text with <br>) × n
+//   outdata --schreibdatei--> temp (cue list) --writer--> outdata (output lines) --save--> file
+class Converter {
+ public:
+  ConversionSettings settings;
+  LineBuffer indata;
+  LineBuffer outdata;
+  LineBuffer temp;
+  // Whether the loaded input began with a UTF-8 byte-order mark; the output gets one then.
+  bool inputHadByteOrderMark = false;
+  ConversionObserver* observer = nullptr;
+
+  // Loads the input file into indata. Throws Failure("Datei %s kann nicht geöffnet werden").
+  void LoadInput(const std::string& path);
+
+  // Builds the cue list in outdata from indata with the reader of settings.inputFormat.
+  void LiesDatei();
+  // Copies the cue list into temp, builds the output lines of settings.outputFormat in outdata
+  // and saves them to target.
+  void schreibdatei(const std::string& target);
+  // schreibdatei without the save: the output lines end up in outdata.
+  void BuildOutput();
+
+  // The retiming rule: R(ms × timeFactor) + R(offsetSeconds × 1000), R rounding halves to even.
+  int64_t Retime(int64_t ms) const;
+
+  // Progress of the reader at indata line i, of the writer after cue-list line i.
+  void ShowReadProgress(int64_t i) const {
+    if (observer) ReportProgress(i + 1, indata.Count());
+  }
+  void ShowWriteProgress(int64_t i) const {
+    if (observer) ReportProgress(i, temp.Count());
+  }
+
+ private:
+  void ReportProgress(int64_t done, size_t total) const;
+};
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+#include "core/detect.h"
+
+#include "core/settings.h"
+
+namespace velmora {
+
+namespace {
+
+// "00:00:03.83,00:00:06.83": only the separators are looked at.
+bool LooksLikeSubViewerTimeLine(std::string_view line) {
+  return line.size() >= 23 && line[2] == ':' && line[5] == ':' && line[14] == ':' &&
+         line[17] == ':' && line[8] == '.' && line[20] == '.';
+}
+
+}  // namespace
+
+std::optional<int32_t> DetectFormat(const LineBuffer& lines) {
+  std::string_view l0 = lines[0];
+  std::string_view l1 = lines[1];
+  if (l0.size() > 5 && l0[0] == '{') return kMicroDvd;
+  if (l0.size() > 5 && StartsWithNoCase(Trim(l0), "<SAMI")) return kSami;
+  // 29 is the length of "00:03:30,292 --> 00:03:31,771".
+  if (!l0.empty() && l0[0] == '1' && l1.size() == 29) return kSubRip;
+  const size_t count = lines.Count();
+  for (size_t i = 0; i < count; ++i) {
+    if (LooksLikeSubViewerTimeLine(lines[i])) return kSubViewer;
+  }
+  return std::nullopt;
+}
+
+}  // namespace velmora

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/text.h"
+
+namespace velmora {
+
+// Guesses the format of a loaded input from its lines; nothing when no rule matches.
+// MicroDVD and SAMI look at the first line, SubRip at the first two, SubViewer at any line.
+std::optional<int32_t> DetectFormat(const LineBuffer& lines);
+
+}  // namespace velmora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class Converter;
+
+std::string FramesToMs(const Converter& c, std::string_view frames);
+std::string MsToFrames(const Converter& c, std::string_view ms);
+// The cue text after 1-based position i of a trimmed cue line, with "|" turned into "<br>".
+std::string MicroDvdText(std::string_view s, size_t i);
+
+void ReadMicroDvd(Converter& c);
+void WriteMicroDvd(Converter& c);
+
+}  // namespace velmora

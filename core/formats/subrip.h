@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class Converter;
+
+// Start and end of a time line "hh:mm:ss,mmm --> hh:mm:ss,mmm", read by fixed positions and
+// retimed; the result is decimal milliseconds.
+std::string ParseSubRipStart(const Converter& c, std::string_view line);
+std::string ParseSubRipEnd(const Converter& c, std::string_view line);
+// A cue-list time as hh:mm:ss,mmm. Hours do not wrap at a day; a time below zero is written
+// as zero, since the format has no negative form.
+std::string FormatSubRipTime(std::string_view ms);
+
+void ReadSubRip(Converter& c);
+void WriteSubRip(Converter& c);
+
+}  // namespace velmora

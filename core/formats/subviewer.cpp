@@ -1,0 +1,113 @@
+#include "core/formats/subviewer.h"
+
+#include "core/converter.h"
+#include "core/numbers.h"
+
+namespace velmora {
+
+namespace {
+
+std::string ParseSubViewerTime(const Converter& c, std::string_view line, size_t at) {
+  // 0-based offsets of the two-character fields hours, minutes, seconds, hundredths.
+  int32_t hours = StrToInt(line.substr(at, 2));
+  int32_t minutes = StrToInt(line.substr(at + 3, 2));
+  int32_t seconds = StrToInt(line.substr(at + 6, 2));
+  int32_t hundredths = StrToInt(line.substr(at + 9, 2));
+  int64_t ms = int64_t{hours} * 3600000 + minutes * 60000 + seconds * 1000 + hundredths * 10;
+  return IntToStr(c.Retime(ms));
+}
+
+void AppendSubViewerTime(std::string& out, int32_t ms) {
+  if (ms < 0) ms = 0;
+  AppendPadded(out, ms / 3600000, 2);
+  out.push_back(':');
+  AppendPadded(out, (ms / 60000) % 60, 2);
+  out.push_back(':');
+  AppendPadded(out, (ms / 1000) % 60, 2);
+  out.push_back('.');
+  AppendPadded(out, (ms % 1000) / 10, 2);
+}
+
+}  // namespace
+
+bool IsSubViewerTimeLine(std::string_view line) {
+  return line.size() > 22 && line[2] == ':' && line[5] == ':' && line[8] == '.';
+}
+
+std::string ParseSubViewerStart(const Converter& c, std::string_view line) {
+  return ParseSubViewerTime(c, line, 0);
+}
+
+std::string ParseSubViewerEnd(const Converter& c, std::string_view line) {
+  return ParseSubViewerTime(c, line, 12);
+}
+
+std::string FormatSubViewerTime(std::string_view ms) {
+  std::string out;
+  AppendSubViewerTime(out, StrToInt(ms));
+  return out;
+}
+
+void ReadSubViewer(Converter& c) {
+  LineBuffer& in = c.indata;
+  LineBuffer& out = c.outdata;
+
+  size_t f = 0;
+  while (f < in.Count() && !IsSubViewerTimeLine(in[f])) ++f;
+  if (f == in.Count()) f = 0;
+  for (size_t i = 0; i < f; ++i) {
+    c.settings.inputPreamble.append(in[i]);
+    c.settings.inputPreamble.append("\r\n");
+  }
+  in.DeleteFirst(f);
+
+  const size_t count = in.Count();
+  out.Reserve(count + count / 2);
+  size_t lastTimeLine = 0;
+  for (size_t j = 0; j < count; ++j) {
+    c.ShowReadProgress(static_cast<int64_t>(j));
+    std::string_view line = in[j];
+    if (IsSubViewerTimeLine(line)) {
+      out.AppendLine(ParseSubViewerStart(c, line));
+      out.AppendLine(ParseSubViewerEnd(c, line));
+      lastTimeLine = j;
+    } else if (!line.empty()) {
+      if (FindNoCase(line, "[br]") == std::string_view::npos) {
+        out.AppendLine(line);
+      } else {
+        out.AppendLine(ReplaceAllText(line, "[br]", "<br>"));
+      }
+    } else if (j == lastTimeLine + 1) {
+      out.AppendLine({});
+    }
+  }
+}
+
+void WriteSubViewer(Converter& c) {
+  const LineBuffer& temp = c.temp;
+  LineBuffer& out = c.outdata;
+  out.Append(c.settings.outputHeader);
+  const size_t n = temp.Count() / 3;
+  out.Reserve(out.Count() + n * 2);
+  std::string line;
+  for (size_t i = 1; i <= n; ++i) {
+    line.clear();
+    AppendSubViewerTime(line, StrToInt(temp[3 * i - 3]));
+    line.push_back(',');
+    AppendSubViewerTime(line, StrToInt(temp[3 * i - 2]));
+    out.AppendLine(line);
+    std::string_view text = temp[3 * i - 1];
+    if (FindNoCase(text, "<br>") == std::string_view::npos) {
+      out.AppendLine(text);
+    } else {
+      out.AppendLine(ReplaceAllText(text, "<br>", "[br]"));
+    }
+    c.ShowWriteProgress(static_cast<int64_t>(3 * i));
+  }
+}
+
+std::string SubViewerOutputHeader(const std::string& current) {
+  return !current.empty() && current[0] == '<' ? std::string() : current;
+}
+
+}  // namespace velmora

@@ -1,0 +1,243 @@
+#include "core/numbers.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/failure.h"
+
+namespace velmora {
+
+std::string NotAnIntegerMessage(std::string_view text) {
+  std::string m = "'";
+  m.append(text);
+  m.append("' ist kein gültiger Integerwert");
+  return m;
+}
+
+bool TryStrToInt64(std::string_view text, int64_t& value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return false;
+  // Accumulate toward the negative side so that the smallest value fits.
+  int64_t v = 0;
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return false;
+    int digit = c - '0';
+    if (v < (kMin + digit) / 10) return false;
+    v = v * 10 - digit;
+  }
+  if (!negative) {
+    if (v == kMin) return false;
+    v = -v;
+  }
+  value = v;
+  return true;
+}
+
+bool TryStrToInt(std::string_view text, int32_t& value) {
+  int64_t v;
+  if (!TryStrToInt64(text, v) || v < std::numeric_limits<int32_t>::min() ||
+      v > std::numeric_limits<int32_t>::max()) {
+    return false;
+  }
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t StrToInt(std::string_view text) {
+  int32_t v;
+  if (!TryStrToInt(text, v)) throw Failure(NotAnIntegerMessage(text));
+  return v;
+}
+
+int64_t StrToInt64(std::string_view text) {
+  int64_t v;
+  if (!TryStrToInt64(text, v)) throw Failure(NotAnIntegerMessage(text));
+  return v;
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool ParseNumberText(std::string_view text, double& value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return false;
+  size_t intStart = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  size_t intEnd = i;
+  size_t fracStart = i;
+  size_t fracEnd = i;
+  if (i < text.size() && text[i] == '.') {
+    fracStart = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    fracEnd = i;
+  }
+  size_t expStart = i;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == digits) return false;
+  }
+  if (i != text.size()) return false;
+
+  // Normalise to "<int>.<frac>e<exp>" for a locale-free, correctly rounded conversion.
+  std::string normal;
+  normal.append(text.substr(intStart, intEnd - intStart));
+  if (normal.empty()) normal.push_back('0');
+  if (fracEnd > fracStart) {
+    normal.push_back('.');
+    normal.append(text.substr(fracStart, fracEnd - fracStart));
+  }
+  if (expStart < text.size()) {
+    normal.push_back('e');
+    std::string_view exp = text.substr(expStart + 1);
+    if (!exp.empty() && exp[0] == '+') exp.remove_prefix(1);
+    normal.append(exp);
+  }
+  double v = 0;
+  auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the double range, or below its smallest value: decide which by a wider parse.
+    long double wide = 0;
+    auto r = std::from_chars(normal.data(), normal.data() + normal.size(), wide);
+    bool huge;
+    if (r.ec == std::errc()) {
+      huge = wide > 1;
+    } else {
+      size_t e = normal.find('e');
+      huge = e != std::string::npos && normal[e + 1] != '-';
+    }
+    v = huge ? DBL_MAX : 0.0;
+  } else if (ec != std::errc() || end != normal.data() + normal.size()) {
+    return false;
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+double LeadingNumberValue(std::string_view text) {
+  double whole;
+  if (ParseNumberText(text, whole)) return whole;
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  double v = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) v = v * 10 + (text[i] - '0');
+  return negative ? -v : v;
+}
+
+std::string FormatFixed(double value, int decimals) {
+  if (!std::isfinite(value)) return value != value ? "NAN" : (value < 0 ? "-INF" : "INF");
+  // 18 significant digits, then round half away from zero on that decimal expansion.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 17);
+  (void)ec;
+  std::string_view sci(buf, static_cast<size_t>(end - buf));
+  bool negative = sci[0] == '-';
+  if (negative) sci.remove_prefix(1);
+  std::string digits;
+  digits.push_back(sci[0]);
+  size_t e = sci.find('e');
+  digits.append(sci.substr(2, e - 2));
+  int exponent = 0;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                  exponent);
+  // value = 0.d1d2...d18 × 10^(exponent+1); the decimal point sits after (exponent+1) digits.
+  int pointPos = exponent + 1;
+  if (pointPos < 0) {
+    digits.insert(0, static_cast<size_t>(-pointPos), '0');
+    pointPos = 0;
+  }
+  if (static_cast<int>(digits.size()) < pointPos + decimals + 1) {
+    digits.append(static_cast<size_t>(pointPos + decimals + 1) - digits.size(), '0');
+  }
+  int keep = pointPos + decimals;
+  bool roundUp = digits[static_cast<size_t>(keep)] >= '5';
+  digits.resize(static_cast<size_t>(keep));
+  if (roundUp) {
+    int k = keep - 1;
+    while (k >= 0 && digits[static_cast<size_t>(k)] == '9') {
+      digits[static_cast<size_t>(k)] = '0';
+      --k;
+    }
+    if (k < 0) {
+      digits.insert(digits.begin(), '1');
+      ++pointPos;
+    } else {
+      ++digits[static_cast<size_t>(k)];
+    }
+  }
+  std::string intPart = digits.substr(0, static_cast<size_t>(pointPos));
+  std::string fracPart = digits.substr(static_cast<size_t>(pointPos));
+  size_t nz = intPart.find_first_not_of('0');
+  intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+  bool zero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
+  std::string out = negative && !zero ? "-" : "";
+  out += intPart;
+  if (decimals > 0) {
+    out.push_back('.');
+    out += fracPart;
+  }
+  return out;
+}
+
+namespace {
+
+// 2^63 exactly; every integer-valued long double below it fits in int64.
+constexpr long double kTwo63 = 9223372036854775808.0L;
+
+int64_t CheckedToInt64(long double r) {
+  if (!(r >= -kTwo63 && r < kTwo63)) throw Failure(std::string(kInvalidFloatOperation));
+  return static_cast<int64_t>(r);
+}
+
+}  // namespace
+
+int64_t RoundHalfEven(long double x) {
+  // nearbyintl follows the default rounding mode, which rounds halves to even.
+  return CheckedToInt64(std::nearbyintl(x));
+}
+
+int64_t RoundHalfAwayFromZero(long double x) { return CheckedToInt64(std::roundl(x)); }
+
+std::string IntToStr(int64_t v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  return std::string(buf, end);
+}
+
+void AppendPadded(std::string& out, int64_t v, int width) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  int len = static_cast<int>(end - buf);
+  if (len < width) out.append(static_cast<size_t>(width - len), '0');
+  out.append(buf, end);
+}
+
+}  // namespace velmora
