@@ -1,14 +1,21 @@
 #include "core/text.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/failure.h"
 
@@ -17,6 +24,8 @@ namespace velmora {
 namespace {
 
 constexpr size_t kChunkSize = size_t{1} << 20;
+constexpr size_t kMaxChunkSize = size_t{64} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
 constexpr std::string_view kCrLf = "\r\n";
 
 std::string CannotCreate(const std::string& path) {
@@ -42,29 +51,83 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
+void* LineBuffer::AllocateLarge(size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  // Only a hint: without transparent huge pages the block works the same, just slower.
+  ::madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void LineBuffer::FreeLarge(void* p, size_t bytes) {
+  if (bytes < kHugePage) {
+    ::operator delete(p);
+  } else {
+    std::free(p);
+  }
+}
+
+LineBuffer::Line LineBuffer::MakeLine(const char* data, size_t size) {
+  if (size > UINT32_MAX) throw std::bad_alloc();
+  return {data, static_cast<uint32_t>(size)};
+}
+
 LineBuffer::LineBuffer(const LineBuffer& other) { *this = other; }
+
+LineBuffer::LineBuffer(LineBuffer&& other) noexcept { *this = std::move(other); }
+
+LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  chunks_ = std::move(other.chunks_);
+  chunkBytes_ = other.chunkBytes_;
+  chunkFree_ = other.chunkFree_;
+  chunkLeft_ = other.chunkLeft_;
+  lines_ = std::move(other.lines_);
+  first_ = other.first_;
+  hadBom_ = other.hadBom_;
+  other.chunks_.clear();
+  other.lines_.clear();
+  other.Clear();
+  return *this;
+}
+
+LineBuffer::~LineBuffer() { Clear(); }
 
 LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
   if (this == &other) return *this;
   Clear();
   hadBom_ = other.hadBom_;
   size_t bytes = other.TextSize();
-  if (bytes > 0) {
-    chunks_.push_back({std::unique_ptr<char[]>(new char[bytes]), bytes});
-    chunkFree_ = chunks_.back().data.get();
-    chunkLeft_ = bytes;
-  }
+  if (bytes > 0) AddChunk(static_cast<char*>(AllocateLarge(bytes)), bytes);
   lines_.reserve(other.Count());
-  for (size_t i = 0; i < other.Count(); ++i) lines_.push_back(Store(other.Get(i)));
+  for (size_t i = 0; i < other.Count(); ++i) {
+    std::string_view line = Store(other.Get(i));
+    lines_.push_back(MakeLine(line.data(), line.size()));
+  }
   return *this;
+}
+
+void LineBuffer::AddChunk(char* data, size_t size) {
+  try {
+    chunks_.push_back({data, size});
+  } catch (...) {
+    FreeLarge(data, size);
+    throw;
+  }
+  chunkBytes_ += size;
+  chunkFree_ = data;
+  chunkLeft_ = size;
 }
 
 char* LineBuffer::Allocate(size_t n) {
   if (n > chunkLeft_) {
-    size_t size = n > kChunkSize ? n : kChunkSize;
-    chunks_.push_back({std::unique_ptr<char[]>(new char[size]), size});
-    chunkFree_ = chunks_.back().data.get();
-    chunkLeft_ = size;
+    // Chunks grow with the buffer, so that a large output needs few of them.
+    size_t size = std::clamp(chunkBytes_, kChunkSize, kMaxChunkSize);
+    if (n > size) size = n;
+    AddChunk(static_cast<char*>(AllocateLarge(size)), size);
   }
   char* p = chunkFree_;
   chunkFree_ += n;
@@ -79,22 +142,28 @@ std::string_view LineBuffer::Store(std::string_view s) {
   return {p, s.size()};
 }
 
-void LineBuffer::AppendLine(std::string_view line) { lines_.push_back(Store(line)); }
+void LineBuffer::AppendLine(std::string_view line) {
+  if (line.size() > UINT32_MAX) throw std::bad_alloc();
+  std::string_view stored = Store(line);
+  lines_.push_back(MakeLine(stored.data(), stored.size()));
+}
 
 void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
   size_t n = 0;
   for (auto piece : pieces) n += piece.size();
   if (n == 0) {
-    lines_.emplace_back();
+    lines_.push_back(MakeLine(nullptr, 0));
     return;
   }
+  if (n > UINT32_MAX) throw std::bad_alloc();
   char* start = Allocate(n);
   char* p = start;
   for (auto piece : pieces) {
+    if (piece.empty()) continue;
     std::memcpy(p, piece.data(), piece.size());
     p += piece.size();
   }
-  lines_.emplace_back(start, n);
+  lines_.push_back(MakeLine(start, n));
 }
 
 void LineBuffer::Append(std::string_view text) {
@@ -126,26 +195,30 @@ void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
   // A view into this buffer's own arena stays valid, so it needs no copy.
   bool own = false;
   for (const auto& chunk : chunks_) {
-    if (line.data() >= chunk.data.get() && line.data() < chunk.data.get() + chunk.size) {
+    if (line.data() >= chunk.data && line.data() < chunk.data + chunk.size) {
       own = true;
       break;
     }
   }
-  lines_[first_ + i] = own ? line : Store(line);
+  if (!own) line = Store(line);
+  lines_[first_ + i] = MakeLine(line.data(), line.size());
 }
 
 void LineBuffer::Clear() {
+  for (const auto& chunk : chunks_) FreeLarge(chunk.data, chunk.size);
   chunks_.clear();
+  chunkBytes_ = 0;
   chunkFree_ = nullptr;
   chunkLeft_ = 0;
-  lines_.clear();
+  // Give the index's memory back too: a cleared buffer of a large file should not hold it.
+  decltype(lines_)().swap(lines_);
   first_ = 0;
   hadBom_ = false;
 }
 
 size_t LineBuffer::TextSize() const {
   size_t n = 0;
-  for (size_t i = first_; i < lines_.size(); ++i) n += lines_[i].size() + 2;
+  for (size_t i = first_; i < lines_.size(); ++i) n += lines_[i].size + 2;
   return n;
 }
 
@@ -153,20 +226,49 @@ std::string LineBuffer::Text() const {
   std::string text;
   text.reserve(TextSize());
   for (size_t i = first_; i < lines_.size(); ++i) {
-    text.append(lines_[i]);
+    text.append(lines_[i].View());
     text.append(kCrLf);
   }
   return text;
 }
 
+namespace {
+
+// Calls visit(position) for every byte that ends a line: each LF, and each CR that no LF
+// follows. Sixteen bytes at a time, since this is the one loop that sees every input byte.
+template <typename Visit>
+void ForEachLineEnd(const char* data, size_t size, Visit visit) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  // Block i..i+15 also reads byte i+16 to tell a lone CR from CR LF.
+  for (; i + 17 <= size; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, lf),
+                                _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    while (mask != 0) {
+      visit(i + static_cast<size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))) visit(i);
+  }
+}
+
+}  // namespace
+
 void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
-  const char* p = data;
-  const char* end = data + size;
-  while (p < end) {
-    const char* q = p;
-    if (anyLineEnd) {
-      while (q < end && *q != '\r' && *q != '\n') ++q;
-    } else {
+  if (size == 0) return;
+  if (!anyLineEnd) {
+    const char* p = data;
+    const char* end = data + size;
+    while (p < end) {
+      const char* q = p;
       for (;;) {
         q = static_cast<const char*>(std::memchr(q, '\r', static_cast<size_t>(end - q)));
         if (q == nullptr) {
@@ -176,15 +278,25 @@ void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
         if (q + 1 < end && q[1] == '\n') break;
         ++q;
       }
-    }
-    lines_.emplace_back(p, static_cast<size_t>(q - p));
-    if (q == end) return;
-    if (*q == '\r' && q + 1 < end && q[1] == '\n') {
+      lines_.push_back(MakeLine(p, static_cast<size_t>(q - p)));
+      if (q == end) return;
       p = q + 2;
-    } else {
-      p = q + 1;
     }
+    return;
   }
+  // Count first, so that the index is allocated once at its final size.
+  size_t ends = 0;
+  ForEachLineEnd(data, size, [&ends](size_t) { ++ends; });
+  const bool lastOpen = data[size - 1] != '\n' && data[size - 1] != '\r';
+  lines_.reserve(lines_.size() + ends + (lastOpen ? 1 : 0));
+  size_t start = 0;
+  ForEachLineEnd(data, size, [&](size_t q) {
+    // An LF right after a CR that belongs to this line ends it at the CR.
+    size_t stop = (data[q] == '\n' && q > start && data[q - 1] == '\r') ? q - 1 : q;
+    lines_.push_back(MakeLine(data + start, stop - start));
+    start = q + 1;
+  });
+  if (start < size) lines_.push_back(MakeLine(data + start, size - start));
 }
 
 void LineBuffer::SetText(std::string_view text) {
@@ -203,21 +315,41 @@ void LineBuffer::LoadFromFile(const std::string& path) {
     ::close(fd);
     throw Failure(CannotOpen(path));
   }
-  std::unique_ptr<char[]> data;
+  // The block is owned here until it is handed to the buffer, so that a failure frees it.
+  struct Block {
+    char* data = nullptr;
+    size_t size = 0;
+    ~Block() {
+      if (data != nullptr) FreeLarge(data, size);
+    }
+  } block;
   size_t size = static_cast<size_t>(st.st_size);
-  size_t capacity = size;
-  data.reset(new char[capacity > 0 ? capacity : 1]);
+  try {
+    block.size = size > 0 ? size : 1;
+    block.data = static_cast<char*>(AllocateLarge(block.size));
+  } catch (...) {
+    block.data = nullptr;
+    ::close(fd);
+    throw;
+  }
   size_t got = 0;
   for (;;) {
-    if (got == capacity) {
+    if (got == block.size) {
       // The file grew while we read it: keep reading into a larger block.
-      size_t bigger = capacity * 2 + 4096;
-      std::unique_ptr<char[]> grown(new char[bigger]);
-      std::memcpy(grown.get(), data.get(), got);
-      data = std::move(grown);
-      capacity = bigger;
+      size_t bigger = block.size * 2 + 4096;
+      char* grown = nullptr;
+      try {
+        grown = static_cast<char*>(AllocateLarge(bigger));
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+      std::memcpy(grown, block.data, got);
+      FreeLarge(block.data, block.size);
+      block.data = grown;
+      block.size = bigger;
     }
-    ssize_t n = ::read(fd, data.get() + got, capacity - got);
+    ssize_t n = ::read(fd, block.data + got, block.size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -229,17 +361,17 @@ void LineBuffer::LoadFromFile(const std::string& path) {
   ::close(fd);
 
   Clear();
-  const char* begin = data.get();
+  AddChunk(block.data, block.size);
+  block.data = nullptr;
+  chunkLeft_ = 0;  // the file's bytes are not free space for appended lines
+  const char* begin = chunks_.back().data;
   size_t length = got;
   if (length >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
     hadBom_ = true;
     begin += 3;
     length -= 3;
   }
-  // Roughly one line per 20 bytes in subtitle files; saves most regrowth of the index.
-  lines_.reserve(length / 20 + 16);
   IndexLines(begin, length, true);
-  chunks_.push_back({std::move(data), capacity});
 }
 
 void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) const {
@@ -283,7 +415,7 @@ void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) con
   block.reserve(kBlock + 4096);
   if (withByteOrderMark) block.append("\xEF\xBB\xBF");
   for (size_t i = first_; ok && i < lines_.size(); ++i) {
-    std::string_view line = lines_[i];
+    std::string_view line = lines_[i].View();
     if (line.size() >= kBlock) {
       ok = WriteAll(fd, block.data(), block.size()) && WriteAll(fd, line.data(), line.size());
       block.clear();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +19,13 @@ class LineBuffer {
   LineBuffer() = default;
   LineBuffer(const LineBuffer& other);
   LineBuffer& operator=(const LineBuffer& other);
-  LineBuffer(LineBuffer&&) noexcept = default;
-  LineBuffer& operator=(LineBuffer&&) noexcept = default;
+  LineBuffer(LineBuffer&& other) noexcept;
+  LineBuffer& operator=(LineBuffer&& other) noexcept;
 
   size_t Count() const { return lines_.size() - first_; }
   // An index at or beyond Count reads as the empty text.
   std::string_view Get(size_t i) const {
-    return i < Count() ? lines_[first_ + i] : std::string_view{};
+    return i < Count() ? lines_[first_ + i].View() : std::string_view{};
   }
   std::string_view operator[](size_t i) const { return Get(i); }
 
@@ -43,6 +43,7 @@ class LineBuffer {
   void ReplaceLine(size_t i, std::string_view line);
   void Clear();
   void Reserve(size_t lines) { lines_.reserve(first_ + lines); }
+  ~LineBuffer();
 
   // Every line followed by CR LF.
   std::string Text() const;
@@ -60,18 +61,45 @@ class LineBuffer {
   void SaveToFile(const std::string& path, bool withByteOrderMark = false) const;
 
  private:
+  // A line's place in the arena. Twelve bytes instead of a string_view's sixteen: for subtitle
+  // files the index is about as large as the text itself, so this decides the peak memory.
+  // A line of 4 GiB or more cannot be indexed and fails like a failed allocation.
+  struct Line {
+    const char* data;
+    uint32_t size;
+    std::string_view View() const { return {data, size}; }
+  } __attribute__((packed));
+  static Line MakeLine(const char* data, size_t size);
+
+  // Hands out large blocks backed by huge pages where the system allows it: a file of
+  // hundreds of megabytes otherwise costs one page fault per 4 KiB, which dominates the run.
+  template <typename T>
+  struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { FreeLarge(p, n * sizeof(T)); }
+    bool operator==(const LargeAllocator&) const { return true; }
+  };
+  static void* AllocateLarge(size_t bytes);
+  static void FreeLarge(void* p, size_t bytes);
+
   std::string_view Store(std::string_view s);
   char* Allocate(size_t n);
+  void AddChunk(char* data, size_t size);
   void IndexLines(const char* data, size_t size, bool anyLineEnd);
 
   struct Chunk {
-    std::unique_ptr<char[]> data;
+    char* data;
     size_t size;
   };
   std::vector<Chunk> chunks_;
+  size_t chunkBytes_ = 0;
   char* chunkFree_ = nullptr;
   size_t chunkLeft_ = 0;
-  std::vector<std::string_view> lines_;
+  std::vector<Line, LargeAllocator<Line>> lines_;
   size_t first_ = 0;
   bool hadBom_ = false;
 };
