@@ -25,21 +25,26 @@ bool TryStrToInt64(std::string_view text, int64_t& value) {
     ++i;
   }
   if (i == text.size()) return false;
-  // Accumulate toward the negative side so that the smallest value fits.
-  int64_t v = 0;
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return false;
-    int digit = c - '0';
-    if (v < (kMin + digit) / 10) return false;
-    v = v * 10 - digit;
+  // Every time field of every cue passes through here, so the common case of at most 18
+  // digits, which cannot overflow, takes no range checks at all.
+  uint64_t v = 0;
+  const size_t digits = text.size() - i;
+  if (digits <= 18) {
+    for (; i < text.size(); ++i) {
+      unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) return false;
+      v = v * 10 + digit;
+    }
+  } else {
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    for (; i < text.size(); ++i) {
+      unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) return false;
+      if (v > (limit - digit) / 10) return false;
+      v = v * 10 + digit;
+    }
   }
-  if (!negative) {
-    if (v == kMin) return false;
-    v = -v;
-  }
-  value = v;
+  value = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
   return true;
 }
 
@@ -224,20 +229,34 @@ int64_t RoundHalfEven(long double x) {
 
 int64_t RoundHalfAwayFromZero(long double x) { return CheckedToInt64(std::roundl(x)); }
 
+namespace {
+
+// Writes v in decimal so that it ends just before `end`; returns where it starts.
+char* DecimalBackwards(char* end, int64_t v) {
+  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *--p = '-';
+  return p;
+}
+
+}  // namespace
+
 std::string IntToStr(int64_t v) {
   char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  return std::string(buf, end);
+  char* start = DecimalBackwards(buf + sizeof buf, v);
+  return std::string(start, buf + sizeof buf);
 }
 
 void AppendPadded(std::string& out, int64_t v, int width) {
   char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  int len = static_cast<int>(end - buf);
+  char* start = DecimalBackwards(buf + sizeof buf, v);
+  int len = static_cast<int>(buf + sizeof buf - start);
   if (len < width) out.append(static_cast<size_t>(width - len), '0');
-  out.append(buf, end);
+  out.append(start, buf + sizeof buf);
 }
 
 }  // namespace velmora
