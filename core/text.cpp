@@ -42,7 +42,9 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-LineBuffer::LineBuffer(const LineBuffer& other) { *this = other; }
+LineBuffer::LineBuffer(const LineBuffer& other) {
+  *this = other;
+}
 
 LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
   if (this == &other) return *this;
@@ -79,7 +81,9 @@ std::string_view LineBuffer::Store(std::string_view s) {
   return {p, s.size()};
 }
 
-void LineBuffer::AppendLine(std::string_view line) { lines_.push_back(Store(line)); }
+void LineBuffer::AppendLine(std::string_view line) {
+  lines_.push_back(Store(line));
+}
 
 void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
   size_t n = 0;
@@ -119,7 +123,9 @@ void LineBuffer::Delete(size_t i) {
   }
 }
 
-void LineBuffer::DeleteFirst(size_t n) { first_ += n < Count() ? n : Count(); }
+void LineBuffer::DeleteFirst(size_t n) {
+  first_ += n < Count() ? n : Count();
+}
 
 void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
   if (i >= Count()) return;

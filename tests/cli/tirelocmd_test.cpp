@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "cli/tirelocmd.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <sstream>
 
 #include "cli/commandline.h"
-#include "cli/tirelocmd.h"
 #include "core/settings.h"
 #include "tests/support.h"
 
@@ -94,7 +94,8 @@ TEST(TireloCmd, ConvertsSubRipWithAndWithoutOffset) {
 TEST(TireloCmd, SamiKeyWritesTheDefaultHeaderAndAnUnknownKeyLeavesItEmpty) {
   TempDir dir;
   dir.Write("in.srt", "1\r\n00:00:01,000 --> 00:00:02,500\r\nA\r\n");
-  const std::string cues = "<SYNC start=1000><P>A\r\n<SYNC start=2500><P><br>\r\n</BODY>\r\n</SAMI>\r\n";
+  const std::string cues =
+      "<SYNC start=1000><P>A\r\n<SYNC start=2500><P><br>\r\n</BODY>\r\n</SAMI>\r\n";
   EXPECT_EQ(Cmd(dir, {"in.srt", "sa", "out.smi"}).status, 0);
   EXPECT_EQ(ReadFile(dir.Path("out.smi")), std::string(defaultSamiHeader) + "\r\n" + cues);
   EXPECT_EQ(Cmd(dir, {"in.srt", "xx", "out.smi"}).status, 0);
@@ -103,7 +104,9 @@ TEST(TireloCmd, SamiKeyWritesTheDefaultHeaderAndAnUnknownKeyLeavesItEmpty) {
 
 TEST(TireloCmd, KeepsTheByteOrderMarkAndReadsAnyLineEnd) {
   TempDir dir;
-  dir.Write("bom.srt", "\xEF\xBB\xBF" "1\n00:00:01,000 --> 00:00:02,000\nA\n");
+  dir.Write("bom.srt",
+            "\xEF\xBB\xBF"
+            "1\n00:00:01,000 --> 00:00:02,000\nA\n");
   dir.Write("cr.srt", "1\r00:00:01,000 --> 00:00:02,000\rA\r");
   const std::string out = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n";
   EXPECT_EQ(Cmd(dir, {"bom.srt", "sr", "a.srt"}).status, 0);

@@ -1,6 +1,7 @@
+#include "core/detect.h"
+
 #include <gtest/gtest.h>
 
-#include "core/detect.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -32,8 +33,8 @@ TEST(DetectFormat, RulesInOrder) {
       {"SubRip", "1\r\n" + sr, kSubRip},
       {"SubRip, first line 10", "10\r\n" + sr, kSubRip},
       {"SubRip time line with a trailing blank", "1\r\n" + sr + " ", std::nullopt},
-      {"SubRip not starting at 1 with dots",
-       "5\r\n00:03:30.292 --> 00:03:31.771\r\nA", std::nullopt},
+      {"SubRip not starting at 1 with dots", "5\r\n00:03:30.292 --> 00:03:31.771\r\nA",
+       std::nullopt},
       {"SubViewer after a header", header + "00:00:00.00,00:00:00.10\r\nA", kSubViewer},
       {"SubViewer on any line", "a\r\nb\r\nc\r\n" + sv, kSubViewer},
       {"short lines only", "a\r\nbb\r\n", std::nullopt},

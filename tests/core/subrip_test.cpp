@@ -1,8 +1,9 @@
+#include "core/formats/subrip.h"
+
 #include <gtest/gtest.h>
 
 #include "core/converter.h"
 #include "core/failure.h"
-#include "core/formats/subrip.h"
 #include "tests/support.h"
 
 namespace velmora {
@@ -49,8 +50,8 @@ TEST(Retime, RoundsEachProductHalvesToEven) {
     double factor, offset;
     int64_t expected;
   } cases[] = {
-      {1001, 0.5, 0, 500}, {1003, 0.5, 0, 502}, {900, 1.001, -0.5, 401},
-      {1000, 1, -2.5, -1500}, {1000, 1, 2.5, 3500}, {1000, 1, 0.0005, 1001},
+      {1001, 0.5, 0, 500},     {1003, 0.5, 0, 502},  {900, 1.001, -0.5, 401},
+      {1000, 1, -2.5, -1500},  {1000, 1, 2.5, 3500}, {1000, 1, 0.0005, 1001},
       {1000, 1, 0.0015, 1002}, {0, 1, 0, 0},
   };
   for (const auto& c : cases) {
@@ -80,7 +81,7 @@ TEST(SubRipTime, FormatsWithoutWrappingOrNegativeFields) {
     const char* ms;
     const char* text;
   } cases[] = {
-      {"210292", "00:03:30,292"}, {"75000", "00:01:15,000"}, {"5", "00:00:00,005"},
+      {"210292", "00:03:30,292"},   {"75000", "00:01:15,000"},       {"5", "00:00:00,005"},
       {"90000000", "25:00:00,000"}, {"2147483647", "596:31:23,647"}, {"-1500", "00:00:00,000"},
       {"-0", "00:00:00,000"},
   };
@@ -97,10 +98,12 @@ TEST(SubRipReader, FindsCuesByEmptyLines) {
     V cues;
   } cases[] = {
       {"two cues, two lines of text",
-       "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\nB\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nC\r\n",
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\nB\r\n\r\n2\r\n00:00:03,000 --> "
+       "00:00:04,000\r\nC\r\n",
        {"1000", "2000", "A<br>B", "3000", "4000", "C"}},
       {"several empty lines between cues, numbering ignored",
-       "7\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n\r\n\r\n8\r\n00:00:03,000 --> 00:00:04,000\r\nC\r\n\r\n",
+       "7\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n\r\n\r\n8\r\n00:00:03,000 --> "
+       "00:00:04,000\r\nC\r\n\r\n",
        {"1000", "2000", "A", "3000", "4000", "C"}},
       {"cue without text",
        "1\r\n00:00:01,000 --> 00:00:02,000\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nC",
