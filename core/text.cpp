@@ -61,6 +61,18 @@ LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
   return *this;
 }
 
+LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
+  if (this == &other) return *this;
+  chunks_ = std::move(other.chunks_);
+  chunkFree_ = other.chunkFree_;
+  chunkLeft_ = other.chunkLeft_;
+  lines_ = std::move(other.lines_);
+  first_ = other.first_;
+  hadBom_ = other.hadBom_;
+  other.Clear();
+  return *this;
+}
+
 char* LineBuffer::Allocate(size_t n) {
   if (n > chunkLeft_) {
     size_t size = n > kChunkSize ? n : kChunkSize;
@@ -194,11 +206,14 @@ void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
 }
 
 void LineBuffer::SetText(std::string_view text) {
+  // Copy first: the text may be a view into this buffer's own arena.
+  std::unique_ptr<char[]> copy(new char[text.size() > 0 ? text.size() : 1]);
+  std::memcpy(copy.get(), text.data(), text.size());
   Clear();
   if (text.empty()) return;
-  char* copy = Allocate(text.size());
-  std::memcpy(copy, text.data(), text.size());
-  IndexLines(copy, text.size(), false);
+  const char* data = copy.get();
+  chunks_.push_back({std::move(copy), text.size()});
+  IndexLines(data, text.size(), false);
 }
 
 void LineBuffer::LoadFromFile(const std::string& path) {

@@ -19,8 +19,8 @@ class LineBuffer {
   LineBuffer() = default;
   LineBuffer(const LineBuffer& other);
   LineBuffer& operator=(const LineBuffer& other);
-  LineBuffer(LineBuffer&&) noexcept = default;
-  LineBuffer& operator=(LineBuffer&&) noexcept = default;
+  LineBuffer(LineBuffer&& other) noexcept { *this = std::move(other); }
+  LineBuffer& operator=(LineBuffer&& other) noexcept;
 
   size_t Count() const { return lines_.size() - first_; }
   // An index at or beyond Count reads as the empty text.

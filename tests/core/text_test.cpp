@@ -75,6 +75,17 @@ TEST(LineBuffer, DeleteAndReplaceKeepTheOtherLines) {
   EXPECT_EQ(Lines(copy), (V{"", "x"}));
 }
 
+TEST(LineBuffer, MovedFromBufferIsEmptyAndSelfViewsAreSafe) {
+  LineBuffer a;
+  a.SetText("x\r\ny\r\nz");
+  a.DeleteFirst(1);
+  LineBuffer b = std::move(a);
+  EXPECT_EQ(a.Count(), 0u);  // NOLINT(bugprone-use-after-move): moved-from state is specified
+  EXPECT_EQ(Lines(b), (V{"y", "z"}));
+  b.SetText(b.Get(1));
+  EXPECT_EQ(Lines(b), (V{"z"}));
+}
+
 TEST(LineBuffer, ViewsSurviveLaterAppends) {
   LineBuffer b;
   b.AppendLine("first");
