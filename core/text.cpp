@@ -74,9 +74,13 @@ LineBuffer::Line LineBuffer::MakeLine(const char* data, size_t size) {
   return {data, static_cast<uint32_t>(size)};
 }
 
-LineBuffer::LineBuffer(const LineBuffer& other) { *this = other; }
+LineBuffer::LineBuffer(const LineBuffer& other) {
+  *this = other;
+}
 
-LineBuffer::LineBuffer(LineBuffer&& other) noexcept { *this = std::move(other); }
+LineBuffer::LineBuffer(LineBuffer&& other) noexcept {
+  *this = std::move(other);
+}
 
 LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
   if (this == &other) return *this;
@@ -94,7 +98,9 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
   return *this;
 }
 
-LineBuffer::~LineBuffer() { Clear(); }
+LineBuffer::~LineBuffer() {
+  Clear();
+}
 
 LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
   if (this == &other) return *this;
@@ -188,7 +194,9 @@ void LineBuffer::Delete(size_t i) {
   }
 }
 
-void LineBuffer::DeleteFirst(size_t n) { first_ += n < Count() ? n : Count(); }
+void LineBuffer::DeleteFirst(size_t n) {
+  first_ += n < Count() ? n : Count();
+}
 
 void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
   if (i >= Count()) return;
@@ -300,10 +308,16 @@ void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
 }
 
 void LineBuffer::SetText(std::string_view text) {
-  Clear();
-  if (text.empty()) return;
-  char* copy = Allocate(text.size());
+  if (text.empty()) {
+    Clear();
+    return;
+  }
+  // Copy first: the text may be a view into this buffer's own arena.
+  char* copy = static_cast<char*>(AllocateLarge(text.size()));
   std::memcpy(copy, text.data(), text.size());
+  Clear();
+  AddChunk(copy, text.size());
+  chunkLeft_ = 0;
   IndexLines(copy, text.size(), false);
 }
 
