@@ -23,7 +23,7 @@ namespace velmora {
 
 namespace {
 
-constexpr size_t kChunkSize = size_t{1} << 20;
+constexpr size_t kChunkSize = size_t{4} << 10;
 constexpr size_t kMaxChunkSize = size_t{64} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr std::string_view kCrLf = "\r\n";
@@ -374,12 +374,24 @@ void LineBuffer::LoadFromFile(const std::string& path) {
   }
   ::close(fd);
 
-  Clear();
-  AddChunk(block.data, block.size);
+  // AdoptLoaded owns the block from here on, also when it fails.
+  char* data = block.data;
   block.data = nullptr;
+  AdoptLoaded(data, block.size, got);
+}
+
+void LineBuffer::LoadFromBytes(std::string_view bytes) {
+  size_t capacity = bytes.empty() ? 1 : bytes.size();
+  char* data = static_cast<char*>(AllocateLarge(capacity));
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  AdoptLoaded(data, capacity, bytes.size());
+}
+
+void LineBuffer::AdoptLoaded(char* data, size_t capacity, size_t length) {
+  Clear();  // after the read, so that a failed load leaves the old lines
+  AddChunk(data, capacity);
   chunkLeft_ = 0;  // the file's bytes are not free space for appended lines
-  const char* begin = chunks_.back().data;
-  size_t length = got;
+  const char* begin = data;
   if (length >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
     hadBom_ = true;
     begin += 3;

@@ -54,6 +54,8 @@ class LineBuffer {
   // Loads a file: CR LF, lone LF and lone CR each end a line. A leading UTF-8 byte-order mark
   // is removed and remembered in HadByteOrderMark(). Throws Failure when the file cannot be read.
   void LoadFromFile(const std::string& path);
+  // The same for bytes already in memory.
+  void LoadFromBytes(std::string_view bytes);
   bool HadByteOrderMark() const { return hadBom_; }
   // Writes the whole text (CR LF line ends) atomically: a temporary file beside the target is
   // renamed over it, so the target is either the old file or the complete new one.
@@ -89,6 +91,8 @@ class LineBuffer {
   std::string_view Store(std::string_view s);
   char* Allocate(size_t n);
   void AddChunk(char* data, size_t size);
+  // Takes ownership of a block holding a whole file and indexes its lines.
+  void AdoptLoaded(char* data, size_t capacity, size_t length);
   void IndexLines(const char* data, size_t size, bool anyLineEnd);
 
   struct Chunk {

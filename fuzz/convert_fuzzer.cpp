@@ -1,0 +1,60 @@
+// Detection, then the reader of the detected (or a chosen) format, then every writer on the
+// resulting cue list. Failures are the expected outcome of bad input; anything else that
+// escapes, and every sanitizer report, is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/converter.h"
+#include "core/detect.h"
+#include "core/failure.h"
+#include "core/settings.h"
+
+namespace {
+
+// Frame rates and offsets that matter: the defaults, a film rate, zero (a division by zero
+// for MicroDVD input), tiny and huge values that push times out of every integer range.
+constexpr double kFps[] = {25.0, 23.976, 0.0, 1e-300, 1e300, 1000.0, -25.0, 30.0};
+constexpr double kOffsets[] = {0.0, 2.5, -1.5, -0.0003, 1e12, -1e12, 86400.0, 5e-324};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Up to 1 MiB: larger inputs only slow the search down.
+  if (size < 2 || size > (size_t{1} << 20)) return 0;
+  const uint8_t choice = data[0];
+  const uint8_t timing = data[1];
+  std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  velmora::Converter c;
+  c.indata.LoadFromBytes(bytes);
+  if (auto code = velmora::DetectFormat(c.indata)) {
+    c.settings.inputFormat = *code;
+  } else {
+    c.settings.inputFormat = 1 + (choice & 3);
+  }
+  // Half of the runs force a reader on input it was not detected for.
+  if (choice & 4) c.settings.inputFormat = 1 + ((choice >> 3) & 3);
+  c.settings.inputFps = kFps[timing & 7];
+  c.settings.outputFps = kFps[(timing >> 3) & 7];
+  c.settings.offsetSeconds = kOffsets[(choice >> 5) & 7];
+  if (timing & 0x40) c.settings.timeFactor = 0.5;
+  try {
+    c.LiesDatei();
+  } catch (const velmora::Failure&) {
+    return 0;
+  }
+  const velmora::LineBuffer cues = c.outdata;
+  for (int32_t format = velmora::kSubRip; format <= velmora::kSami; ++format) {
+    c.settings.outputFormat = format;
+    c.settings.outputHeader =
+        format == velmora::kSami ? std::string(velmora::defaultSamiHeader) : std::string();
+    c.outdata = cues;
+    try {
+      c.BuildOutput();
+      (void)c.outdata.TextSize();
+    } catch (const velmora::Failure&) {
+    }
+  }
+  return 0;
+}
