@@ -59,6 +59,17 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
 }
 
 int32_t StrToInt(std::string_view text) {
+  // Time fields are short runs of plain digits; they need none of the general rules.
+  if (!text.empty() && text.size() <= 9) {
+    int32_t v = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) break;
+      v = v * 10 + static_cast<int32_t>(digit);
+    }
+    if (i == text.size()) return v;
+  }
   int32_t v;
   if (!TryStrToInt(text, v)) throw Failure(NotAnIntegerMessage(text));
   return v;
@@ -87,6 +98,18 @@ bool ParseNumberText(std::string_view text, double& value) {
     ++i;
   }
   if (i == text.size()) return false;
+  // Whole numbers of up to 15 digits are exact doubles: the cue-list times the MicroDVD
+  // writer reads are all of this kind.
+  if (text.size() - i <= 15) {
+    int64_t whole = 0;
+    size_t k = i;
+    while (k < text.size() && IsDigit(text[k])) whole = whole * 10 + (text[k++] - '0');
+    if (k == text.size()) {
+      double v = static_cast<double>(whole);
+      value = negative ? -v : v;
+      return true;
+    }
+  }
   size_t intStart = i;
   while (i < text.size() && IsDigit(text[i])) ++i;
   size_t intEnd = i;
@@ -225,8 +248,10 @@ int64_t CheckedToInt64(long double r) {
 }  // namespace
 
 int64_t RoundHalfEven(long double x) {
-  // nearbyintl follows the default rounding mode, which rounds halves to even.
-  return CheckedToInt64(std::nearbyintl(x));
+  // rintl follows the default rounding mode, which rounds halves to even. Unlike nearbyintl
+  // it does not save and restore the floating-point environment around the rounding, which
+  // made it the slowest step of reading a time; the inexact flag it may raise is never read.
+  return CheckedToInt64(std::rintl(x));
 }
 
 int64_t RoundHalfAwayFromZero(long double x) {
@@ -236,13 +261,26 @@ int64_t RoundHalfAwayFromZero(long double x) {
 namespace {
 
 // Writes v in decimal so that it ends just before `end`; returns where it starts.
+// Two digits per step: every time of every cue is formatted here.
 char* DecimalBackwards(char* end, int64_t v) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   char* p = end;
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  while (u >= 100) {
+    const char* pair = kPairs + 2 * (u % 100);
+    u /= 100;
+    *--p = pair[1];
+    *--p = pair[0];
+  }
+  if (u >= 10) {
+    *--p = kPairs[2 * u + 1];
+    *--p = kPairs[2 * u];
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
   if (v < 0) *--p = '-';
   return p;
 }

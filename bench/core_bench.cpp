@@ -1,0 +1,127 @@
+// Micro-benchmarks of what every conversion runs per line or per cue. Inputs are built in
+// memory, so these measure the code and not the disk.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/converter.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kCues = 10000;
+
+// Appends pieces one by one; GCC 12 warns falsely (-Wrestrict) on chains of operator+.
+void Add(std::string& s, std::initializer_list<std::string_view> pieces) {
+  for (auto piece : pieces) s.append(piece);
+}
+
+std::string Clock(int ms, char point) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d%c%03d", ms / 3600000, ms / 60000 % 60,
+                ms / 1000 % 60, point, ms % 1000);
+  return buf;
+}
+
+// One or two text lines per cue, as in real films.
+std::string CueText(int i, const char* br) {
+  std::string text;
+  Add(text, {"Line ", std::to_string(i), " of what somebody says here."});
+  if (i % 2 == 0) Add(text, {br, "And a second line of the same cue!"});
+  return text;
+}
+
+std::string MakeInput(int32_t format) {
+  std::string s;
+  if (format == kSubViewer) s = "[INFORMATION]\r\n[TITLE]Bench\r\n[END INFORMATION]\r\n";
+  if (format == kSami) s = "<SAMI>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\n";
+  for (int i = 0; i < kCues; ++i) {
+    const int start = 1000 + i * 3200;
+    const int end = start + 2100;
+    switch (format) {
+      case kSubRip:
+        Add(s, {std::to_string(i + 1), "\r\n", Clock(start, ','), " --> ", Clock(end, ','),
+                "\r\n", CueText(i, "\r\n"), "\r\n\r\n"});
+        break;
+      case kSubViewer:
+        Add(s, {Clock(start, '.').substr(0, 11), ",", Clock(end, '.').substr(0, 11), "\r\n",
+                CueText(i, "[br]"), "\r\n\r\n"});
+        break;
+      case kMicroDvd:
+        Add(s, {"{", std::to_string(start / 40), "}{", std::to_string(end / 40), "}",
+                CueText(i, "|"), "\r\n"});
+        break;
+      case kSami:
+        Add(s, {"<SYNC Start=", std::to_string(start), "><P>", CueText(i, "<br>"),
+                "\r\n<SYNC Start=", std::to_string(end), "><P><br>\r\n"});
+        break;
+    }
+  }
+  if (format == kSami) s += "</BODY>\r\n</SAMI>\r\n";
+  return s;
+}
+
+void BM_LoadLines(benchmark::State& state) {
+  const std::string input = MakeInput(kSubRip);
+  LineBuffer lines;
+  for (auto _ : state) {
+    lines.LoadFromBytes(input);
+    benchmark::DoNotOptimize(lines.Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+BENCHMARK(BM_LoadLines);
+
+void BM_ReplaceAllText(benchmark::State& state) {
+  std::string text;
+  Add(text, {CueText(2, "<br>"), "<BR>", CueText(4, "<br>")});
+  for (auto _ : state) benchmark::DoNotOptimize(ReplaceAllText(text, "<br>", "[br]"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReplaceAllText);
+
+void BM_Read(benchmark::State& state) {
+  const auto format = static_cast<int32_t>(state.range(0));
+  const std::string input = MakeInput(format);
+  Converter c;
+  c.settings.inputFormat = format;
+  c.settings.offsetSeconds = 2.5;
+  for (auto _ : state) {
+    // Two readers trim indata, so every round starts from a fresh load (timed apart).
+    state.PauseTiming();
+    c.indata.LoadFromBytes(input);
+    state.ResumeTiming();
+    c.LiesDatei();
+    benchmark::DoNotOptimize(c.outdata.Count());
+  }
+  state.SetItemsProcessed(state.iterations() * kCues);
+  state.SetLabel(std::string(FormatKey(format)));
+}
+BENCHMARK(BM_Read)->DenseRange(kSubRip, kSami);
+
+void BM_Write(benchmark::State& state) {
+  const auto format = static_cast<int32_t>(state.range(0));
+  Converter c;
+  c.indata.LoadFromBytes(MakeInput(kSubRip));
+  c.LiesDatei();
+  const LineBuffer cues = c.outdata;
+  c.settings.outputFormat = format;
+  if (format == kSami) c.settings.outputHeader = std::string(defaultSamiHeader);
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.outdata = cues;
+    state.ResumeTiming();
+    c.BuildOutput();
+    benchmark::DoNotOptimize(c.outdata.Count());
+  }
+  state.SetItemsProcessed(state.iterations() * kCues);
+  state.SetLabel(std::string(FormatKey(format)));
+}
+BENCHMARK(BM_Write)->DenseRange(kSubRip, kSami);
+
+}  // namespace
+}  // namespace velmora

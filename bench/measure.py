@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Times TireloCmd side by side with cp and ffmpeg on the generated files and prints a table.
+
+Usage: measure.py TIRELOCMD DATA_DIR REPEATS SIZE...
+Called by bench/run.sh, which builds the program and generates DATA_DIR first.
+
+Every command runs REPEATS times, in turns (TireloCmd, cp, ffmpeg, TireloCmd, ...), so that a
+machine that gets busier or quieter affects all of them alike. Times are wall-clock medians;
+peak memory is the largest resident set of the process (the kernel's maxrss, the figure
+/usr/bin/time reports as "Maximum resident set size").
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+FORMATS = [  # key, generated file suffix, name, ffmpeg input options
+    ("sr", "srt", "SubRip", []),
+    ("sv", "sub-sv", "SubViewer", []),
+    ("md", "sub-md", "MicroDVD", ["-subfps", "25"]),
+    ("sa", "smi", "SAMI", []),
+]
+OFFSET = "2.5"
+
+
+def run(argv):
+    """Runs argv once; returns (seconds, peak resident bytes)."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    seconds = time.perf_counter() - start
+    err = proc.stderr.read().decode(errors="replace")
+    proc.stderr.close()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        sys.exit("failed (%d): %s\n%s" % (proc.returncode, " ".join(argv), err))
+    return seconds, usage.ru_maxrss * 1024
+
+
+def tirelo_args(inp, out_key):
+    numbers = []
+    if inp == "md":
+        numbers.append("25")
+    if out_key == "md":
+        numbers.append("25")
+    return numbers + [OFFSET]
+
+
+def measure(commands, repeats):
+    """commands: {label: argv}. Returns {label: (median seconds, peak bytes)}."""
+    times = {label: [] for label in commands}
+    peaks = {label: 0 for label in commands}
+    for _ in range(repeats):
+        for label, argv in commands.items():
+            seconds, peak = run(argv)
+            times[label].append(seconds)
+            peaks[label] = max(peaks[label], peak)
+    return {label: (statistics.median(times[label]), peaks[label]) for label in commands}
+
+
+def main():
+    if len(sys.argv) < 5:
+        sys.exit(__doc__)
+    tirelo, data, repeats = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    sizes = [int(s) for s in sys.argv[4:]]
+    out = os.path.join(data, "out")
+    os.makedirs(out, exist_ok=True)
+    ffmpeg = shutil.which("ffmpeg")
+
+    rows = []
+    per_pair = {}  # (size, in, out) -> seconds
+    for size in sizes:
+        for inp, suffix, _, ff_opts in FORMATS:
+            src = os.path.join(data, "%d.%s" % (size, suffix))
+            mb = os.path.getsize(src) / 1e6
+            commands = {"cp": ["cp", src, os.path.join(out, "copy")]}
+            for key, _, _, _ in FORMATS:
+                commands["tirelo " + key] = [tirelo, src, key, os.path.join(out, "t." + key)] + \
+                    tirelo_args(inp, key)
+            # ffmpeg's SubRip output is its fastest; at 1,000,000 cues one run takes long
+            # enough that fewer repeats still give a stable median.
+            if ffmpeg:
+                commands["ffmpeg sr"] = [ffmpeg, "-nostdin", "-loglevel", "error", "-y"] + \
+                    ff_opts + ["-i", src, os.path.join(out, "ff.srt")]
+            results = measure(commands, repeats)
+            cp_time = results["cp"][0]
+            ff_time = results["ffmpeg sr"][0] if ffmpeg else None
+            for label, (seconds, peak) in results.items():
+                tool, key = (label.split() + [""])[:2]
+                per_pair[(size, inp, key, tool)] = seconds
+                rows.append((size, inp, key, tool, mb, seconds, peak, cp_time, ff_time))
+            for name in os.listdir(out):
+                os.remove(os.path.join(out, name))
+
+    print()
+    print("Velmora benchmark: %d runs per command, medians; input %s + offset %s s" %
+          (repeats, ", ".join("%s" % f[2] for f in FORMATS), OFFSET))
+    print("x cp = time / time of cp on the same file; ffmpeg/x = ffmpeg's time / this time "
+          "(ffmpeg writes SubRip); peak = largest resident set")
+    header = "%9s  %-4s %-4s %-7s %8s %9s %8s %9s %7s %6s %9s" % (
+        "cues", "in", "out", "tool", "MB in", "median s", "MB/s", "peak MB", "peak/in",
+        "x cp", "ffmpeg/x")
+    print(header)
+    print("-" * len(header))
+    for size, inp, key, tool, mb, seconds, peak, cp_time, ff_time in rows:
+        print("%9d  %-4s %-4s %-7s %8.1f %9.4f %8.1f %9.1f %7.2f %6.1f %9s" % (
+            size, inp, key or "-", tool, mb, seconds, mb / seconds, peak / 1e6, peak / 1e6 / mb,
+            seconds / cp_time, "%.1f" % (ff_time / seconds) if ff_time else "-"))
+
+    if len(sizes) > 1:
+        small, large = sizes[0], sizes[-1]
+        print()
+        print("Scaling of TireloCmd from %d to %d cues (time ratio; %d would be linear):" %
+              (small, large, large // small))
+        for inp, _, _, _ in FORMATS:
+            cells = []
+            for key, _, _, _ in FORMATS:
+                a = per_pair.get((small, inp, key, "tirelo"))
+                b = per_pair.get((large, inp, key, "tirelo"))
+                cells.append("%s->%s %7.0f" % (inp, key, b / a) if a and b else "")
+            print("  " + "   ".join(cells))
+
+
+if __name__ == "__main__":
+    main()
