@@ -413,6 +413,9 @@ void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) con
   struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) throw Failure(CannotCreate(path));
+  // The rename below would replace a file the user made read-only; writing into it directly
+  // would not, so neither may the atomic save.
+  if (exists && ::access(target.c_str(), W_OK) != 0) throw Failure(CannotCreate(path));
 
   std::string folder = ".";
   size_t slash = target.rfind('/');
