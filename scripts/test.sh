@@ -1,6 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite.
+# Sets up, builds and runs the whole test suite; then the same suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+# VELMORA_FUZZ_SECONDS sets the fuzz time per target (default 60; 0 skips fuzzing).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build" -DVELMORA_WERROR=ON
 ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
+
+# The window is not the sanitizers' concern and its build is the slowest part: left out.
+"$here/scripts/setup.sh" "$here/build-sanitize" -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON \
+  -DVELMORA_BUILD_GUI=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$here/build-sanitize" --output-on-failure -j"$(nproc)"
+
+seconds=${VELMORA_FUZZ_SECONDS:-60}
+if [ "$seconds" != 0 ]; then
+  "$here/fuzz/run.sh" "$seconds"
+fi
