@@ -1,9 +1,234 @@
+#include "core/text.h"
+
 #include <gtest/gtest.h>
 
-#include "core/text.h"
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/failure.h"
+#include "tests/support.h"
 
 namespace velmora {
 namespace {
-TEST(LineBuffer, Placeholder) { EXPECT_EQ(LineBuffer().Count(), 0u); }
+
+std::vector<std::string> Lines(const LineBuffer& b) {
+  std::vector<std::string> v;
+  for (size_t i = 0; i < b.Count(); ++i) v.emplace_back(b.Get(i));
+  return v;
+}
+
+using V = std::vector<std::string>;
+
+TEST(LineBuffer, IndexPastTheEndReadsEmpty) {
+  LineBuffer b;
+  EXPECT_EQ(b.Get(0), "");
+  b.AppendLine("a");
+  EXPECT_EQ(b.Get(1), "");
+  EXPECT_EQ(b.Get(1000000), "");
+}
+
+TEST(LineBuffer, AppendSplitsAtCrLfOnly) {
+  struct Case {
+    std::string text;
+    V lines;
+  } cases[] = {
+      {"", {""}},
+      {"a", {"a"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\r\n", {"a", ""}},
+      {"\r\n\r\n", {"", "", ""}},
+      {"a\nb\rc", {"a\nb\rc"}},
+  };
+  for (const auto& c : cases) {
+    LineBuffer b;
+    b.Append(c.text);
+    EXPECT_EQ(Lines(b), c.lines) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(LineBuffer, SetTextAndWholeText) {
+  LineBuffer b;
+  b.SetText("a\r\nb\r\n");
+  EXPECT_EQ(Lines(b), (V{"a", "b"}));
+  EXPECT_EQ(b.Text(), "a\r\nb\r\n");
+  b.SetText("a\r\n\r\n");
+  EXPECT_EQ(Lines(b), (V{"a", ""}));
+  b.SetText("");
+  EXPECT_EQ(b.Count(), 0u);
+  EXPECT_EQ(b.Text(), "");
+}
+
+TEST(LineBuffer, DeleteAndReplaceKeepTheOtherLines) {
+  LineBuffer b;
+  b.SetText("0\r\n1\r\n2\r\n3\r\n4");
+  b.DeleteFirst(2);
+  EXPECT_EQ(Lines(b), (V{"2", "3", "4"}));
+  b.Delete(1);
+  EXPECT_EQ(Lines(b), (V{"2", "4"}));
+  b.ReplaceLine(0, b.Get(0).substr(1));
+  b.ReplaceLine(1, "x");
+  EXPECT_EQ(Lines(b), (V{"", "x"}));
+  LineBuffer copy = b;
+  b.Clear();
+  EXPECT_EQ(Lines(copy), (V{"", "x"}));
+}
+
+TEST(LineBuffer, MovedFromBufferIsEmptyAndSelfViewsAreSafe) {
+  LineBuffer a;
+  a.SetText("x\r\ny\r\nz");
+  a.DeleteFirst(1);
+  LineBuffer b = std::move(a);
+  EXPECT_EQ(a.Count(), 0u);  // NOLINT(bugprone-use-after-move): moved-from state is specified
+  EXPECT_EQ(Lines(b), (V{"y", "z"}));
+  b.SetText(b.Get(1));
+  EXPECT_EQ(Lines(b), (V{"z"}));
+}
+
+TEST(LineBuffer, ViewsSurviveLaterAppends) {
+  LineBuffer b;
+  b.AppendLine("first");
+  std::string_view first = b.Get(0);
+  for (int i = 0; i < 100000; ++i) b.AppendLine("a fairly long line of subtitle text");
+  EXPECT_EQ(first, "first");
+}
+
+TEST(LineBuffer, LoadSplitsAtEveryLineEndAndStripsTheMark) {
+  struct Case {
+    std::string bytes;
+    V lines;
+    bool bom;
+  } cases[] = {
+      {"", {}, false},
+      {"a\r\nb\r\n", {"a", "b"}, false},
+      {"a\nb", {"a", "b"}, false},
+      {"a\rb\r", {"a", "b"}, false},
+      {"a\r\r\nb", {"a", "", "b"}, false},
+      {"a\n\nb\n", {"a", "", "b"}, false},
+      {"\xEF\xBB\xBF"
+       "1\r\n",
+       {"1"},
+       true},
+      {"\xEF\xBB\xBF", {}, true},
+      {std::string("x\0y\xFF", 4), {std::string("x\0y\xFF", 4)}, false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    std::string path = dir.Write("in.txt", c.bytes);
+    LineBuffer b;
+    b.LoadFromFile(path);
+    EXPECT_EQ(Lines(b), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(b.HadByteOrderMark(), c.bom);
+  }
+}
+
+TEST(LineBuffer, LoadFailsWithTheUsersMessage) {
+  TempDir dir;
+  LineBuffer b;
+  for (const std::string& path : {dir.Path("missing.srt"), dir.path}) {
+    try {
+      b.LoadFromFile(path);
+      FAIL() << path;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.Message(), "Datei " + path + " kann nicht geöffnet werden");
+    }
+  }
+}
+
+TEST(LineBuffer, SaveWritesCrLfAndOptionalMark) {
+  TempDir dir;
+  LineBuffer b;
+  b.SetText("a\r\n\r\nb");
+  b.SaveToFile(dir.Path("out.txt"));
+  EXPECT_EQ(ReadFile(dir.Path("out.txt")), "a\r\n\r\nb\r\n");
+  b.SaveToFile(dir.Path("out.txt"), true);
+  EXPECT_EQ(ReadFile(dir.Path("out.txt")),
+            "\xEF\xBB\xBF"
+            "a\r\n\r\nb\r\n");
+  LineBuffer empty;
+  empty.SaveToFile(dir.Path("empty.txt"));
+  EXPECT_EQ(ReadFile(dir.Path("empty.txt")), "");
+}
+
+TEST(LineBuffer, FailedSaveLeavesTheTargetAndNoTemporaryFile) {
+  TempDir dir;
+  LineBuffer b;
+  b.SetText("new");
+  std::filesystem::create_directory(dir.Path("folder"));
+  for (const std::string& target : {dir.Path("folder"), dir.Path("nope/out.srt"), std::string()}) {
+    try {
+      b.SaveToFile(target);
+      FAIL() << target;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.Message(), "Datei " + target + " kann nicht erstellt werden");
+    }
+  }
+  EXPECT_EQ(dir.Entries(), (V{"folder"}));
+}
+
+TEST(LineBuffer, SaveReplacesTheFileBehindASymlink) {
+  TempDir dir;
+  dir.Write("real.srt", "old");
+  std::filesystem::create_symlink("real.srt", dir.Path("link.srt"));
+  LineBuffer b;
+  b.SetText("new");
+  b.SaveToFile(dir.Path("link.srt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.srt")));
+  EXPECT_EQ(ReadFile(dir.Path("real.srt")), "new\r\n");
+}
+
+TEST(ReplaceAllText, ReplacesLeftToRightIgnoringAsciiCase) {
+  struct Case {
+    std::string s, pattern, replacement, expected;
+  } cases[] = {
+      {"a[br]b", "[br]", "<br>", "a<br>b"},
+      {"[BR]a[Br]", "[br]", "<br>", "<br>a<br>"},
+      {"<br>", "<br>", "|", "|"},
+      {"a<br><BR>b", "<br>", "\r\n", "a\r\n\r\nb"},
+      {"||", "|", "<br>", "<br><br>"},
+      {"no match", "<br>", "|", "no match"},
+      // The inserted text is never looked at again.
+      {"aaa", "a", "aa", "aaaaaa"},
+      // Only ASCII letters fold: Ä and ä differ.
+      {"\xC3\x84x\xC3\xA4", "\xC3\xA4", "!", "\xC3\x84x!"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplaceAllText(c.s, c.pattern, c.replacement), c.expected) << c.s;
+  }
+}
+
+TEST(FindTextFrom, SearchesAfterFrom) {
+  const std::string line = "<SYNC Start=100><P>ab";
+  EXPECT_EQ(FindTextFrom(line, "=", 1), 12);
+  EXPECT_EQ(FindTextFrom(line, ">", 12), 16);
+  EXPECT_EQ(FindTextFrom(line, "<p>", 1), 17);
+  EXPECT_EQ(FindTextFrom(line.substr(0, 16), ">", 12), 16);
+  EXPECT_EQ(FindTextFrom("=ab", "=", 1), 0);
+  EXPECT_EQ(FindTextFrom("=ab", "=", 0), 1);
+  EXPECT_EQ(FindTextFrom("ab", "abc", 0), 0);
+  EXPECT_EQ(FindTextFrom("ab", "b", 5), 0);
+}
+
+TEST(Trim, RemovesControlCodesAndBlanksOnly) {
+  EXPECT_EQ(Trim(" \t\x01 a b \r\x1f"), "a b");
+  EXPECT_EQ(Trim("\xA0"
+                 "a"
+                 "\xA0"),
+            "\xA0"
+            "a"
+            "\xA0");
+  EXPECT_EQ(Trim("   "), "");
+}
+
+TEST(ToUtf8ForDisplay, KeepsUtf8AndDecodesWindows1252) {
+  EXPECT_EQ(ToUtf8ForDisplay("gr\xC3\xBC\xC3\x9F"), "gr\xC3\xBC\xC3\x9F");
+  EXPECT_EQ(ToUtf8ForDisplay("gr\xFC\xDF \x80 \x92"),
+            "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xE2\x80\x99");
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));
+  EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
+}
+
 }  // namespace
 }  // namespace velmora
