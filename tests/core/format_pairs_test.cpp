@@ -12,11 +12,7 @@ namespace velmora {
 namespace {
 
 using testing::CmdResult;
-using testing::Fixture;
-using testing::ReadBytes;
 using testing::RunCmd;
-using testing::ScratchFolder;
-using testing::WriteBytes;
 using Args = std::vector<std::string>;
 
 // The four fixtures hold the same three cues, each in its own format and dressing:
@@ -37,25 +33,28 @@ const std::string kMicroDvd =
     "{25}{88}Hello,|world!\r\n"
     "{100}{150}{Y:i}Grüße aus Köln\r\n"
     "{90001}{90050}Last <i>one</i>\r\n";
-const std::string kSami = std::string(defaultSamiHeader) +
-                          "\r\n"
-                          "<SYNC start=1000><P>Hello,<br>world!\r\n<SYNC start=3520><P><br>\r\n"
-                          "<SYNC start=4000><P>{Y:i}Grüße aus Köln\r\n<SYNC start=6000><P><br>\r\n"
-                          "<SYNC start=3600040><P>Last <i>one</i>\r\n<SYNC start=3602000><P><br>\r\n"
-                          "</BODY>\r\n</SAMI>\r\n";
+const std::string kSami =
+    std::string(defaultSamiHeader) +
+    "\r\n"
+    "<SYNC start=1000><P>Hello,<br>world!\r\n<SYNC start=3520><P><br>\r\n"
+    "<SYNC start=4000><P>{Y:i}Grüße aus Köln\r\n<SYNC start=6000><P><br>\r\n"
+    "<SYNC start=3600040><P>Last <i>one</i>\r\n<SYNC start=3602000><P><br>\r\n"
+    "</BODY>\r\n</SAMI>\r\n";
 
 struct Pair {
   std::string input;
   std::string key;
 };
-void PrintTo(const Pair& p, std::ostream* os) { *os << p.input << " " << p.key; }
+void PrintTo(const Pair& p, std::ostream* os) {
+  *os << p.input << " " << p.key;
+}
 
 class EveryPair : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(EveryPair, ConvertsByteForByte) {
   const Pair& p = GetParam();
-  ScratchFolder dir;
-  const std::string target = dir / "out";
+  TempDir dir;
+  const std::string target = dir.Path("out");
   Args args = {Fixture(p.input), p.key, target};
   // Frame rates of 25 for each MicroDVD side, the offset left out.
   if (p.input == "styled_frames.sub") args.push_back("25");
@@ -68,7 +67,7 @@ TEST_P(EveryPair, ConvertsByteForByte) {
                                : p.key == "sv" ? kSubViewer
                                : p.key == "md" ? kMicroDvd
                                                : kSami;
-  EXPECT_EQ(ReadBytes(target), expected);
+  EXPECT_EQ(ReadFile(target), expected);
 }
 
 std::vector<Pair> AllPairs() {
@@ -79,14 +78,13 @@ std::vector<Pair> AllPairs() {
   return pairs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EveryPair, ::testing::ValuesIn(AllPairs()),
-                         [](const auto& info) {
-                           std::string name = info.param.input + "_to_" + info.param.key;
-                           for (char& ch : name) {
-                             if (ch == '.') ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Formats, EveryPair, ::testing::ValuesIn(AllPairs()), [](const auto& info) {
+  std::string name = info.param.input + "_to_" + info.param.key;
+  for (char& ch : name) {
+    if (ch == '.') ch = '_';
+  }
+  return name;
+});
 
 struct Retimed {
   const char* name;
@@ -95,20 +93,22 @@ struct Retimed {
   std::string key;
   std::string expected;
 };
-void PrintTo(const Retimed& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Retimed& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class RetimedPair : public ::testing::TestWithParam<Retimed> {};
 
 TEST_P(RetimedPair, ConvertsByteForByte) {
   const Retimed& p = GetParam();
-  ScratchFolder dir;
-  const std::string target = dir / "out";
+  TempDir dir;
+  const std::string target = dir.Path("out");
   Args args = {Fixture(p.input), p.key, target};
   args.insert(args.end(), p.numbers.begin(), p.numbers.end());
   CmdResult r = RunCmd(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadBytes(target), p.expected);
+  EXPECT_EQ(ReadFile(target), p.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "<SYNC start=3598540><P>Last <i>one</i>\r\n<SYNC start=3600500><P><br>\r\n"
                     "</BODY>\r\n</SAMI>\r\n"},
         // The output frame rate 0 is no error: every frame is 0.
-        Retimed{"sami_to_frames_at_rate_zero", "styled_head.smi", {"0"}, "md",
+        Retimed{"sami_to_frames_at_rate_zero",
+                "styled_head.smi",
+                {"0"},
+                "md",
                 "{0}{0}Hello,|world!\r\n"
                 "{0}{0}{Y:i}Grüße aus Köln\r\n"
                 "{0}{0}Last <i>one</i>\r\n"}),
@@ -164,19 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TireloCmdFormats, OwnOutputConvertsBackUnchanged) {
   // SubViewer -> SAMI -> MicroDVD -> SubRip -> SubViewer, each read by detection.
-  ScratchFolder dir;
+  TempDir dir;
   std::string from = Fixture("information.sub");
   const std::vector<std::pair<std::string, Args>> steps = {
       {"sa", {}}, {"md", {"25"}}, {"sr", {"25"}}, {"sv", {}}};
   for (size_t i = 0; i < steps.size(); ++i) {
-    const std::string to = dir / ("step" + std::to_string(i));
+    const std::string to = dir.Path("step" + std::to_string(i));
     Args args = {from, steps[i].first, to};
     args.insert(args.end(), steps[i].second.begin(), steps[i].second.end());
     CmdResult r = RunCmd(args);
     ASSERT_EQ(r.status, 0) << steps[i].first << ": " << r.err;
     from = to;
   }
-  EXPECT_EQ(ReadBytes(from), kSubViewer);
+  EXPECT_EQ(ReadFile(from), kSubViewer);
 }
 
 struct Failing {
@@ -185,16 +188,18 @@ struct Failing {
   Args rest;          // key and numbers; the target is inserted after the key
   std::string err;
 };
-void PrintTo(const Failing& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Failing& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class FailingConversion : public ::testing::TestWithParam<Failing> {};
 
 TEST_P(FailingConversion, ReportsAndWritesNothing) {
   const Failing& p = GetParam();
-  ScratchFolder dir;
-  const std::string source = dir / "in";
-  const std::string target = dir / "out";
-  WriteBytes(source, p.input);
+  TempDir dir;
+  const std::string source = dir.Path("in");
+  const std::string target = dir.Path("out");
+  dir.Write("in", p.input);
   Args args = {source, p.rest[0], target};
   args.insert(args.end(), p.rest.begin() + 1, p.rest.end());
   CmdResult r = RunCmd(args);
@@ -203,24 +208,22 @@ TEST_P(FailingConversion, ReportsAndWritesNothing) {
   EXPECT_EQ(r.err, "Tirelocmd: " + p.err + "\n");
   EXPECT_FALSE(std::filesystem::exists(target));
   // Nothing else is left behind either, such as a half-written temporary file.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingConversion,
     ::testing::Values(
         // A MicroDVD source needs its frame rate; without one it is 0.
-        Failing{"frames_without_input_rate",
-                "{25}{50}a\r\n",
-                {"sr"},
-                "Gleitkommadivision durch Null."},
+        Failing{
+            "frames_without_input_rate", "{25}{50}a\r\n", {"sr"}, "Gleitkommadivision durch Null."},
         Failing{"frame_zero_without_input_rate",
                 "{0}{50}a\r\n",
                 {"sa"},
                 "Ungültige Gleitkommaoperation."},
-        Failing{"blank_between_frames", "{25} {50}a\r\n", {"sv", "25"},
+        Failing{"blank_between_frames",
+                "{25} {50}a\r\n",
+                {"sv", "25"},
                 "'' ist kein gültiger Integerwert."},
         Failing{"subviewer_letter_in_field",
                 "00:00:01.00,00:00:02.00\r\na\r\n00:0a:03.00,00:00:04.00\r\nb\r\n",
@@ -243,15 +246,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TireloCmdFormats, FramesBeyond32BitMillisecondsStillConvertToFramesAndSami) {
-  ScratchFolder dir;
-  const std::string source = dir / "in.sub";
-  WriteBytes(source, "{53687092}{53687093}a\r\n");
-  CmdResult r = RunCmd({source, "md", dir / "out.sub", "25", "25"});
+  TempDir dir;
+  const std::string source = dir.Path("in.sub");
+  dir.Write("in.sub", "{53687092}{53687093}a\r\n");
+  CmdResult r = RunCmd({source, "md", dir.Path("out.sub"), "25", "25"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadBytes(dir / "out.sub"), "{53687092}{53687093}a\r\n");
-  r = RunCmd({source, "sa", dir / "out.smi", "25"});
+  EXPECT_EQ(ReadFile(dir.Path("out.sub")), "{53687092}{53687093}a\r\n");
+  r = RunCmd({source, "sa", dir.Path("out.smi"), "25"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(ReadBytes(dir / "out.smi").find("<SYNC start=2147483680><P>a\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.Path("out.smi")).find("<SYNC start=2147483680><P>a\r\n"),
+            std::string::npos);
 }
 
 TEST(TireloCmdFormats, SamiWithoutBodyIsReportedButStillWritten) {
@@ -266,15 +270,15 @@ TEST(TireloCmdFormats, SamiWithoutBodyIsReportedButStillWritten) {
       {"md", ""},
   };
   for (const Case& k : cases) {
-    ScratchFolder dir;
-    const std::string source = dir / "in.smi";
-    WriteBytes(source, "<SAMI>\r\n<SYNC Start=1000><P>a\r\n<SYNC Start=2000><P>\r\n</SAMI>\r\n");
-    Args args = {source, k.key, dir / "out"};
+    TempDir dir;
+    const std::string source = dir.Path("in.smi");
+    dir.Write("in.smi", "<SAMI>\r\n<SYNC Start=1000><P>a\r\n<SYNC Start=2000><P>\r\n</SAMI>\r\n");
+    Args args = {source, k.key, dir.Path("out")};
     if (k.key == "md") args.push_back("25");
     CmdResult r = RunCmd(args);
     EXPECT_EQ(r.status, 1) << k.key;
     EXPECT_EQ(r.out, "Fehler: Keine SAMI Datei: <BODY> Tag fehlt!\r\n") << k.key;
-    EXPECT_EQ(ReadBytes(dir / "out"), k.output) << k.key;
+    EXPECT_EQ(ReadFile(dir.Path("out")), k.output) << k.key;
   }
 }
 

@@ -102,7 +102,9 @@ struct ReadCase {
   std::string input;
   Cues cues;
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MicroDvdReadTable : public ::testing::TestWithParam<ReadCase> {};
 
@@ -117,22 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MicroDvdReadTable,
     ::testing::Values(
         ReadCase{"plain", FileText({"{100}{250}A|B"}), {"4000", "10000", "A<br>B"}},
-        ReadCase{"blanks_around_are_trimmed", FileText({" \t{100}{250}A  "}),
-                 {"4000", "10000", "A"}},
+        ReadCase{
+            "blanks_around_are_trimmed", FileText({" \t{100}{250}A  "}), {"4000", "10000", "A"}},
         ReadCase{"only_the_brace_groups", FileText({"{1}{1}"}), {"40", "40", ""}},
-        ReadCase{"frame_rate_line_is_an_ordinary_cue", FileText({"{1}{1}25.000"}),
+        ReadCase{"frame_rate_line_is_an_ordinary_cue",
+                 FileText({"{1}{1}25.000"}),
                  {"40", "40", "25.000"}},
-        ReadCase{"style_codes_stay_in_the_text", FileText({"{100}{250}{Y:i}Hello|{y:b}World"}),
+        ReadCase{"style_codes_stay_in_the_text",
+                 FileText({"{100}{250}{Y:i}Hello|{y:b}World"}),
                  {"4000", "10000", "{Y:i}Hello<br>{y:b}World"}},
         // The digit scan never takes the last character.
-        ReadCase{"line_ending_inside_the_end_frame", FileText({"{100}{250"}),
-                 {"4000", "1000", ""}},
+        ReadCase{"line_ending_inside_the_end_frame", FileText({"{100}{250"}), {"4000", "1000", ""}},
         ReadCase{"short_and_foreign_lines_skipped",
                  FileText({"{1}{}", "", "x{1}{2}Hi", " ", "{0}{25}ok"}),
                  {"0", "1000", "ok"}},
-        ReadCase{"frames_beyond_32_bit_milliseconds", FileText({"{2147484}{9000000000}big"}),
+        ReadCase{"frames_beyond_32_bit_milliseconds",
+                 FileText({"{2147484}{9000000000}big"}),
                  {"85899360", "360000000000", "big"}},
-        ReadCase{"two_lines", FileText({"{0}{25}a", "{50}{75}b"}),
+        ReadCase{"two_lines",
+                 FileText({"{0}{25}a", "{50}{75}b"}),
                  {"0", "1000", "a", "2000", "3000", "b"}},
         ReadCase{"empty_input", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -166,9 +171,8 @@ TEST(MicroDvdRead, BadFrameStopsReadingAndKeepsEarlierCues) {
 }
 
 TEST(MicroDvdRead, ZeroInputFrameRateFailsAtTheFirstCue) {
-  for (const auto& [first, message] :
-       {std::pair{"{25}{50}a", "Gleitkommadivision durch Null"},
-        std::pair{"{0}{50}a", "Ungültige Gleitkommaoperation"}}) {
+  for (const auto& [first, message] : {std::pair{"{25}{50}a", "Gleitkommadivision durch Null"},
+                                       std::pair{"{0}{50}a", "Ungültige Gleitkommaoperation"}}) {
     Converter c;
     c.settings.inputFps = 0;
     c.indata.SetText(FileText({"not a cue", first}));
@@ -216,8 +220,8 @@ TEST(MicroDvdWrite, OneLinePerCue) {
 }
 
 TEST(MicroDvdRoundTrip, EqualFrameRatesKeepEveryFrame) {
-  const std::string input = FileText({"{0}{1}a", "{2}{3}b", "{12345}{12346}c|d", "{90001}{90050}e",
-                                      "{2147484}{3000000}f"});
+  const std::string input = FileText(
+      {"{0}{1}a", "{2}{3}b", "{12345}{12346}c|d", "{90001}{90050}e", "{2147484}{3000000}f"});
   for (double fps : {1.0, 16.0, 23.976, 25.0, 29.97, 30.0, 59.94, 999.0}) {
     Converter c;
     c.settings.inputFps = fps;

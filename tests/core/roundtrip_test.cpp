@@ -20,7 +20,9 @@ struct RoundTrip {
   std::string header;
   int64_t toleranceMs;  // how far a time may move
 };
-void PrintTo(const RoundTrip& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const RoundTrip& r, std::ostream* os) {
+  *os << r.name;
+}
 
 class RoundTripTable : public ::testing::TestWithParam<RoundTrip> {};
 
@@ -41,8 +43,7 @@ TEST_P(RoundTripTable, ReadsBackTheWrittenCues) {
   // The written file, as a front end would load it again.
   Converter back;
   back.settings.inputFps = r.fps;
-  back.indata.SetText(c.outdata.Text());
-  Cues read = testing::ReadCues(back, r.format, back.indata.Text());
+  Cues read = testing::ReadCues(back, r.format, c.outdata.Text());
 
   ASSERT_EQ(read.size(), cueList.size()) << c.outdata.Text();
   for (size_t i = 0; i < cueList.size(); ++i) {

@@ -10,7 +10,6 @@ namespace velmora {
 namespace {
 
 using testing::FileText;
-using testing::Fixture;
 using testing::Lines;
 using testing::ReadCues;
 using testing::WriteCues;
@@ -42,7 +41,7 @@ TEST(SamiRead, StyledHeadIsSkipped) {
   c.LoadInput(Fixture("styled_head.smi"));
   c.settings.inputFormat = kSami;
   c.LiesDatei();
-  EXPECT_EQ(Lines(c.outdata), (Cues{"1000", "3520", "Hello,<br>world!",  //
+  EXPECT_EQ(Lines(c.outdata), (Cues{"1000", "3520", "Hello,<br>world!",     //
                                     "4000", "6000", "{Y:i}Grüße aus Köln",  //
                                     "3600040", "3602000", "Last <i>one</i>"}));
   // Body text only: after the BODY tag's ">", leading empty lines gone.
@@ -55,7 +54,9 @@ struct ReadCase {
   std::string body;  // the lines after "<BODY>"
   Cues cues;
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SamiReadTable : public ::testing::TestWithParam<ReadCase> {};
 
@@ -74,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                  FileText({"<SYNC Start=1000><P>Hi", "<SYNC Start=32876><P><br>", "</BODY>"}),
                  {"1000", "32876", "Hi"}},
         ReadCase{"end_marker_empty_and_capital_br",
-                 FileText({"<SYNC Start=1000><P>a", "<SYNC Start=2000><P>",
-                           "<SYNC Start=3000><P>b", "<SYNC Start=4000><P><BR>", "</BODY>"}),
+                 FileText({"<SYNC Start=1000><P>a", "<SYNC Start=2000><P>", "<SYNC Start=3000><P>b",
+                           "<SYNC Start=4000><P><BR>", "</BODY>"}),
                  {"1000", "2000", "a", "3000", "4000", "b"}},
         ReadCase{"next_cue_gives_the_end",
                  FileText({"<SYNC Start=1000><P>a", "<SYNC Start=2000><P>b",
@@ -132,12 +133,15 @@ TEST(SamiRead, BodyTag) {
   const std::string cues = FileText({"<SYNC Start=1000><P>a", "<SYNC Start=2000><P><br>", "x"});
   const Case cases[] = {
       {"small_letters", "<sami><body>\r\n" + cues, {"1000", "2000", "a"}, 0},
-      {"with_attributes_over_two_lines", "<SAMI>\r\n<BODY\r\n  BGCOLOR=black>" + cues,
-       {"1000", "2000", "a"}, 0},
+      {"with_attributes_over_two_lines",
+       "<SAMI>\r\n<BODY\r\n  BGCOLOR=black>" + cues,
+       {"1000", "2000", "a"},
+       0},
       // The first cue shares the line with the BODY tag.
       {"cue_on_the_body_line",
        "<SAMI><BODY><SYNC Start=1000><P>a\r\n<SYNC Start=2000><P><br>\r\nx\r\n",
-       {"1000", "2000", "a"}, 0},
+       {"1000", "2000", "a"},
+       0},
       {"no_closing_bracket_leaves_an_empty_body", "<SAMI>\r\n<BODY\r\nx\r\ny\r\n", {}, 0},
       {"missing", "<SAMI>\r\n" + cues, {}, 1},
   };
@@ -154,7 +158,8 @@ TEST(SamiRead, SecondReadOfTheSameInputFindsNoBody) {
   Converter c;
   RecordingObserver observer;
   c.observer = &observer;
-  ReadCues(c, kSami, FileText({"<SAMI><BODY>", "<SYNC Start=1000><P>a", "<SYNC Start=2000><P>", "x"}));
+  ReadCues(c, kSami,
+           FileText({"<SAMI><BODY>", "<SYNC Start=1000><P>a", "<SYNC Start=2000><P>", "x"}));
   c.LiesDatei();
   EXPECT_EQ(c.outdata.Count(), 0u);
   EXPECT_EQ(observer.missingBody, 1);

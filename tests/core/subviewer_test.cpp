@@ -10,7 +10,6 @@ namespace velmora {
 namespace {
 
 using testing::FileText;
-using testing::Fixture;
 using testing::Lines;
 using testing::ReadCues;
 using testing::WriteCues;
@@ -21,7 +20,7 @@ TEST(SubViewerRead, InformationHeaderIsSkippedAndKeptAsPreamble) {
   c.LoadInput(Fixture("information.sub"));
   c.settings.inputFormat = kSubViewer;
   c.LiesDatei();
-  EXPECT_EQ(Lines(c.outdata), (Cues{"1000", "3520", "Hello,<br>world!",  //
+  EXPECT_EQ(Lines(c.outdata), (Cues{"1000", "3520", "Hello,<br>world!",     //
                                     "4000", "6000", "{Y:i}Grüße aus Köln",  //
                                     "3600040", "3602000", "Last <i>one</i>"}));
   // The style line is longer than 22 characters but has no ":" at position 3.
@@ -42,7 +41,9 @@ struct ReadCase {
   std::string input;
   Cues cues;
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SubViewerReadTable : public ::testing::TestWithParam<ReadCase> {};
 
@@ -61,12 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"characters_after_position_23_are_ignored",
                  FileText({"00:00:03.83,00:00:06.83 trailing junk", "Hi"}),
                  {"3830", "6830", "Hi"}},
-        ReadCase{"breaks_in_any_case", FileText({"00:00:01.00,00:00:02.00", "[BR]a[Br]b[br]"}),
+        ReadCase{"breaks_in_any_case",
+                 FileText({"00:00:01.00,00:00:02.00", "[BR]a[Br]b[br]"}),
                  {"1000", "2000", "<br>a<br>b<br>"}},
-        ReadCase{"text_is_not_trimmed", FileText({"00:00:01.00,00:00:02.00", "  a  "}),
+        ReadCase{"text_is_not_trimmed",
+                 FileText({"00:00:01.00,00:00:02.00", "  a  "}),
                  {"1000", "2000", "  a  "}},
-        ReadCase{"largest_fields", FileText({"99:99:99.99,00:00:00.00", "x"}),
-                 {"362439990", "0", "x"}},
+        ReadCase{
+            "largest_fields", FileText({"99:99:99.99,00:00:00.00", "x"}), {"362439990", "0", "x"}},
         ReadCase{"22_characters_is_a_text_line",
                  FileText({"00:00:01.00,00:00:02.00", "a", "00:00:03.00,00:00:04.0"}),
                  {"1000", "2000", "a", "00:00:03.00,00:00:04.0"}},
@@ -83,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"two_text_lines_go_out_of_step",
                  FileText({"00:00:01.00,00:00:02.00", "a", "b"}),
                  {"1000", "2000", "a", "b"}},
-        ReadCase{"time_line_last_gives_only_times", FileText({"00:00:01.00,00:00:02.00"}),
+        ReadCase{"time_line_last_gives_only_times",
+                 FileText({"00:00:01.00,00:00:02.00"}),
                  {"1000", "2000"}},
         ReadCase{"no_time_line_keeps_every_line",
                  FileText({"first", "", "second", ""}),
@@ -98,10 +102,10 @@ TEST(SubViewerRead, Retimes) {
     Cues cues;
   };
   const std::string input = FileText({"00:00:00.01,00:00:00.03", "x"});
-  for (const Case& k : {Case{1.0, 2.5, {"2510", "2530", "x"}},
-                        Case{1.0, -2.5, {"-2490", "-2470", "x"}},
-                        // 2.5 and 7.5: halves go to the even neighbour.
-                        Case{0.25, 0.0, {"2", "8", "x"}}}) {
+  for (const Case& k :
+       {Case{1.0, 2.5, {"2510", "2530", "x"}}, Case{1.0, -2.5, {"-2490", "-2470", "x"}},
+        // 2.5 and 7.5: halves go to the even neighbour.
+        Case{0.25, 0.0, {"2", "8", "x"}}}) {
     Converter c;
     c.settings.timeFactor = k.factor;
     c.settings.offsetSeconds = k.offset;
@@ -140,18 +144,14 @@ TEST(SubViewerWrite, TimeFields) {
     const char* ms;
     const char* text;
   };
-  for (const Case& k : {Case{"3830", "00:00:03.83"},
-                        Case{"1999", "00:00:01.99"},  // truncated, not rounded
-                        Case{"0", "00:00:00.00"},
-                        Case{"-0", "00:00:00.00"},
-                        Case{"359999990", "99:59:59.99"},
-                        // Hours do not wrap at 24, so long files keep their order.
-                        Case{"90000000", "25:00:00.00"},
-                        Case{"2147483647", "596:31:23.64"},
-                        // There is no negative form: a time before zero starts at zero.
-                        Case{"-1", "00:00:00.00"},
-                        Case{"-1500", "00:00:00.00"},
-                        Case{"-2147483648", "00:00:00.00"}}) {
+  for (const Case& k :
+       {Case{"3830", "00:00:03.83"}, Case{"1999", "00:00:01.99"},  // truncated, not rounded
+        Case{"0", "00:00:00.00"}, Case{"-0", "00:00:00.00"}, Case{"359999990", "99:59:59.99"},
+        // Hours do not wrap at 24, so long files keep their order.
+        Case{"90000000", "25:00:00.00"}, Case{"2147483647", "596:31:23.64"},
+        // There is no negative form: a time before zero starts at zero.
+        Case{"-1", "00:00:00.00"}, Case{"-1500", "00:00:00.00"},
+        Case{"-2147483648", "00:00:00.00"}}) {
     EXPECT_EQ(FormatSubViewerTime(k.ms), k.text) << k.ms;
   }
 }
