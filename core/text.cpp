@@ -107,6 +107,8 @@ void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
   char* start = Allocate(n);
   char* p = start;
   for (auto piece : pieces) {
+    // An empty view may carry a null pointer, which memcpy must not be given.
+    if (piece.empty()) continue;
     std::memcpy(p, piece.data(), piece.size());
     p += piece.size();
   }
