@@ -20,11 +20,11 @@ constexpr size_t kChunkSize = size_t{1} << 20;
 constexpr std::string_view kCrLf = "\r\n";
 
 std::string CannotCreate(const std::string& path) {
-  return "Datei " + path + " kann nicht erstellt werden";
+  return "Datei " + ToUtf8ForDisplay(path) + " kann nicht erstellt werden";
 }
 
 std::string CannotOpen(const std::string& path) {
-  return "Datei " + path + " kann nicht geöffnet werden";
+  return "Datei " + ToUtf8ForDisplay(path) + " kann nicht geöffnet werden";
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
