@@ -34,7 +34,11 @@ QStringList QtPlatform::NameFilters(const std::string& filter) {
       p = p.trimmed();
       if (p == QLatin1String("*.*")) p = QStringLiteral("*");
     }
-    filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+    // Qt reads the patterns from the parentheses, so a description that already names its
+    // pattern there gets the translated one instead of a second pair.
+    const QString named = QStringLiteral("(") + pattern + QStringLiteral(")");
+    if (description.endsWith(named)) description.chop(named.size());
+    filters << description.trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                    QStringLiteral(")");
   }
   return filters;
