@@ -69,7 +69,8 @@ std::vector<std::string> CommandLine::AssignNumbers(ConversionSettings& settings
 
 std::string ProgramTitle(std::string_view programPath) {
   size_t slash = programPath.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+  std::string_view name =
+      slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
   size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   std::string title(name);

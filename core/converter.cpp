@@ -1,10 +1,10 @@
 #include "core/converter.h"
 
+#include "core/failure.h"
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
 #include "core/formats/subviewer.h"
-#include "core/failure.h"
 #include "core/numbers.h"
 
 namespace velmora {

@@ -67,7 +67,9 @@ int64_t StrToInt64(std::string_view text) {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -222,7 +224,9 @@ int64_t RoundHalfEven(long double x) {
   return CheckedToInt64(std::nearbyintl(x));
 }
 
-int64_t RoundHalfAwayFromZero(long double x) { return CheckedToInt64(std::roundl(x)); }
+int64_t RoundHalfAwayFromZero(long double x) {
+  return CheckedToInt64(std::roundl(x));
+}
 
 std::string IntToStr(int64_t v) {
   char buf[24];

@@ -42,7 +42,9 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-LineBuffer::LineBuffer(const LineBuffer& other) { *this = other; }
+LineBuffer::LineBuffer(const LineBuffer& other) {
+  *this = other;
+}
 
 LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
   if (this == &other) return *this;
@@ -56,6 +58,18 @@ LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
   }
   lines_.reserve(other.Count());
   for (size_t i = 0; i < other.Count(); ++i) lines_.push_back(Store(other.Get(i)));
+  return *this;
+}
+
+LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
+  if (this == &other) return *this;
+  chunks_ = std::move(other.chunks_);
+  chunkFree_ = other.chunkFree_;
+  chunkLeft_ = other.chunkLeft_;
+  lines_ = std::move(other.lines_);
+  first_ = other.first_;
+  hadBom_ = other.hadBom_;
+  other.Clear();
   return *this;
 }
 
@@ -79,7 +93,9 @@ std::string_view LineBuffer::Store(std::string_view s) {
   return {p, s.size()};
 }
 
-void LineBuffer::AppendLine(std::string_view line) { lines_.push_back(Store(line)); }
+void LineBuffer::AppendLine(std::string_view line) {
+  lines_.push_back(Store(line));
+}
 
 void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
   size_t n = 0;
@@ -119,7 +135,9 @@ void LineBuffer::Delete(size_t i) {
   }
 }
 
-void LineBuffer::DeleteFirst(size_t n) { first_ += n < Count() ? n : Count(); }
+void LineBuffer::DeleteFirst(size_t n) {
+  first_ += n < Count() ? n : Count();
+}
 
 void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
   if (i >= Count()) return;
@@ -188,11 +206,14 @@ void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
 }
 
 void LineBuffer::SetText(std::string_view text) {
+  // Copy first: the text may be a view into this buffer's own arena.
+  std::unique_ptr<char[]> copy(new char[text.size() > 0 ? text.size() : 1]);
+  std::memcpy(copy.get(), text.data(), text.size());
   Clear();
   if (text.empty()) return;
-  char* copy = Allocate(text.size());
-  std::memcpy(copy, text.data(), text.size());
-  IndexLines(copy, text.size(), false);
+  const char* data = copy.get();
+  chunks_.push_back({std::move(copy), text.size()});
+  IndexLines(data, text.size(), false);
 }
 
 void LineBuffer::LoadFromFile(const std::string& path) {

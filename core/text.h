@@ -19,8 +19,8 @@ class LineBuffer {
   LineBuffer() = default;
   LineBuffer(const LineBuffer& other);
   LineBuffer& operator=(const LineBuffer& other);
-  LineBuffer(LineBuffer&&) noexcept = default;
-  LineBuffer& operator=(LineBuffer&&) noexcept = default;
+  LineBuffer(LineBuffer&& other) noexcept { *this = std::move(other); }
+  LineBuffer& operator=(LineBuffer&& other) noexcept;
 
   size_t Count() const { return lines_.size() - first_; }
   // An index at or beyond Count reads as the empty text.
@@ -77,8 +77,12 @@ class LineBuffer {
 };
 
 // ASCII-only case folding: every other byte, umlauts included, compares exactly.
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 std::string AsciiLowerCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);

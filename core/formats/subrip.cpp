@@ -20,7 +20,8 @@ std::string ParseSubRipTime(const Converter& c, std::string_view line, size_t at
   int32_t seconds = StrToInt(Field(line, at + 6, 2));
   int32_t millis = StrToInt(Field(line, at + 9, 3));
   // The fields have at most three characters, so the sum stays well inside 32 bits.
-  int64_t ms = int64_t{hours} * 3600000 + minutes * 60000 + seconds * 1000 + millis;
+  int64_t ms =
+      int64_t{hours} * 3600000 + int64_t{minutes} * 60000 + int64_t{seconds} * 1000 + millis;
   return IntToStr(c.Retime(ms));
 }
 

@@ -1,3 +1,5 @@
+#include "core/text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <sstream>
 
 #include "core/failure.h"
-#include "core/text.h"
 #include "tests/support.h"
 
 namespace velmora {
@@ -74,6 +75,17 @@ TEST(LineBuffer, DeleteAndReplaceKeepTheOtherLines) {
   EXPECT_EQ(Lines(copy), (V{"", "x"}));
 }
 
+TEST(LineBuffer, MovedFromBufferIsEmptyAndSelfViewsAreSafe) {
+  LineBuffer a;
+  a.SetText("x\r\ny\r\nz");
+  a.DeleteFirst(1);
+  LineBuffer b = std::move(a);
+  EXPECT_EQ(a.Count(), 0u);  // NOLINT(bugprone-use-after-move): moved-from state is specified
+  EXPECT_EQ(Lines(b), (V{"y", "z"}));
+  b.SetText(b.Get(1));
+  EXPECT_EQ(Lines(b), (V{"z"}));
+}
+
 TEST(LineBuffer, ViewsSurviveLaterAppends) {
   LineBuffer b;
   b.AppendLine("first");
@@ -94,7 +106,10 @@ TEST(LineBuffer, LoadSplitsAtEveryLineEndAndStripsTheMark) {
       {"a\rb\r", {"a", "b"}, false},
       {"a\r\r\nb", {"a", "", "b"}, false},
       {"a\n\nb\n", {"a", "", "b"}, false},
-      {"\xEF\xBB\xBF" "1\r\n", {"1"}, true},
+      {"\xEF\xBB\xBF"
+       "1\r\n",
+       {"1"},
+       true},
       {"\xEF\xBB\xBF", {}, true},
       {std::string("x\0y\xFF", 4), {std::string("x\0y\xFF", 4)}, false},
   };
@@ -128,7 +143,9 @@ TEST(LineBuffer, SaveWritesCrLfAndOptionalMark) {
   b.SaveToFile(dir.Path("out.txt"));
   EXPECT_EQ(ReadFile(dir.Path("out.txt")), "a\r\n\r\nb\r\n");
   b.SaveToFile(dir.Path("out.txt"), true);
-  EXPECT_EQ(ReadFile(dir.Path("out.txt")), "\xEF\xBB\xBF" "a\r\n\r\nb\r\n");
+  EXPECT_EQ(ReadFile(dir.Path("out.txt")),
+            "\xEF\xBB\xBF"
+            "a\r\n\r\nb\r\n");
   LineBuffer empty;
   empty.SaveToFile(dir.Path("empty.txt"));
   EXPECT_EQ(ReadFile(dir.Path("empty.txt")), "");
@@ -195,13 +212,19 @@ TEST(FindTextFrom, SearchesAfterFrom) {
 
 TEST(Trim, RemovesControlCodesAndBlanksOnly) {
   EXPECT_EQ(Trim(" \t\x01 a b \r\x1f"), "a b");
-  EXPECT_EQ(Trim("\xA0" "a" "\xA0"), "\xA0" "a" "\xA0");
+  EXPECT_EQ(Trim("\xA0"
+                 "a"
+                 "\xA0"),
+            "\xA0"
+            "a"
+            "\xA0");
   EXPECT_EQ(Trim("   "), "");
 }
 
 TEST(ToUtf8ForDisplay, KeepsUtf8AndDecodesWindows1252) {
   EXPECT_EQ(ToUtf8ForDisplay("gr\xC3\xBC\xC3\x9F"), "gr\xC3\xBC\xC3\x9F");
-  EXPECT_EQ(ToUtf8ForDisplay("gr\xFC\xDF \x80 \x92"), "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xE2\x80\x99");
+  EXPECT_EQ(ToUtf8ForDisplay("gr\xFC\xDF \x80 \x92"),
+            "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xE2\x80\x99");
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));
   EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));

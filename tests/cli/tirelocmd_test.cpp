@@ -1,0 +1,234 @@
+#include "cli/tirelocmd.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <sstream>
+
+#include "cli/commandline.h"
+#include "core/settings.h"
+#include "tests/support.h"
+
+namespace velmora {
+namespace {
+
+using V = std::vector<std::string>;
+
+const std::string kUsage =
+    "Argumente:\r\n"
+    "Quelldatei Zielformat Zieldatei [Eingangsframerate] [Ausgangsframerate] [Offset]\r\n"
+    "Ein-/Ausgangsframerate ist erforderlich bei MicroDVD-Format als Quelle/Ziel\r\n"
+    "Offset muss immer als Letztes angegeben werden. Bei Weglassen Offset=0\r\n";
+
+const std::string kSrt =
+    "1\r\n00:00:01,000 --> 00:00:02,500\r\nErste Zeile\r\nZweite Zeile\r\n\r\n"
+    "2\r\n00:01:00,040 --> 00:01:02,000\r\nEnde\r\n\r\n";
+
+struct CmdResult {
+  int status;
+  std::string out, err;
+};
+
+// Runs the console program in-process inside dir, so relative names resolve there.
+CmdResult Cmd(const TempDir& dir, V args) {
+  std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path);
+  std::ostringstream out, err;
+  int status = RunTireloCmd(args, out, err, "/usr/bin/TireloCmd");
+  std::filesystem::current_path(cwd);
+  return {status, out.str(), err.str()};
+}
+
+TEST(TireloCmd, UsageText) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  struct Case {
+    V args;
+    int status;
+    bool converts;
+  } cases[] = {
+      {{}, 0, false},
+      {{"/?"}, 0, false},
+      {{"-?"}, 0, false},
+      {{"--help"}, 0, false},
+      {{"in.srt", "sr", "out.srt", "/?"}, 0, true},
+      {{"in.srt", "sr", "out.srt", "2", "-?"}, 0, true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir.Path("out.srt"));
+    CmdResult r = Cmd(dir, c.args);
+    EXPECT_EQ(r.out, kUsage) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(std::filesystem::exists(dir.Path("out.srt")), c.converts);
+  }
+}
+
+TEST(TireloCmd, ConvertsSubRipWithAndWithoutOffset) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  struct Case {
+    V args;
+    std::string target, output;
+  } cases[] = {
+      {{"in.srt", "sr", "out.srt"}, "out.srt", kSrt},
+      {{"in.srt", "SR", "out.sub"}, "out.sub", kSrt},
+      {{"in.srt", "Sr", "out.srt", "2.5"},
+       "out.srt",
+       "1\r\n00:00:03,500 --> 00:00:05,000\r\nErste Zeile\r\nZweite Zeile\r\n\r\n"
+       "2\r\n00:01:02,540 --> 00:01:04,500\r\nEnde\r\n\r\n"},
+      {{"in.srt", "sr", "out.srt", "-1,5"},
+       "out.srt",
+       "1\r\n00:00:00,000 --> 00:00:01,000\r\nErste Zeile\r\nZweite Zeile\r\n\r\n"
+       "2\r\n00:00:58,540 --> 00:01:00,500\r\nEnde\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    CmdResult r = Cmd(dir, c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir.Path(c.target)), c.output) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(TireloCmd, SamiKeyWritesTheDefaultHeaderAndAnUnknownKeyLeavesItEmpty) {
+  TempDir dir;
+  dir.Write("in.srt", "1\r\n00:00:01,000 --> 00:00:02,500\r\nA\r\n");
+  const std::string cues =
+      "<SYNC start=1000><P>A\r\n<SYNC start=2500><P><br>\r\n</BODY>\r\n</SAMI>\r\n";
+  EXPECT_EQ(Cmd(dir, {"in.srt", "sa", "out.smi"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path("out.smi")), std::string(defaultSamiHeader) + "\r\n" + cues);
+  EXPECT_EQ(Cmd(dir, {"in.srt", "xx", "out.smi"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path("out.smi")), "\r\n" + cues);
+}
+
+TEST(TireloCmd, KeepsTheByteOrderMarkAndReadsAnyLineEnd) {
+  TempDir dir;
+  dir.Write("bom.srt",
+            "\xEF\xBB\xBF"
+            "1\n00:00:01,000 --> 00:00:02,000\nA\n");
+  dir.Write("cr.srt", "1\r00:00:01,000 --> 00:00:02,000\rA\r");
+  const std::string out = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n";
+  EXPECT_EQ(Cmd(dir, {"bom.srt", "sr", "a.srt"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path("a.srt")), "\xEF\xBB\xBF" + out);
+  EXPECT_EQ(Cmd(dir, {"cr.srt", "sr", "b.srt"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path("b.srt")), out);
+}
+
+TEST(TireloCmd, FailuresAreReportedWithStatusAndLeaveNoFile) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  dir.Write("bad.srt", "1\r\n00:00:01,000 --> 00:0x:02,500\r\nA\r\n");
+  dir.Write("empty.srt", "");
+  std::filesystem::create_directory(dir.Path("folder"));
+  struct Case {
+    V args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"missing.srt", "sr", "out.srt"}, 2, "Tirelocmd: Datei missing.srt existiert nicht.\n"},
+      {{"in.srt"}, 1, "Tirelocmd: Datei  kann nicht erstellt werden.\n"},
+      {{"in.srt", "sr", "folder"}, 1, "Tirelocmd: Datei folder kann nicht erstellt werden.\n"},
+      {{"in.srt", "sr", "nowhere/out.srt"},
+       1,
+       "Tirelocmd: Datei nowhere/out.srt kann nicht erstellt werden.\n"},
+      {{"bad.srt", "sr", "out.srt"}, 1, "Tirelocmd: '0x' ist kein gültiger Integerwert.\n"},
+      {{"empty.srt", "sr", "out.srt"}, 1, "Tirelocmd: '' ist kein gültiger Integerwert.\n"},
+      {{"folder", "sr", "out.srt"}, 1, "Tirelocmd: Datei folder kann nicht geöffnet werden.\n"},
+  };
+  for (const auto& c : cases) {
+    CmdResult r = Cmd(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(dir.Entries(), (V{"bad.srt", "empty.srt", "folder", "in.srt"}));
+}
+
+TEST(TireloCmd, FailedConversionKeepsAnExistingTarget) {
+  TempDir dir;
+  dir.Write("bad.srt", "1\r\nkaputt\r\n");
+  dir.Write("out.srt", "bisher");
+  EXPECT_EQ(Cmd(dir, {"bad.srt", "sr", "out.srt"}).status, 1);
+  EXPECT_EQ(ReadFile(dir.Path("out.srt")), "bisher");
+}
+
+TEST(TireloCmd, TargetMayBeTheSource) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  EXPECT_EQ(Cmd(dir, {"in.srt", "sr", "in.srt", "1"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.Path("in.srt")).substr(0, 32), "1\r\n00:00:02,000 --> 00:00:03,500");
+}
+
+TEST(TireloCmd, MalformedNumberCountsAsZeroWithAWarning) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  CmdResult r = Cmd(dir, {"in.srt", "sr", "out.srt", "2s"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Tirelocmd: Warnung: Argument 4 '2s' ist keine gültige Zahl, es gilt 0\n");
+  EXPECT_EQ(ReadFile(dir.Path("out.srt")), kSrt);
+}
+
+TEST(CommandLine, NumberTableByMicroDvdSide) {
+  struct Case {
+    int32_t in, out;
+    V numbers;
+    double inputFps, outputFps, offset;
+  } cases[] = {
+      {kSubRip, kSubRip, {"2.5", "30", "40"}, 25, 25, 2.5},
+      {kSubRip, kSubRip, {}, 25, 25, 0},
+      {kMicroDvd, kSubRip, {"23.976", "-1"}, 23.976, 25, -1},
+      {kMicroDvd, kSubRip, {}, 0, 25, 0},
+      {kSubRip, kMicroDvd, {"25", "3"}, 25, 25, 3},
+      {kSami, kMicroDvd, {"29,97"}, 25, 29.97, 0},
+      {kMicroDvd, kMicroDvd, {"25", "23.976", "0.5"}, 25, 23.976, 0.5},
+  };
+  for (const auto& c : cases) {
+    V args = {"in", "key", "out"};
+    args.insert(args.end(), c.numbers.begin(), c.numbers.end());
+    ConversionSettings s;
+    s.inputFormat = c.in;
+    s.outputFormat = c.out;
+    EXPECT_TRUE(CommandLine(args).AssignNumbers(s).empty());
+    EXPECT_EQ(s.inputFps, c.inputFps);
+    EXPECT_EQ(s.outputFps, c.outputFps);
+    EXPECT_EQ(s.offsetSeconds, c.offset);
+  }
+}
+
+TEST(CommandLine, UsageSwitchKeysTitleAndFullStop) {
+  for (const char* a : {"/?", "-?", "-h", "--help"}) EXPECT_TRUE(IsUsageSwitch(a)) << a;
+  for (const char* a : {"?", "/??", "-", "/h", "in.srt"}) EXPECT_FALSE(IsUsageSwitch(a)) << a;
+  EXPECT_EQ(FormatForKey("MD"), kMicroDvd);
+  EXPECT_EQ(FormatForKey("sA"), kSami);
+  EXPECT_EQ(FormatForKey("s"), std::nullopt);
+  EXPECT_EQ(ProgramTitle("/usr/bin/TireloCmd"), "Tirelocmd");
+  EXPECT_EQ(ProgramTitle("C:\\Programme\\TIRELOCMD.EXE"), "Tirelocmd");
+  EXPECT_EQ(WithFullStop("Datei x kann nicht erstellt werden"),
+            "Datei x kann nicht erstellt werden.");
+  EXPECT_EQ(WithFullStop("Tag fehlt!"), "Tag fehlt!");
+  EXPECT_EQ(WithFullStop("Ende."), "Ende.");
+  EXPECT_EQ(WithFullStop("(1)"), "(1)");
+}
+
+// The built program, as a user runs it: status, streams and the file it leaves.
+TEST(TireloCmdProgram, RunsEndToEnd) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  std::string cmd = "cd '" + dir.path + "' && '" + VELMORA_TIRELOCMD +
+                    "' in.srt sr out.srt 2.5 >stdout.txt 2>stderr.txt";
+  int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 0);
+  EXPECT_EQ(ReadFile(dir.Path("out.srt")).substr(0, 32), "1\r\n00:00:03,500 --> 00:00:05,000");
+  cmd = "cd '" + dir.path + "' && '" + VELMORA_TIRELOCMD + "' nix.srt sr out2.srt 2>stderr.txt";
+  rc = std::system(cmd.c_str());
+  EXPECT_EQ(WEXITSTATUS(rc), 2);
+  EXPECT_EQ(ReadFile(dir.Path("stderr.txt")), "Tirelocmd: Datei nix.srt existiert nicht.\n");
+  cmd = "'" + std::string(VELMORA_TIRELOCMD) + "' > '" + dir.Path("usage.txt") + "'";
+  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+  EXPECT_EQ(ReadFile(dir.Path("usage.txt")), kUsage);
+}
+
+}  // namespace
+}  // namespace velmora
