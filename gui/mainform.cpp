@@ -339,7 +339,7 @@ void TForm1::Button1Click() {
   Guarded([&] {
     conv.LoadInput(chosen.fileName);
     if (previewform) {
-      previewform->Fill(conv.indata.Text(), uiTexts.txtPreviewOpened);
+      previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
       previewform->show();
       previewform->raise();
     }
@@ -443,7 +443,7 @@ void TForm1::LiesDatei() { conv.LiesDatei(); }
 
 void TForm1::schreibdatei(const std::string& target) {
   conv.schreibdatei(target);
-  if (previewform) previewform->Fill(conv.outdata.Text(), uiTexts.txtPreviewSaved);
+  if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
 }
 
 void TForm1::SetProgress(int position) { pb->setValue(position); }

@@ -43,9 +43,26 @@ QString Display(std::string_view bytes) {
 }
 
 QString DisplayText(std::string_view text) {
-  QString s = Display(text);
-  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  return s;
+  // One pass: replacing in the decoded text would move its tail once per batch of matches.
+  std::string joined;
+  joined.reserve(text.size());
+  size_t from = 0;
+  for (size_t at; (at = text.find("\r\n", from)) != std::string_view::npos; from = at + 2) {
+    joined.append(text.substr(from, at - from));
+    joined.push_back('\n');
+  }
+  joined.append(text.substr(from));
+  return Display(joined);
+}
+
+QString DisplayText(const LineBuffer& lines) {
+  std::string joined;
+  joined.reserve(lines.TextSize());
+  for (size_t i = 0; i < lines.Count(); ++i) {
+    joined.append(lines.Get(i));
+    joined.push_back('\n');
+  }
+  return Display(joined);
 }
 
 QFont FormFont() {

@@ -11,12 +11,15 @@ class QWidget;
 
 namespace velmora {
 
+class LineBuffer;
 class Platform;
 
 // Bytes shown to the user: valid UTF-8 as UTF-8, anything else as Windows-1252.
 QString Display(std::string_view bytes);
-// A buffer's whole text (CR LF after every line) for a plain-text view.
+// A whole text (CR LF after every line) for a plain-text view: lines end with "\n".
 QString DisplayText(std::string_view text);
+// The same for the lines of a buffer, without building its CR LF text first.
+QString DisplayText(const LineBuffer& lines);
 
 // The forms' font: 8 pt at 96 dpi, an 11-pixel character height.
 QFont FormFont();

@@ -279,7 +279,7 @@ TEST_F(WindowTest, OpenShowsTheFileDetectsItsFormatAndMovesTheDefault) {
   EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(2))));
   EXPECT_TRUE(form->previewform->isVisible());
   EXPECT_EQ(Str(form->previewform->windowTitle()), "Vorschau der geöffneten Datei");
-  EXPECT_EQ(Str(form->previewform->pre->toPlainText()), Str(DisplayText(Sample(2))));
+  EXPECT_EQ(Str(form->previewform->pre->Text()), Str(DisplayText(Sample(2))));
 }
 
 TEST_F(WindowTest, PreviewShowsBytesDecodedNeverAltered) {
@@ -287,8 +287,10 @@ TEST_F(WindowTest, PreviewShowsBytesDecodedNeverAltered) {
   const std::string latin = "1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xFC\xDF" "e\xA0!\r\n";
   const std::string path = dir.Write("latin.srt", latin);
   Open(path);
-  EXPECT_EQ(Str(form->previewform->pre->document()->toRawText()),
-            "1\u2029" "00:00:01,000 --> 00:00:02,000\u2029Grüße\u00A0!\u2029");
+  EXPECT_EQ(Str(form->previewform->pre->Text()),
+            "1\n00:00:01,000 --> 00:00:02,000\nGrüße\u00A0!\n");
+  EXPECT_EQ(form->previewform->pre->LineCount(), 4);
+  EXPECT_EQ(Str(form->previewform->pre->Line(2)), "Grüße\u00A0!");
   EXPECT_EQ(ReadFile(path), latin);
 }
 
@@ -331,7 +333,7 @@ TEST_F(WindowTest, ConvertWritesTheOutputAndMovesTheDefaultBack) {
   // The preview holds the saved text but stays closed.
   EXPECT_FALSE(form->previewform->isVisible());
   EXPECT_EQ(Str(form->previewform->windowTitle()), "Vorschau der gespeicherten Datei");
-  EXPECT_EQ(Str(form->previewform->pre->toPlainText()), Str(DisplayText(ReadFile(target))));
+  EXPECT_EQ(Str(form->previewform->pre->Text()), Str(DisplayText(ReadFile(target))));
 
   // The input stays loaded: converting again, to SubRip, needs no new Open.
   form->sr2->setChecked(true);
