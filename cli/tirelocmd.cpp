@@ -61,7 +61,9 @@ class TForm1 {
         s.outputFormat = *code;
         if (*code == kSami) s.outputHeader = std::string(defaultSamiHeader);
       }
-      for (const auto& warning : args_.AssignNumbers(s)) err_ << title_ << ": " << warning << "\n";
+      for (const auto& warning : args_.AssignNumbers(s)) {
+        err_ << title_ << ": " << ToUtf8ForDisplay(warning) << "\n";
+      }
       converter_.LiesDatei();
       // The console converts once: the input lines are not needed while writing.
       converter_.indata.Clear();

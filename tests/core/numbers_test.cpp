@@ -38,7 +38,9 @@ TEST(StrToInt, DecimalWithLeadingBlanksAndSignOnly) {
   for (const auto& c : cases) {
     int32_t v = 0;
     EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
   EXPECT_THROW(StrToInt64("99999999999999999999"), Failure);
   EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
@@ -77,7 +79,9 @@ TEST(ParseNumberText, AcceptsExactlyTheNumberForms) {
   for (const auto& c : cases) {
     double v = -1;
     EXPECT_EQ(ParseNumberText(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
