@@ -44,8 +44,8 @@ std::string MakeInput(int32_t format) {
     const int end = start + 2100;
     switch (format) {
       case kSubRip:
-        Add(s, {std::to_string(i + 1), "\r\n", Clock(start, ','), " --> ", Clock(end, ','),
-                "\r\n", CueText(i, "\r\n"), "\r\n\r\n"});
+        Add(s, {std::to_string(i + 1), "\r\n", Clock(start, ','), " --> ", Clock(end, ','), "\r\n",
+                CueText(i, "\r\n"), "\r\n\r\n"});
         break;
       case kSubViewer:
         Add(s, {Clock(start, '.').substr(0, 11), ",", Clock(end, '.').substr(0, 11), "\r\n",

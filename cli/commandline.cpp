@@ -44,7 +44,7 @@ std::vector<std::string> CommandLine::AssignNumbers(ConversionSettings& settings
     double v = 0;
     std::string_view text = Arg(n);
     if (!ParseCommandLineNumber(text, v) && !IsUsageSwitch(text)) {
-      warnings.push_back("Warnung: Argument " + std::to_string(n) + " '" + std::string(text) +
+      warnings.push_back("Warnung: Argument " + std::to_string(n) + " '" + ToUtf8ForDisplay(text) +
                          "' ist keine gültige Zahl, es gilt 0");
     }
     return v;

@@ -50,7 +50,7 @@ class TForm1 {
     if (!FileExists(source)) {
       // A call that only asks for the usage text names no source.
       if (usage && (source.empty() || IsUsageSwitch(source))) return kStatusOk;
-      Report("Datei " + std::string(source) + " existiert nicht");
+      Report("Datei " + ToUtf8ForDisplay(source) + " existiert nicht");
       return kStatusSourceMissing;
     }
     try {
@@ -61,7 +61,9 @@ class TForm1 {
         s.outputFormat = *code;
         if (*code == kSami) s.outputHeader = std::string(defaultSamiHeader);
       }
-      for (const auto& warning : args_.AssignNumbers(s)) err_ << title_ << ": " << warning << "\n";
+      for (const auto& warning : args_.AssignNumbers(s)) {
+        err_ << title_ << ": " << warning << "\n";
+      }
       converter_.LiesDatei();
       // The console converts once: the input lines are not needed while writing.
       converter_.indata.Clear();
@@ -83,7 +85,7 @@ class TForm1 {
  private:
   void PrintUsage() { out_ << kUsageText << "\r\n"; }
   void Report(const std::string& message) {
-    err_ << title_ << ": " << ToUtf8ForDisplay(WithFullStop(message)) << "\n";
+    err_ << title_ << ": " << WithFullStop(message) << "\n";
   }
 
   const CommandLine& args_;

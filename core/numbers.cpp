@@ -6,12 +6,14 @@
 #include <limits>
 
 #include "core/failure.h"
+#include "core/text.h"
 
 namespace velmora {
 
 std::string NotAnIntegerMessage(std::string_view text) {
+  // Messages are display text: the piece of input they quote is decoded like any shown text.
   std::string m = "'";
-  m.append(text);
+  m.append(ToUtf8ForDisplay(text));
   m.append("' ist kein gültiger Integerwert");
   return m;
 }

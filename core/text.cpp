@@ -29,11 +29,11 @@ constexpr size_t kHugePage = size_t{2} << 20;
 constexpr std::string_view kCrLf = "\r\n";
 
 std::string CannotCreate(const std::string& path) {
-  return "Datei " + path + " kann nicht erstellt werden";
+  return "Datei " + ToUtf8ForDisplay(path) + " kann nicht erstellt werden";
 }
 
 std::string CannotOpen(const std::string& path) {
-  return "Datei " + path + " kann nicht geöffnet werden";
+  return "Datei " + ToUtf8ForDisplay(path) + " kann nicht geöffnet werden";
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -165,6 +165,7 @@ void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
   char* start = Allocate(n);
   char* p = start;
   for (auto piece : pieces) {
+    // An empty view may carry a null pointer, which memcpy must not be given.
     if (piece.empty()) continue;
     std::memcpy(p, piece.data(), piece.size());
     p += piece.size();

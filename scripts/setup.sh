@@ -6,7 +6,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build"}
 shift || true
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev)
+# Qt 6 Widgets (with its SVG module for the program icon) builds Tirelo; without it only the
+# console program and the core tests build.
+packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
+  fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -96,24 +96,41 @@ TEST(HostileInput, MalformedBytesAndNumbers) {
     std::string output;
   } cases[] = {
       // NUL and 0xFF in the text pass through byte for byte.
-      {"nul.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\0B\xFF\r\n"s, {"sr"}, 0, "",
+      {"nul.srt",
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\0B\xFF\r\n"s,
+       {"sr"},
+       0,
+       "",
        "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\0B\xFF\r\n\r\n"s},
-      // ... and in a time field they fail the number conversion with the whole field quoted
-      // (the text after it is compared only in part: how a message that mixes the input's
-      // bytes with the program's UTF-8 is shown is not settled).
-      {"nultime.srt", "1\r\n\0\xFF:00:01,000 --> 00:00:02,000\r\nA\r\n"s, {"sr"}, 1,
-       "Tirelocmd: '\0\xC3\xBF' ist kein g"s, ""},
+      // ... and in a time field they fail the number conversion with the whole field quoted.
+      {"nultime.srt",
+       "1\r\n\0\xFF:00:01,000 --> 00:00:02,000\r\nA\r\n"s,
+       {"sr"},
+       1,
+       "Tirelocmd: '\0\xC3\xBF' ist kein gültiger Integerwert.\n"s,
+       ""},
       // A SAMI time of twenty digits fits no integer.
       {"long.smi",
        "<SAMI>\r\n<BODY>\r\n<SYNC Start=12345678901234567890><P>A\r\n"
        "<SYNC Start=2000><P><br>\r\n</BODY>\r\n</SAMI>\r\n",
-       {"sr"}, 1, "Tirelocmd: '12345678901234567890' ist kein gültiger Integerwert.\n", ""},
+       {"sr"},
+       1,
+       "Tirelocmd: '12345678901234567890' ist kein gültiger Integerwert.\n",
+       ""},
       // A frame number of ten digits converts frame to frame...
-      {"frames.sub", "{9999999999}{9999999999}A|B\r\n", {"md", "out", "25", "25"}, 0, "",
+      {"frames.sub",
+       "{9999999999}{9999999999}A|B\r\n",
+       {"md", "out", "25", "25"},
+       0,
+       "",
        "{9999999999}{9999999999}A|B\r\n"},
       // ... but its milliseconds leave the range of a SubRip time.
-      {"frames2.sub", "{9999999999}{9999999999}A|B\r\n", {"sr", "out", "25"}, 1,
-       "Tirelocmd: '399999999960' ist kein gültiger Integerwert.\n", ""},
+      {"frames2.sub",
+       "{9999999999}{9999999999}A|B\r\n",
+       {"sr", "out", "25"},
+       1,
+       "Tirelocmd: '399999999960' ist kein gültiger Integerwert.\n",
+       ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -122,8 +139,7 @@ TEST(HostileInput, MalformedBytesAndNumbers) {
     args.insert(args.end(), c.args.begin() + std::min<size_t>(2, c.args.size()), c.args.end());
     CmdResult r = Cmd(dir, args);
     EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.name;
-    EXPECT_EQ(r.err.empty() ? "" : r.err.substr(r.err.size() - 1), c.err.empty() ? "" : "\n");
+    EXPECT_EQ(r.err, c.err) << c.name;
     if (c.status == 0) {
       EXPECT_EQ(ReadFile(dir.Path("out")), c.output) << c.name;
       EXPECT_EQ(dir.Entries(), (V{c.name, "out"}));
@@ -142,8 +158,8 @@ TEST(HostileInput, ReadOnlyTargetIsKept) {
   dir.Write("out.srt", "protected");
   std::filesystem::permissions(dir.Path("out.srt"), std::filesystem::perms::owner_read);
   std::filesystem::create_directory(dir.Path("locked"));
-  std::filesystem::permissions(dir.Path("locked"),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir.Path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   for (std::string target : {"out.srt", "locked/out.srt"}) {
     CmdResult r = Cmd(dir, {"in.srt", "sr", target});
     EXPECT_EQ(r.status, 1);

@@ -53,6 +53,13 @@ TEST(StrToInt, FailureNamesTheText) {
   } catch (const Failure& f) {
     EXPECT_EQ(f.Message(), "'0a' ist kein gültiger Integerwert");
   }
+  // A quoted piece of a Windows-1252 file is decoded; the program's own text stays intact.
+  try {
+    StrToInt("0\xE4");
+    FAIL();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Message(), "'0\xC3\xA4' ist kein gültiger Integerwert");
+  }
 }
 
 TEST(ParseNumberText, AcceptsExactlyTheNumberForms) {

@@ -1,0 +1,57 @@
+#include "gui/hdform.h"
+
+#include <QCloseEvent>
+#include <QShowEvent>
+#include <QTextDocument>
+
+#include "gui/widgets.h"
+
+namespace velmora {
+
+Thdform::Thdform(std::string& outputHeader) : outputHeader_(outputHeader) {
+  setObjectName(QStringLiteral("hdform"));
+  setWindowTitle(QStringLiteral("Kopfdaten-Editor"));
+  setFont(FormFont());
+  setAttribute(Qt::WA_QuitOnClose, false);
+  resize(482, 230);
+  CentreOnDesktop(this, QSize(490, 257));
+  hd = MakeMemo(this, "hd", false, false);
+  hd->setTabChangesFocus(false);
+  OnResize(this, [this](int w, int h) { hd->setGeometry(0, 0, w, h); });
+}
+
+void Thdform::FormShow() {
+  shownBytes_ = outputHeader_;
+  hd->setPlainText(DisplayText(outputHeader_));
+  shownText_ = hd->document()->toRawText();
+}
+
+void Thdform::FormClose() {
+  // toRawText keeps what toPlainText would turn into blanks (no-break spaces).
+  if (hd->document()->toRawText() == shownText_) {
+    outputHeader_ = shownBytes_;
+  } else {
+    outputHeader_ = HeaderFromMemo(*hd);
+  }
+}
+
+void Thdform::showEvent(QShowEvent* event) {
+  // Only becoming visible reloads the memo, not a window manager restoring it.
+  if (!event->spontaneous()) FormShow();
+  QWidget::showEvent(event);
+}
+
+void Thdform::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QWidget::closeEvent(event);
+}
+
+std::string HeaderFromMemo(const QPlainTextEdit& memo) {
+  QString text = memo.document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  return text.toStdString();
+}
+
+}  // namespace velmora

@@ -1,0 +1,542 @@
+#include "gui/mainform.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <new>
+
+#include "core/detect.h"
+#include "core/failure.h"
+#include "core/formats/sami.h"
+#include "core/formats/subviewer.h"
+#include "gui/hdform.h"
+#include "gui/infoform.h"
+#include "gui/platform/platform.h"
+#include "gui/previewform.h"
+#include "gui/samples.h"
+#include "gui/widgets.h"
+
+namespace velmora {
+
+namespace {
+
+// The window's texts come from code and language files as bytes; the platform takes UTF-8.
+std::string Utf8(std::string_view bytes) { return ToUtf8ForDisplay(bytes); }
+
+std::string FileNameWithoutFolder(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Marks the window busy for the length of an operation; nested starts are refused.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                    int x, int y) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(x, y, 75, 25);
+  b->setAutoDefault(false);
+  if (!hint.isEmpty()) SetHint(b, hint);
+  return b;
+}
+
+QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, int y) {
+  auto* r = new QRadioButton(caption, parent);
+  r->setObjectName(QString::fromLatin1(name));
+  r->setGeometry(8, y, 113, 17);
+  return r;
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, const QString& title) {
+  auto* g = new QGroupBox(title, parent);
+  g->setObjectName(QString::fromLatin1(name));
+  return g;
+}
+
+QWidget* Panel(QWidget* parent, const char* name) {
+  auto* p = new QWidget(parent);
+  p->setObjectName(QString::fromLatin1(name));
+  return p;
+}
+
+// Runs a handler exactly when its radio button becomes selected, by the user or the program.
+template <typename H>
+void OnSelected(QRadioButton* radio, TForm1* form, H handler) {
+  QObject::connect(radio, &QRadioButton::toggled, form, [form, handler](bool checked) {
+    if (checked) (form->*handler)();
+  });
+}
+
+template <typename H>
+void OnClick(QPushButton* button, TForm1* form, H handler) {
+  QObject::connect(button, &QPushButton::clicked, form, [form, handler] { (form->*handler)(); });
+}
+
+}  // namespace
+
+TForm1::TForm1(Platform& platform) : platform_(platform) {
+  BuildControls();
+  conv.observer = this;
+  platform_.OnHint([this] { ApplicationEvents1Hint(); });
+}
+
+TForm1::~TForm1() {
+  platform_.OnHint(nullptr);
+  delete previewform;
+  delete hdform;
+  delete Infoform;
+}
+
+void TForm1::BuildControls() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Velmora von Kestrin"));
+  setFont(FormFont());
+  resize(kClientWidth, kClientHeight);
+  setMinimumSize(kClientWidth, kClientHeight);
+
+  Panel1 = Panel(this, "Panel1");
+  GroupBox1 = Group(Panel1, "GroupBox1", QStringLiteral(" Eingangsdaten "));
+  GroupBox1->setAcceptDrops(true);
+  GroupBox1->installEventFilter(this);
+
+  GroupBox2 = Group(GroupBox1, "GroupBox2", QStringLiteral(" Format Vorschau "));
+  inp = MakeMemo(GroupBox2, "inp", true, true);
+  inp->setFocusPolicy(Qt::StrongFocus);
+  SetHint(inp, QStringLiteral("Zeigt eine Vorschau des gewählten Formats an"));
+
+  Panel2 = Panel(GroupBox1, "Panel2");
+  sv1 = Radio(Panel2, "sv1", QStringLiteral("Sub&Viewer Format"), 28);
+  sr1 = Radio(Panel2, "sr1", QStringLiteral("&SubRip Format"), 12);
+  md1 = Radio(Panel2, "md1", QStringLiteral("&MicroDVD Format"), 44);
+  sa1 = Radio(Panel2, "sa1", QStringLiteral("S&AMI Format"), 60);
+  Button2 = Button(Panel2, "Button2", QStringLiteral("&Datei öffnen"),
+                   QStringLiteral("Öffnet eine Untertiteldatei"), 8, 88);
+  autoBtn = Button(Panel2, "auto", QStringLiteral("&Auto Format"),
+                   QStringLiteral("Versucht, das Format der geöffneten Datei zu bestimmen"), 8, 116);
+  Button3 = Button(Panel2, "Button3", QStringLiteral("&Hilfe"), QStringLiteral("Zeigt die Hilfe"), 8,
+                   144);
+  Button4 = Button(Panel2, "Button4", QStringLiteral("&Info"),
+                   QStringLiteral("Zeigt Programm-Informationen"), 88, 144);
+  infrmbtn = Button(Panel2, "infrmbtn", QStringLiteral("F&rames / Sek"),
+                    QStringLiteral("Ändert die Eingangs-Framerate (Standard: 25)"), 88, 116);
+  Button5 = Button(Panel2, "Button5", QStringLiteral("S&prache"),
+                   QStringLiteral("Change language/Sprache ändern"), 88, 88);
+
+  GroupBox3 = Group(Panel1, "GroupBox3", QStringLiteral(" Ausgabe Daten "));
+  GroupBox4 = Group(GroupBox3, "GroupBox4", QStringLiteral(" Format Vorschau "));
+  outp = MakeMemo(GroupBox4, "outp", true, true);
+  outp->setFocusPolicy(Qt::StrongFocus);
+  SetHint(outp, QStringLiteral("Zeigt eine Vorschau des gewählten Formats an"));
+
+  Panel3 = Panel(GroupBox3, "Panel3");
+  sr2 = Radio(Panel3, "sr2", QStringLiteral("&SubRip Format"), 12);
+  sv2 = Radio(Panel3, "sv2", QStringLiteral("Sub&Viewer Format"), 28);
+  md2 = Radio(Panel3, "md2", QStringLiteral("&MicroDVD Format"), 44);
+  sa2 = Radio(Panel3, "sa2", QStringLiteral("S&AMI Format"), 60);
+  frmbtn = Button(Panel3, "frmbtn", QStringLiteral("F&rames / Sek"),
+                  QStringLiteral("Ändert die Ausgabe-Framerate (Standard: 25)"), 88, 116);
+  hbtn = Button(Panel3, "hbtn", QStringLiteral("&Kopfdaten"),
+                QStringLiteral("Bearbeitet die Kopfdaten der Datei"), 88, 88);
+  offbtn = Button(Panel3, "offbtn", QStringLiteral("O&ffset"),
+                  QStringLiteral("Verschiebt die Zeitdaten der Untertitel"), 88, 144);
+  Button1 = Button(Panel3, "Button1", QStringLiteral("&Konvertieren"),
+                   QStringLiteral("Konvertiert und speichert die Untertiteldatei"), 8, 144);
+  syncbtn = Button(Panel3, "syncbtn", QStringLiteral("&Sync"), QString(), 8, 88);
+  fbtn = Button(Panel3, "fbtn", QStringLiteral("&Faktor"),
+                QStringLiteral("Verschiebt die Zeitdaten der Untertitel"), 8, 116);
+
+  pb = new QProgressBar(this);
+  pb->setObjectName(QStringLiteral("pb"));
+  pb->setRange(0, 100);
+  pb->setValue(0);
+  pb->setTextVisible(false);
+  SetHint(pb, QStringLiteral("Zeigt den Fortschritt der Umwandlung an"));
+
+  sb = new QStatusBar(this);
+  sb->setObjectName(QStringLiteral("sb"));
+  sb->setSizeGripEnabled(true);
+  SetHint(sb, QStringLiteral("Zeigt eine Kurzerklärung der Funktionen an"));
+
+  // The layout's state; start-up changes some of it.
+  sr1->setChecked(true);
+  sr2->setChecked(true);
+  autoBtn->setEnabled(false);
+  infrmbtn->setEnabled(false);
+  frmbtn->setEnabled(false);
+  Button1->setEnabled(false);
+  SetDefaultButton(Button2);
+
+  // Alignment: the input half keeps its height, the output half and the sample memos take
+  // what the window gains; the button panels keep their width.
+  OnResize(this, [this](int w, int h) {
+    sb->setGeometry(0, h - 19, w, 19);
+    pb->setGeometry(0, h - 40, w, 21);
+    Panel1->setGeometry(0, 0, w, std::max(0, h - 40));
+  });
+  OnResize(Panel1, [this](int w, int h) {
+    GroupBox1->setGeometry(0, 0, w, 193);
+    GroupBox3->setGeometry(0, 193, w, std::max(0, h - 193));
+  });
+  auto halves = [](QWidget* panel, QWidget* preview) {
+    return [panel, preview](int w, int h) {
+      panel->setGeometry(2, 15, 171, std::max(0, h - 17));
+      preview->setGeometry(173, 15, std::max(0, w - 175), std::max(0, h - 17));
+    };
+  };
+  OnResize(GroupBox1, halves(Panel2, GroupBox2));
+  OnResize(GroupBox3, halves(Panel3, GroupBox4));
+  OnResize(GroupBox2, [this](int w, int h) {
+    inp->setGeometry(2, 15, std::max(0, w - 4), std::max(0, h - 17));
+  });
+  OnResize(GroupBox4, [this](int w, int h) {
+    outp->setGeometry(2, 15, std::max(0, w - 4), std::max(0, h - 17));
+  });
+
+  // Tab order: each parent's controls in their order, parents depth first.
+  const QList<QWidget*> chain = {inp,     sv1,      sr1,     md1,  sa1,    Button2,
+                                 autoBtn, Button3,  Button4, infrmbtn, Button5, outp,
+                                 sr2,     sv2,      md2,     sa2,  frmbtn, hbtn,
+                                 offbtn,  Button1,  syncbtn, fbtn};
+  for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
+
+  OnSelected(sr1, this, &TForm1::sr1Click);
+  OnSelected(sv1, this, &TForm1::sv1Click);
+  OnSelected(md1, this, &TForm1::md1Click);
+  OnSelected(sa1, this, &TForm1::sa1Click);
+  OnSelected(sr2, this, &TForm1::sr2Click);
+  OnSelected(sv2, this, &TForm1::sv2Click);
+  OnSelected(md2, this, &TForm1::md2Click);
+  OnSelected(sa2, this, &TForm1::sa2Click);
+  OnClick(Button2, this, &TForm1::Button1Click);
+  OnClick(Button1, this, &TForm1::Button2Click);
+  OnClick(autoBtn, this, &TForm1::autoClick);
+  OnClick(Button3, this, &TForm1::Button3Click);
+  OnClick(Button4, this, &TForm1::Button4Click);
+  OnClick(Button5, this, &TForm1::Button5Click);
+  OnClick(infrmbtn, this, &TForm1::infrmbtnClick);
+  OnClick(frmbtn, this, &TForm1::frmbtnClick);
+  OnClick(hbtn, this, &TForm1::hbtnClick);
+  OnClick(offbtn, this, &TForm1::offbtnClick);
+  OnClick(syncbtn, this, &TForm1::syncbtnClick);
+  OnClick(fbtn, this, &TForm1::fbtnClick);
+
+  // Enter presses the default button wherever the focus is, a focused button presses itself.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+void TForm1::FormCreate() {
+  conv.settings = ConversionSettings{};
+  uiTexts.AssignDefaults();
+  for (int code = 1; code <= 4; ++code) formatSamples[code] = std::string(FormatSample(code));
+  inp->setPlainText(DisplayText(formatSamples[1]));
+  outp->setPlainText(DisplayText(formatSamples[4]));
+  platform_.SetApplicationTitle(windowTitle().toStdString());
+  sa2->setChecked(true);
+}
+
+void TForm1::CreateSecondaryForms() {
+  // The sync calculator will be created first, once it exists.
+  previewform = new Tpreviewform();
+  hdform = new Thdform(conv.settings.outputHeader);
+  Infoform = new TInfoform(platform_);
+}
+
+bool TForm1::FormCanResize(int newWidth, int newHeight) {
+  return newHeight >= kClientHeight + kFrameHeight && newWidth >= kClientWidth + kFrameWidth;
+}
+
+void TForm1::showformat(int code, QPlainTextEdit* memo) {
+  if (memo == inp) {
+    conv.settings.inputFormat = code;
+    odFilterIndex = code;
+  }
+  if (memo == outp) {
+    conv.settings.outputFormat = code;
+    sdFilterIndex = code;
+  }
+  memo->setPlainText(DisplayText(formatSamples[static_cast<size_t>(code)]));
+}
+
+void TForm1::sr1Click() {
+  showformat(kSubRip, inp);
+  infrmbtn->setEnabled(false);
+}
+
+void TForm1::sv1Click() {
+  showformat(kSubViewer, inp);
+  infrmbtn->setEnabled(false);
+}
+
+void TForm1::md1Click() {
+  showformat(kMicroDvd, inp);
+  infrmbtn->setEnabled(true);
+}
+
+void TForm1::sa1Click() {
+  showformat(kSami, inp);
+  infrmbtn->setEnabled(false);
+}
+
+void TForm1::sr2Click() {
+  showformat(kSubRip, outp);
+  hbtn->setEnabled(false);
+  frmbtn->setEnabled(false);
+}
+
+void TForm1::sv2Click() {
+  showformat(kSubViewer, outp);
+  hbtn->setEnabled(true);
+  frmbtn->setEnabled(false);
+  conv.settings.outputHeader = SubViewerOutputHeader(conv.settings.outputHeader);
+}
+
+void TForm1::md2Click() {
+  showformat(kMicroDvd, outp);
+  hbtn->setEnabled(false);
+  frmbtn->setEnabled(true);
+}
+
+void TForm1::sa2Click() {
+  showformat(kSami, outp);
+  hbtn->setEnabled(true);
+  frmbtn->setEnabled(false);
+  conv.settings.outputHeader = SamiOutputHeader(conv.settings.outputHeader);
+}
+
+template <typename F>
+void TForm1::Guarded(F&& operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    platform_.ReportFailure(failure.Message());
+  } catch (const std::bad_alloc&) {
+    platform_.ReportFailure("Zu wenig Arbeitsspeicher");
+  }
+}
+
+void TForm1::Button1Click() {
+  if (busy_) return;
+  BusyScope busy(busy_);
+  FileDialogResult chosen = platform_.OpenDialog({kOpenFilter, odFilterIndex, "srt", ""});
+  if (!chosen.accepted) return;
+  odFilterIndex = chosen.filterIndex;
+  pb->setValue(0);
+  Guarded([&] {
+    conv.LoadInput(chosen.fileName);
+    if (previewform) {
+      previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
+      previewform->show();
+      previewform->raise();
+    }
+    SetCaption(Display(FileNameWithoutFolder(chosen.fileName)) + QStringLiteral(" - ") +
+               Display(uiTexts.txtTitle));
+    Button1->setEnabled(true);
+    SetDefaultButton(Button1);
+    autoBtn->setEnabled(true);
+    autoClick();
+  });
+}
+
+void TForm1::Button2Click() {
+  if (busy_) return;
+  BusyScope busy(busy_);
+  FileDialogResult chosen = platform_.SaveDialog({kSaveFilter, sdFilterIndex, "smi", ""});
+  if (!chosen.accepted) return;
+  sdFilterIndex = chosen.filterIndex;
+  if (FileExists(chosen.fileName) &&
+      platform_.MessageBox(Utf8(uiTexts.txtOverwrite), Utf8(uiTexts.txtAttention),
+                           MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) {
+    return;
+  }
+  Guarded([&] {
+    LiesDatei();
+    platform_.ProcessPendingEvents();
+    schreibdatei(chosen.fileName);
+    SetDefaultButton(Button2);
+  });
+}
+
+void TForm1::autoClick() {
+  std::optional<int32_t> code = DetectFormat(conv.indata);
+  if (!code) return;
+  QRadioButton* radios[] = {sr1, sv1, md1, sa1};
+  if (*code >= 1 && *code <= 4) radios[*code - 1]->setChecked(true);
+}
+
+void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
+  if (busy_) return;
+  BusyScope busy(busy_);
+  Guarded([&] {
+    for (const std::string& file : files) {
+      conv.LoadInput(file);
+      autoBtn->setEnabled(true);
+      autoClick();
+      LiesDatei();
+      FileDialogResult chosen = platform_.SaveDialog({kSaveFilter, sdFilterIndex, "smi", ""});
+      if (!chosen.accepted) continue;
+      sdFilterIndex = chosen.filterIndex;
+      // Drops always ask in German: the question is not part of the language files.
+      if (FileExists(chosen.fileName) &&
+          platform_.MessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
+                               MessageButtons::YesNo) != MessageAnswer::Yes) {
+        return;
+      }
+      schreibdatei(chosen.fileName);
+    }
+  });
+}
+
+void TForm1::ApplicationEvents1Hint() {
+  sb->showMessage(QString::fromStdString(GetLongHint(platform_.Hint())));
+}
+
+void TForm1::hbtnClick() {
+  if (!hdform) return;
+  if (hdform->isVisible()) {
+    hdform->raise();
+    hdform->activateWindow();
+  } else {
+    hdform->show();
+  }
+}
+
+void TForm1::Button3Click() {
+  const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  platform_.OpenWithDesktop(folder + "/Hilfe.chm");
+}
+
+void TForm1::Button4Click() {
+  if (!Infoform) return;
+  Infoform->show();
+  Infoform->raise();
+}
+
+// TODO(language files): choose and apply a language file through `od` (filter index 6).
+void TForm1::Button5Click() {}
+// TODO(sync calculator): show the calculator modally and take over its results.
+void TForm1::syncbtnClick() {}
+// TODO(timing prompts): ask for the input frame rate with the input box.
+void TForm1::infrmbtnClick() {}
+// TODO(timing prompts): ask for the output frame rate with the input box.
+void TForm1::frmbtnClick() {}
+// TODO(timing prompts): ask for the offset in seconds with the input box.
+void TForm1::offbtnClick() {}
+// TODO(timing prompts): ask for the time factor with the input box.
+void TForm1::fbtnClick() {}
+
+void TForm1::LiesDatei() { conv.LiesDatei(); }
+
+void TForm1::schreibdatei(const std::string& target) {
+  conv.schreibdatei(target);
+  if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
+}
+
+void TForm1::SetProgress(int position) { pb->setValue(position); }
+
+void TForm1::ReportMissingSamiBody() {
+  platform_.MessageBox(Utf8(uiTexts.txtNoBody), Utf8(uiTexts.txtError), MessageIcon::Error,
+                       MessageButtons::Ok);
+}
+
+void TForm1::SetDefaultButton(QPushButton* button) {
+  if (defaultButton_) defaultButton_->setDefault(false);
+  defaultButton_ = button;
+  if (button) button->setDefault(true);
+}
+
+void TForm1::SetCaption(const QString& caption) {
+  setWindowTitle(caption);
+  platform_.SetApplicationTitle(caption.toStdString());
+}
+
+bool TForm1::AcceptsDrop(const QMimeData* data) const {
+  return !busy_ && data && data->hasUrls() && !DroppedFiles(data).empty();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+          (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        break;
+      }
+      QPushButton* target = qobject_cast<QPushButton*>(watched);
+      if (!target) target = defaultButton_;
+      if (target && target->isEnabled()) target->click();
+      return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+      if (watched == GroupBox1) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (AcceptsDrop(drag->mimeData())) {
+          drag->acceptProposedAction();
+        } else {
+          drag->ignore();
+        }
+        return true;
+      }
+      break;
+    case QEvent::Drop:
+      if (watched == GroupBox1) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!AcceptsDrop(drop->mimeData())) {
+          drop->ignore();
+          return true;
+        }
+        drop->acceptProposedAction();
+        // The batch asks questions in dialogs of its own; the file manager should not wait
+        // for them, so it runs once the drop has been acknowledged.
+        std::vector<std::string> files = DroppedFiles(drop->mimeData());
+        busy_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, files] {
+              busy_ = false;
+              LMDFMDrop1FMDragDrop(files);
+            },
+            Qt::QueuedConnection);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The other windows end with the main window.
+  if (previewform) previewform->hide();
+  if (hdform) hdform->hide();
+  if (Infoform) Infoform->hide();
+  QWidget::closeEvent(event);
+}
+
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data) return files;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return files;
+}
+
+}  // namespace velmora

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QWidget>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/converter.h"
+#include "lang/uitexts.h"
+
+namespace velmora {
+
+class Platform;
+class Tpreviewform;
+class Thdform;
+class TInfoform;
+
+// The main window: format choice with samples, open, convert, drops, and the way to the other
+// windows. It owns the conversion pipeline (the three buffers and the settings of the run).
+class TForm1 : public QWidget, private ConversionObserver {
+ public:
+  // The client area of the window as it opens, and the frame the outer sizes include.
+  static constexpr int kClientWidth = 338;
+  static constexpr int kClientHeight = 426;
+  static constexpr int kFrameWidth = 8;
+  static constexpr int kFrameHeight = 27;
+  static constexpr const char* kOpenFilter =
+      "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
+      "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Sprachdateien (*.lng)|*.lng|"
+      "Alle Dateien (*.*)|*.*";
+  static constexpr const char* kSaveFilter =
+      "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
+      "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*";
+
+  explicit TForm1(Platform& platform);
+  ~TForm1() override;
+
+  // Start-up of the window; the caller creates the other windows afterwards.
+  void FormCreate();
+  // The other windows, created once after the main window and living as long as it.
+  void CreateSecondaryForms();
+
+  // A requested outer size is taken only as a whole, and only when it is at least the size
+  // the window opens with.
+  static bool FormCanResize(int newWidth, int newHeight);
+
+  void showformat(int code, QPlainTextEdit* memo);
+  void sr1Click();
+  void sv1Click();
+  void md1Click();
+  void sa1Click();
+  void sr2Click();
+  void sv2Click();
+  void md2Click();
+  void sa2Click();
+  void Button1Click();  // open
+  void Button2Click();  // convert
+  void autoClick();
+  void LMDFMDrop1FMDragDrop(const std::vector<std::string>& files);
+  void ApplicationEvents1Hint();
+  void hbtnClick();
+  void Button3Click();  // help
+  void Button4Click();  // info
+  void Button5Click();  // language
+  void syncbtnClick();
+  void infrmbtnClick();
+  void frmbtnClick();
+  void offbtnClick();
+  void fbtnClick();
+
+  // Reader and writer of the pipeline; the writer also fills the preview window.
+  void LiesDatei();
+  void schreibdatei(const std::string& target);
+
+  // The button Enter presses.
+  QPushButton* DefaultButton() const { return defaultButton_; }
+  bool Busy() const { return busy_; }
+
+  Converter conv;
+  UiTexts uiTexts;
+  std::array<std::string, 5> formatSamples;  // indexed by format code 1 to 4
+  int odFilterIndex = 1;
+  int sdFilterIndex = 4;
+
+  QWidget* Panel1;
+  QGroupBox* GroupBox1;
+  QWidget* Panel2;
+  QRadioButton* sv1;
+  QRadioButton* sr1;
+  QRadioButton* md1;
+  QRadioButton* sa1;
+  QPushButton* Button2;
+  QPushButton* autoBtn;  // the control "auto"
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QPushButton* infrmbtn;
+  QPushButton* Button5;
+  QGroupBox* GroupBox2;
+  QPlainTextEdit* inp;
+  QGroupBox* GroupBox3;
+  QGroupBox* GroupBox4;
+  QPlainTextEdit* outp;
+  QWidget* Panel3;
+  QRadioButton* sr2;
+  QRadioButton* sv2;
+  QRadioButton* md2;
+  QRadioButton* sa2;
+  QPushButton* frmbtn;
+  QPushButton* hbtn;
+  QPushButton* offbtn;
+  QPushButton* Button1;
+  QPushButton* syncbtn;
+  QPushButton* fbtn;
+  QProgressBar* pb;
+  QStatusBar* sb;
+
+  Tpreviewform* previewform = nullptr;
+  Thdform* hdform = nullptr;
+  TInfoform* Infoform = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void SetProgress(int position) override;
+  void ReportMissingSamiBody() override;
+
+  void BuildControls();
+  void SetDefaultButton(QPushButton* button);
+  void SetCaption(const QString& caption);
+  // Runs an operation and reports its failure, the window's one error report.
+  template <typename F>
+  void Guarded(F&& operation);
+  bool AcceptsDrop(const QMimeData* data) const;
+
+  Platform& platform_;
+  QPushButton* defaultButton_ = nullptr;
+  bool busy_ = false;
+};
+
+// The dropped files of a text/uri-list, in order, as file-system bytes; non-file URLs skipped.
+std::vector<std::string> DroppedFiles(const QMimeData* data);
+
+}  // namespace velmora

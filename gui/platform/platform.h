@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// A file dialog as the forms describe it: the filter list is "description|pattern" pairs joined
+// with "|", and filter indexes count from 1.
+struct FileDialogRequest {
+  std::string filter;
+  int filterIndex = 1;
+  std::string defaultExt;  // added to a typed name that has no extension
+  std::string fileName;    // preset name; empty for none
+};
+
+struct FileDialogResult {
+  bool accepted = false;
+  std::string fileName;  // the chosen file, as bytes of the file system
+  int filterIndex = 1;   // the filter the user ended on
+};
+
+enum class MessageIcon { Error, Warning, Information, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// Everything the forms need from the desktop and that would block or leave the program:
+// dialogs, message and input boxes, opening files and addresses, pending events, the
+// application's title and current hint. Production binds it to Qt; tests answer from a script.
+//
+// All texts are UTF-8.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual FileDialogResult OpenDialog(const FileDialogRequest& request) = 0;
+  // Never asks about overwriting: the forms ask themselves.
+  virtual FileDialogResult SaveDialog(const FileDialogRequest& request) = 0;
+  virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,
+                                   MessageIcon icon, MessageButtons buttons) = 0;
+  // The text the user confirmed, or nothing when the box was cancelled.
+  virtual std::optional<std::string> InputBox(const std::string& caption,
+                                              const std::string& prompt,
+                                              const std::string& text) = 0;
+  // Hands a file path or a "mailto:"/web address to the desktop; the outcome is not reported.
+  virtual void OpenWithDesktop(const std::string& fileOrAddress) = 0;
+  // Lets the pending events run once (repaints); input stays queued.
+  virtual void ProcessPendingEvents() = 0;
+
+  // The application's title: the task-bar name and the caption of error reports.
+  void SetApplicationTitle(std::string title) { title_ = std::move(title); }
+  const std::string& ApplicationTitle() const { return title_; }
+
+  // The current hint (of the control under the mouse). The hint handler runs when it changes.
+  void SetHint(const std::string& hint);
+  const std::string& Hint() const { return hint_; }
+  void OnHint(std::function<void()> handler) { onHint_ = std::move(handler); }
+
+  // The one report of a failed operation: an error box captioned with the application's
+  // title, the message with its full stop, decoded for display.
+  void ReportFailure(std::string_view message);
+
+ private:
+  std::string title_;
+  std::string hint_;
+  std::function<void()> onHint_;
+};
+
+// The long part of a hint: the text after the first "|", or the whole hint without one.
+std::string GetLongHint(std::string_view hint);
+
+// True when path names an existing entry that is not a folder.
+bool FileExists(const std::string& path);
+
+}  // namespace velmora

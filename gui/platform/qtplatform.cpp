@@ -1,0 +1,145 @@
+#include "gui/platform/qtplatform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace velmora {
+
+namespace {
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+}  // namespace
+
+QStringList QtPlatform::NameFilters(const std::string& filter) {
+  const QStringList parts = FromUtf8(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i];
+    QString pattern = parts[i + 1];
+    // Patterns are separated by ";" in the list and by blanks for Qt. Files without a dot are
+    // files too on this system, so "*.*" becomes "*".
+    QStringList patterns = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) {
+      p = p.trimmed();
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+    }
+    // Qt reads the patterns from the parentheses, so a description that already names its
+    // pattern there gets the translated one instead of a second pair.
+    const QString named = QStringLiteral("(") + pattern + QStringLiteral(")");
+    if (description.endsWith(named)) description.chop(named.size());
+    filters << description.trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QStringLiteral(")");
+  }
+  return filters;
+}
+
+std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest& request,
+                                                        bool save, QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The forms ask their own overwrite question.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  const QStringList filters = NameFilters(request.filter);
+  dialog->setNameFilters(filters);
+  if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
+    dialog->selectNameFilter(filters[request.filterIndex - 1]);
+  }
+  dialog->setDefaultSuffix(FromUtf8(request.defaultExt));
+  if (!request.fileName.empty()) dialog->selectFile(QFile::decodeName(request.fileName.c_str()));
+  return dialog;
+}
+
+FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest& request, bool save) {
+  auto dialog = MakeFileDialog(request, save, DialogParent());
+  if (!lastFolder_.isEmpty()) dialog->setDirectory(lastFolder_);
+  FileDialogResult result;
+  result.filterIndex = request.filterIndex;
+  const QStringList filters = dialog->nameFilters();
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return result;
+  const QString chosen = dialog->selectedFiles().first();
+  result.accepted = true;
+  result.fileName = QFile::encodeName(chosen).toStdString();
+  qsizetype index = filters.indexOf(dialog->selectedNameFilter());
+  if (index >= 0) result.filterIndex = int(index) + 1;
+  lastFolder_ = QFileInfo(chosen).absolutePath();
+  return result;
+}
+
+FileDialogResult QtPlatform::OpenDialog(const FileDialogRequest& request) {
+  return RunFileDialog(request, false);
+}
+
+FileDialogResult QtPlatform::SaveDialog(const FileDialogRequest& request) {
+  return RunFileDialog(request, true);
+}
+
+std::unique_ptr<QMessageBox> QtPlatform::MakeMessageBox(const std::string& text,
+                                                        const std::string& caption,
+                                                        MessageIcon icon, MessageButtons buttons,
+                                                        QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(FromUtf8(caption));
+  // Messages such as "<BODY> Tag fehlt" must not be taken for markup.
+  box->setTextFormat(Qt::PlainText);
+  box->setText(FromUtf8(text));
+  switch (icon) {
+    case MessageIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
+  }
+  if (buttons == MessageButtons::YesNo) {
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::No);
+  } else {
+    box->setStandardButtons(QMessageBox::Ok);
+  }
+  return box;
+}
+
+MessageAnswer QtPlatform::MessageBox(const std::string& text, const std::string& caption,
+                                     MessageIcon icon, MessageButtons buttons) {
+  auto box = MakeMessageBox(text, caption, icon, buttons, DialogParent());
+  int answer = box->exec();
+  if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+  return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+std::optional<std::string> QtPlatform::InputBox(const std::string& caption,
+                                                const std::string& prompt,
+                                                const std::string& text) {
+  bool ok = false;
+  QString answer = QInputDialog::getText(DialogParent(), FromUtf8(caption), FromUtf8(prompt),
+                                         QLineEdit::Normal, FromUtf8(text), &ok);
+  if (!ok) return std::nullopt;
+  return answer.toStdString();
+}
+
+void QtPlatform::OpenWithDesktop(const std::string& fileOrAddress) {
+  const QString target = FromUtf8(fileOrAddress);
+  // Addresses go as they are; anything else is a path of this file system.
+  const bool address = target.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+                       target.contains(QLatin1String("://"));
+  QUrl url = address ? QUrl(target) : QUrl::fromLocalFile(QFile::decodeName(fileOrAddress.c_str()));
+  QDesktopServices::openUrl(url);
+}
+
+void QtPlatform::ProcessPendingEvents() {
+  // Only repaints and the like: clicks and drops wait until the conversion has finished.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "gui/platform/platform.h"
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+namespace velmora {
+
+// Qt's dialogs and QDesktopServices behind the platform interface.
+class QtPlatform : public Platform {
+ public:
+  FileDialogResult OpenDialog(const FileDialogRequest& request) override;
+  FileDialogResult SaveDialog(const FileDialogRequest& request) override;
+  MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
+                           MessageButtons buttons) override;
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& text) override;
+  void OpenWithDesktop(const std::string& fileOrAddress) override;
+  void ProcessPendingEvents() override;
+
+  // The pieces below are what the dialogs are made of; tests check them without showing them.
+
+  // "desc|pattern|desc|pattern" as Qt name filters, one per pair. "*.*" means every file here.
+  static QStringList NameFilters(const std::string& filter);
+  static std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, bool save,
+                                                     QWidget* parent);
+  static std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text,
+                                                     const std::string& caption, MessageIcon icon,
+                                                     MessageButtons buttons, QWidget* parent);
+
+ private:
+  FileDialogResult RunFileDialog(const FileDialogRequest& request, bool save);
+  QString lastFolder_;
+};
+
+}  // namespace velmora

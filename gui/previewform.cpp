@@ -1,0 +1,27 @@
+#include "gui/previewform.h"
+
+#include "core/text.h"
+#include "gui/widgets.h"
+
+namespace velmora {
+
+Tpreviewform::Tpreviewform() {
+  setObjectName(QStringLiteral("previewform"));
+  setWindowTitle(QStringLiteral("Vorschau der geöffneten Datei"));
+  setFont(FormFont());
+  setAttribute(Qt::WA_QuitOnClose, false);
+  // Outer 274 × 192 with the frame of the original look; the client area is what we size.
+  resize(266, 165);
+  move(23, 227);
+  pre = new PlainTextView(this);
+  pre->setObjectName(QStringLiteral("pre"));
+  pre->setFocusPolicy(Qt::ClickFocus);
+  OnResize(this, [this](int w, int h) { pre->setGeometry(0, 0, w, h); });
+}
+
+void Tpreviewform::Fill(const LineBuffer& lines, std::string_view caption) {
+  pre->SetText(DisplayText(lines));
+  setWindowTitle(Display(caption));
+}
+
+}  // namespace velmora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+#include <string_view>
+
+#include "gui/plaintextview.h"
+
+namespace velmora {
+
+class LineBuffer;
+
+// The read-only view of the last opened input or the last saved output. Closing only hides it.
+class Tpreviewform : public QWidget {
+ public:
+  Tpreviewform();
+
+  // Replaces the whole text by the buffer's lines, and the caption; shows nothing.
+  void Fill(const LineBuffer& lines, std::string_view caption);
+
+  PlainTextView* pre;
+};
+
+}  // namespace velmora

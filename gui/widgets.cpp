@@ -1,0 +1,128 @@
+#include "gui/widgets.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVariant>
+#include <QWidget>
+
+#include "core/text.h"
+#include "gui/platform/platform.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kHintProperty = "velmoraHint";
+
+class ResizeHook : public QObject {
+ public:
+  ResizeHook(QWidget* widget, std::function<void(int, int)> layout)
+      : QObject(widget), layout_(std::move(layout)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      auto* resize = static_cast<QResizeEvent*>(event);
+      layout_(resize->size().width(), resize->size().height());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(int, int)> layout_;
+};
+
+}  // namespace
+
+QString Display(std::string_view bytes) {
+  const std::string utf8 = ToUtf8ForDisplay(bytes);
+  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+QString DisplayText(std::string_view text) {
+  // One pass: replacing in the decoded text would move its tail once per batch of matches.
+  std::string joined;
+  joined.reserve(text.size());
+  size_t from = 0;
+  for (size_t at; (at = text.find("\r\n", from)) != std::string_view::npos; from = at + 2) {
+    joined.append(text.substr(from, at - from));
+    joined.push_back('\n');
+  }
+  joined.append(text.substr(from));
+  return Display(joined);
+}
+
+QString DisplayText(const LineBuffer& lines) {
+  std::string joined;
+  joined.reserve(lines.TextSize());
+  for (size_t i = 0; i < lines.Count(); ++i) {
+    joined.append(lines.Get(i));
+    joined.push_back('\n');
+  }
+  return Display(joined);
+}
+
+QFont FormFont() {
+  // The layout was drawn for a narrow 8 pt face; DejaVu Sans Condensed is Debian's closest, the
+  // default sans face stands in where it is missing.
+  QFont font;
+  font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), font.defaultFamily()});
+  font.setPixelSize(11);
+  return font;
+}
+
+void SetHint(QWidget* widget, const QString& hint) { widget->setProperty(kHintProperty, hint); }
+
+QString HintOf(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    QString hint = w->property(kHintProperty).toString();
+    if (!hint.isEmpty()) return hint;
+    if (w->isWindow()) break;
+  }
+  return {};
+}
+
+void OnResize(QWidget* widget, std::function<void(int, int)> layout) {
+  new ResizeHook(widget, std::move(layout));
+}
+
+HintTracker::HintTracker(Platform& platform, QObject* parent)
+    : QObject(parent), platform_(platform) {}
+
+bool HintTracker::eventFilter(QObject* watched, QEvent* event) {
+  if (!watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (event->type() == QEvent::Enter) {
+    platform_.SetHint(HintOf(widget).toStdString());
+  } else if (event->type() == QEvent::Leave) {
+    // Leaving a child means being over its parent again, unless a sibling's Enter follows.
+    const QWidget* under = widget->isWindow() ? nullptr : widget->parentWidget();
+    platform_.SetHint(under ? HintOf(under).toStdString() : std::string());
+  }
+  return false;
+}
+
+void CentreOnDesktop(QWidget* window, QSize outer) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desk = screen->availableGeometry();
+    window->move(desk.center() - QPoint(outer.width() / 2, outer.height() / 2));
+  }
+}
+
+QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, bool wordWrap, bool readOnly) {
+  auto* memo = new QPlainTextEdit(parent);
+  memo->setObjectName(QString::fromLatin1(name));
+  memo->setReadOnly(readOnly);
+  memo->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setAcceptDrops(false);
+  memo->viewport()->setAcceptDrops(false);
+  memo->setUndoRedoEnabled(!readOnly);
+  return memo;
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace velmora {
+
+class LineBuffer;
+class Platform;
+
+// Bytes shown to the user: valid UTF-8 as UTF-8, anything else as Windows-1252.
+QString Display(std::string_view bytes);
+// A whole text (CR LF after every line) for a plain-text view: lines end with "\n".
+QString DisplayText(std::string_view text);
+// The same for the lines of a buffer, without building its CR LF text first.
+QString DisplayText(const LineBuffer& lines);
+
+// The forms' font: 8 pt at 96 dpi, an 11-pixel character height.
+QFont FormFont();
+
+// Hints live on the widgets; a widget without one shows its nearest ancestor's.
+void SetHint(QWidget* widget, const QString& hint);
+QString HintOf(const QWidget* widget);
+
+// Calls a function whenever a widget changes size, so children can follow their parent the way
+// the forms' alignment rules say.
+void OnResize(QWidget* widget, std::function<void(int width, int height)> layout);
+
+// Watches the mouse entering and leaving widgets of the whole application and keeps the
+// platform's current hint equal to the hint under the mouse.
+class HintTracker : public QObject {
+ public:
+  HintTracker(Platform& platform, QObject* parent = nullptr);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Platform& platform_;
+};
+
+// Places a window of the given outer size in the middle of the desktop.
+void CentreOnDesktop(QWidget* window, QSize outer);
+
+// A read-only plain-text memo as the forms use it: both scroll bars, no drops of its own.
+QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, bool wordWrap, bool readOnly);
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Takes screenshots of Tirelo's windows on a virtual display (Xvfb, 96 dpi) so that a person can
+# check that every caption fits. Usage: scripts/screenshot.sh [output-folder]
+# (default build/screenshots). Installs xvfb and xdotool when they are missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-"$here/build/screenshots"}
+
+missing=()
+for p in xvfb xdotool; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+"$here/scripts/setup.sh" "$here/build" >/dev/null
+cmake --build "$here/build" --target grabscreen >/dev/null
+mkdir -p "$out"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$here/build/gui/Tirelo" &
+app=$!
+main=$(xdotool search --sync --name 'Velmora von Kestrin' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$main")"
+# Places inside the main window's client area, from its control table.
+click_at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
+shot() { sleep 0.7; "$here/build/gui/grabscreen" "$out/$1.png"; echo "$out/$1.png"; }
+
+click_at 127 308   # over the header button: its hint shows in the status bar
+shot main
+click_at 127 171   # the info button
+xdotool click 1
+shot about
+xdotool key Escape
+click_at 127 308
+xdotool click 1    # the header editor
+shot header-editor

@@ -1,0 +1,286 @@
+// TireloCmd end to end on small files: every input format to every output format, byte for byte,
+// with frame rates, offsets and headers; and the failures a user sees.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/settings.h"
+#include "tests/core/format_test_util.h"
+
+namespace velmora {
+namespace {
+
+using testing::CmdResult;
+using testing::RunCmd;
+using Args = std::vector<std::string>;
+
+// The four fixtures hold the same three cues, each in its own format and dressing:
+// an [INFORMATION] header, a SAMI head with styles, MicroDVD style codes.
+const char* const kInputs[] = {"dialogue.srt", "information.sub", "styled_frames.sub",
+                               "styled_head.smi"};
+
+const std::string kSubRip =
+    "1\r\n00:00:01,000 --> 00:00:03,520\r\nHello,\r\nworld!\r\n\r\n"
+    "2\r\n00:00:04,000 --> 00:00:06,000\r\n{Y:i}Grüße aus Köln\r\n\r\n"
+    "3\r\n01:00:00,040 --> 01:00:02,000\r\nLast <i>one</i>\r\n\r\n";
+const std::string kSubViewer =
+    "\r\n"
+    "00:00:01.00,00:00:03.52\r\nHello,[br]world!\r\n"
+    "00:00:04.00,00:00:06.00\r\n{Y:i}Grüße aus Köln\r\n"
+    "01:00:00.04,01:00:02.00\r\nLast <i>one</i>\r\n";
+const std::string kMicroDvd =
+    "{25}{88}Hello,|world!\r\n"
+    "{100}{150}{Y:i}Grüße aus Köln\r\n"
+    "{90001}{90050}Last <i>one</i>\r\n";
+const std::string kSami =
+    std::string(defaultSamiHeader) +
+    "\r\n"
+    "<SYNC start=1000><P>Hello,<br>world!\r\n<SYNC start=3520><P><br>\r\n"
+    "<SYNC start=4000><P>{Y:i}Grüße aus Köln\r\n<SYNC start=6000><P><br>\r\n"
+    "<SYNC start=3600040><P>Last <i>one</i>\r\n<SYNC start=3602000><P><br>\r\n"
+    "</BODY>\r\n</SAMI>\r\n";
+
+struct Pair {
+  std::string input;
+  std::string key;
+};
+void PrintTo(const Pair& p, std::ostream* os) {
+  *os << p.input << " " << p.key;
+}
+
+class EveryPair : public ::testing::TestWithParam<Pair> {};
+
+TEST_P(EveryPair, ConvertsByteForByte) {
+  const Pair& p = GetParam();
+  TempDir dir;
+  const std::string target = dir.Path("out");
+  Args args = {Fixture(p.input), p.key, target};
+  // Frame rates of 25 for each MicroDVD side, the offset left out.
+  if (p.input == "styled_frames.sub") args.push_back("25");
+  if (p.key == "md") args.push_back("25");
+  CmdResult r = RunCmd(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const std::string expected = p.key == "sr"   ? kSubRip
+                               : p.key == "sv" ? kSubViewer
+                               : p.key == "md" ? kMicroDvd
+                                               : kSami;
+  EXPECT_EQ(ReadFile(target), expected);
+}
+
+std::vector<Pair> AllPairs() {
+  std::vector<Pair> pairs;
+  for (const char* input : kInputs) {
+    for (const char* key : {"sr", "sv", "md", "sa"}) pairs.push_back({input, key});
+  }
+  return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryPair, ::testing::ValuesIn(AllPairs()), [](const auto& info) {
+  std::string name = info.param.input + "_to_" + info.param.key;
+  for (char& ch : name) {
+    if (ch == '.') ch = '_';
+  }
+  return name;
+});
+
+struct Retimed {
+  const char* name;
+  std::string input;
+  Args numbers;  // arguments 4 and on
+  std::string key;
+  std::string expected;
+};
+void PrintTo(const Retimed& p, std::ostream* os) {
+  *os << p.name;
+}
+
+class RetimedPair : public ::testing::TestWithParam<Retimed> {};
+
+TEST_P(RetimedPair, ConvertsByteForByte) {
+  const Retimed& p = GetParam();
+  TempDir dir;
+  const std::string target = dir.Path("out");
+  Args args = {Fixture(p.input), p.key, target};
+  args.insert(args.end(), p.numbers.begin(), p.numbers.end());
+  CmdResult r = RunCmd(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(target), p.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RetimedPair,
+    ::testing::Values(
+        Retimed{"subviewer_to_ntsc_frames_one_second_earlier",
+                "information.sub",
+                {"23.976", "-1"},
+                "md",
+                "{0}{60}Hello,|world!\r\n"
+                "{72}{120}{Y:i}Grüße aus Köln\r\n"
+                "{86291}{86338}Last <i>one</i>\r\n"},
+        // Frames convert with the offset and round once, halves away from zero.
+        Retimed{"ntsc_frames_to_subrip_later",
+                "styled_frames.sub",
+                {"23.976", "2.5"},
+                "sr",
+                "1\r\n00:00:03,543 --> 00:00:06,170\r\nHello,\r\nworld!\r\n\r\n"
+                "2\r\n00:00:06,671 --> 00:00:08,756\r\n{Y:i}Grüße aus Köln\r\n\r\n"
+                "3\r\n01:02:36,295 --> 01:02:38,339\r\nLast <i>one</i>\r\n\r\n"},
+        Retimed{"frames_to_frames_with_two_rates",
+                "styled_frames.sub",
+                {"25", "23.976", "0.5"},
+                "md",
+                "{36}{96}Hello,|world!\r\n"
+                "{108}{156}{Y:i}Grüße aus Köln\r\n"
+                "{86327}{86374}Last <i>one</i>\r\n"},
+        // Before zero there is no SubViewer time: it starts at zero.
+        Retimed{"sami_to_subviewer_two_seconds_earlier",
+                "styled_head.smi",
+                {"-2"},
+                "sv",
+                "\r\n"
+                "00:00:00.00,00:00:01.52\r\nHello,[br]world!\r\n"
+                "00:00:02.00,00:00:04.00\r\n{Y:i}Grüße aus Köln\r\n"
+                "00:59:58.04,01:00:00.00\r\nLast <i>one</i>\r\n"},
+        Retimed{"subrip_to_sami_later_and_earlier",
+                "dialogue.srt",
+                {"-1.5"},
+                "SA",
+                std::string(defaultSamiHeader) +
+                    "\r\n"
+                    "<SYNC start=-500><P>Hello,<br>world!\r\n<SYNC start=2020><P><br>\r\n"
+                    "<SYNC start=2500><P>{Y:i}Grüße aus Köln\r\n<SYNC start=4500><P><br>\r\n"
+                    "<SYNC start=3598540><P>Last <i>one</i>\r\n<SYNC start=3600500><P><br>\r\n"
+                    "</BODY>\r\n</SAMI>\r\n"},
+        // The output frame rate 0 is no error: every frame is 0.
+        Retimed{"sami_to_frames_at_rate_zero",
+                "styled_head.smi",
+                {"0"},
+                "md",
+                "{0}{0}Hello,|world!\r\n"
+                "{0}{0}{Y:i}Grüße aus Köln\r\n"
+                "{0}{0}Last <i>one</i>\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TireloCmdFormats, OwnOutputConvertsBackUnchanged) {
+  // SubViewer -> SAMI -> MicroDVD -> SubRip -> SubViewer, each read by detection.
+  TempDir dir;
+  std::string from = Fixture("information.sub");
+  const std::vector<std::pair<std::string, Args>> steps = {
+      {"sa", {}}, {"md", {"25"}}, {"sr", {"25"}}, {"sv", {}}};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string to = dir.Path("step" + std::to_string(i));
+    Args args = {from, steps[i].first, to};
+    args.insert(args.end(), steps[i].second.begin(), steps[i].second.end());
+    CmdResult r = RunCmd(args);
+    ASSERT_EQ(r.status, 0) << steps[i].first << ": " << r.err;
+    from = to;
+  }
+  EXPECT_EQ(ReadFile(from), kSubViewer);
+}
+
+struct Failing {
+  const char* name;
+  std::string input;  // the source file's bytes
+  Args rest;          // key and numbers; the target is inserted after the key
+  std::string err;
+};
+void PrintTo(const Failing& p, std::ostream* os) {
+  *os << p.name;
+}
+
+class FailingConversion : public ::testing::TestWithParam<Failing> {};
+
+TEST_P(FailingConversion, ReportsAndWritesNothing) {
+  const Failing& p = GetParam();
+  TempDir dir;
+  const std::string source = dir.Path("in");
+  const std::string target = dir.Path("out");
+  dir.Write("in", p.input);
+  Args args = {source, p.rest[0], target};
+  args.insert(args.end(), p.rest.begin() + 1, p.rest.end());
+  CmdResult r = RunCmd(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Tirelocmd: " + p.err + "\n");
+  EXPECT_FALSE(std::filesystem::exists(target));
+  // Nothing else is left behind either, such as a half-written temporary file.
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingConversion,
+    ::testing::Values(
+        // A MicroDVD source needs its frame rate; without one it is 0.
+        Failing{
+            "frames_without_input_rate", "{25}{50}a\r\n", {"sr"}, "Gleitkommadivision durch Null."},
+        Failing{"frame_zero_without_input_rate",
+                "{0}{50}a\r\n",
+                {"sa"},
+                "Ungültige Gleitkommaoperation."},
+        Failing{"blank_between_frames",
+                "{25} {50}a\r\n",
+                {"sv", "25"},
+                "'' ist kein gültiger Integerwert."},
+        Failing{"subviewer_letter_in_field",
+                "00:00:01.00,00:00:02.00\r\na\r\n00:0a:03.00,00:00:04.00\r\nb\r\n",
+                {"sa"},
+                "'0a' ist kein gültiger Integerwert."},
+        // An extra text line puts text where the next start belongs.
+        Failing{"subviewer_out_of_step_to_subrip",
+                "00:00:01.00,00:00:02.00\r\na\r\nb\r\n00:00:03.00,00:00:04.00\r\nc\r\n",
+                {"sr"},
+                "'b' ist kein gültiger Integerwert."},
+        Failing{"sami_quoted_start",
+                "<SAMI><BODY>\r\n<SYNC Start=\"1000\"><P>a\r\n<SYNC Start=2000><P>\r\n</BODY>\r\n",
+                {"sv"},
+                "'\"1000\"' ist kein gültiger Integerwert."},
+        // 53687092 frames at 25 are 2147483680 ms: more than SubViewer's 32 bits hold.
+        Failing{"frames_beyond_32_bit_milliseconds_to_subviewer",
+                "{53687092}{53687093}a\r\n",
+                {"sv", "25"},
+                "'2147483680' ist kein gültiger Integerwert."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TireloCmdFormats, FramesBeyond32BitMillisecondsStillConvertToFramesAndSami) {
+  TempDir dir;
+  const std::string source = dir.Path("in.sub");
+  dir.Write("in.sub", "{53687092}{53687093}a\r\n");
+  CmdResult r = RunCmd({source, "md", dir.Path("out.sub"), "25", "25"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.Path("out.sub")), "{53687092}{53687093}a\r\n");
+  r = RunCmd({source, "sa", dir.Path("out.smi"), "25"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(dir.Path("out.smi")).find("<SYNC start=2147483680><P>a\r\n"),
+            std::string::npos);
+}
+
+TEST(TireloCmdFormats, SamiWithoutBodyIsReportedButStillWritten) {
+  struct Case {
+    std::string key;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"sa", std::string(defaultSamiHeader) + "\r\n</BODY>\r\n</SAMI>\r\n"},
+      {"sv", "\r\n"},
+      {"sr", ""},
+      {"md", ""},
+  };
+  for (const Case& k : cases) {
+    TempDir dir;
+    const std::string source = dir.Path("in.smi");
+    dir.Write("in.smi", "<SAMI>\r\n<SYNC Start=1000><P>a\r\n<SYNC Start=2000><P>\r\n</SAMI>\r\n");
+    Args args = {source, k.key, dir.Path("out")};
+    if (k.key == "md") args.push_back("25");
+    CmdResult r = RunCmd(args);
+    EXPECT_EQ(r.status, 1) << k.key;
+    EXPECT_EQ(r.out, "Fehler: Keine SAMI Datei: <BODY> Tag fehlt!\r\n") << k.key;
+    EXPECT_EQ(ReadFile(dir.Path("out")), k.output) << k.key;
+  }
+}
+
+}  // namespace
+}  // namespace velmora

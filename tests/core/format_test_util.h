@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers shared by the format tests: drive one Converter in-process, or run TireloCmd.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/tirelocmd.h"
+#include "core/converter.h"
+#include "tests/support.h"
+
+namespace velmora::testing {
+
+inline std::vector<std::string> Lines(const LineBuffer& buffer) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < buffer.Count(); ++i) lines.emplace_back(buffer[i]);
+  return lines;
+}
+
+// Joins lines with CR LF after every line, as a saved file holds them.
+inline std::string FileText(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (auto line : lines) {
+    text.append(line);
+    text.append("\r\n");
+  }
+  return text;
+}
+
+// Reads `input` (the whole file text) as `format` and returns the cue list.
+inline std::vector<std::string> ReadCues(Converter& c, int32_t format, std::string_view input) {
+  c.indata.SetText(input);
+  c.settings.inputFormat = format;
+  c.LiesDatei();
+  return Lines(c.outdata);
+}
+
+// Writes a cue list (start, end, text per cue) as `format` and returns the output lines.
+inline std::vector<std::string> WriteCues(Converter& c, int32_t format,
+                                          const std::vector<std::string>& cueList) {
+  c.outdata.Clear();
+  for (const auto& line : cueList) c.outdata.AppendLine(line);
+  c.settings.outputFormat = format;
+  c.BuildOutput();
+  return Lines(c.outdata);
+}
+
+struct CmdResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline CmdResult RunCmd(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  CmdResult r;
+  r.status = RunTireloCmd(args, out, err, "TireloCmd");
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+}  // namespace velmora::testing

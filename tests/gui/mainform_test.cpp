@@ -1,0 +1,667 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "core/converter.h"
+#include "gui/hdform.h"
+#include "gui/infoform.h"
+#include "gui/mainform.h"
+#include "gui/platform/qtplatform.h"
+#include "gui/previewform.h"
+#include "gui/samples.h"
+#include "gui/widgets.h"
+#include "tests/gui/scripted_platform.h"
+#include "tests/support.h"
+
+namespace velmora {
+namespace {
+
+std::string Str(const QString& s) { return s.toStdString(); }
+
+// Ten lines: the first cue's time line is line 1, so reading it reports (1 + 1) × 100 / 10.
+constexpr const char* kTenLineSubRip =
+    "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\nline two\r\n\r\n"
+    "2\r\n00:00:03,000 --> 00:00:04,500\r\nTwo\r\nline two\r\n\r\n";
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qApp->installEventFilter(&hints);
+    form = std::make_unique<TForm1>(platform);
+    form->FormCreate();
+    form->CreateSecondaryForms();
+    form->show();
+  }
+  void TearDown() override { qApp->removeEventFilter(&hints); }
+
+  template <typename T = QWidget>
+  T* Find(const char* name) {
+    T* w = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  std::string Sample(int code) { return std::string(FormatSample(code)); }
+
+  // Opens a file through the open button, answering the dialog with it.
+  void Open(const std::string& path, int filterIndex = 1) {
+    platform.ChooseFile(path, filterIndex);
+    form->Button1Click();
+  }
+  // What the core alone writes for the same input and settings.
+  std::string Expected(const std::string& input, const ConversionSettings& settings) {
+    Converter c;
+    c.settings = settings;
+    c.LoadInput(input);
+    c.LiesDatei();
+    const std::string target = dir.Path("expected.out");
+    c.schreibdatei(target);
+    return ReadFile(target);
+  }
+
+  ScriptedPlatform platform;
+  HintTracker hints{platform};
+  TempDir dir;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(WindowTest, StartUpState) {
+  EXPECT_EQ(Str(form->windowTitle()), "Velmora von Kestrin");
+  EXPECT_EQ(platform.ApplicationTitle(), "Velmora von Kestrin");
+  EXPECT_TRUE(form->sr1->isChecked());
+  EXPECT_TRUE(form->sa2->isChecked());
+  EXPECT_FALSE(form->sr2->isChecked());
+  EXPECT_EQ(form->conv.settings.inputFormat, 1);
+  EXPECT_EQ(form->conv.settings.outputFormat, 4);
+  EXPECT_EQ(form->odFilterIndex, 1);
+  EXPECT_EQ(form->sdFilterIndex, 4);
+  EXPECT_EQ(form->conv.settings.outputHeader, defaultSamiHeader);
+  EXPECT_FALSE(form->infrmbtn->isEnabled());
+  EXPECT_TRUE(form->hbtn->isEnabled());
+  EXPECT_FALSE(form->frmbtn->isEnabled());
+  EXPECT_FALSE(form->Button1->isEnabled());
+  EXPECT_FALSE(form->autoBtn->isEnabled());
+  EXPECT_EQ(form->DefaultButton(), form->Button2);
+  EXPECT_TRUE(form->Button2->isDefault());
+  EXPECT_EQ(form->pb->value(), 0);
+  EXPECT_EQ(Str(form->sb->currentMessage()), "");
+  EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(1))));
+  EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(4))));
+  EXPECT_FALSE(form->previewform->isVisible());
+  EXPECT_EQ(form->size(), QSize(338, 426));
+}
+
+TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
+  struct Case {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    QRect place;
+  };
+  const Case cases[] = {
+      {"sv1", "Sub&Viewer Format", "", {8, 28, 113, 17}},
+      {"sr1", "&SubRip Format", "", {8, 12, 113, 17}},
+      {"md1", "&MicroDVD Format", "", {8, 44, 113, 17}},
+      {"sa1", "S&AMI Format", "", {8, 60, 113, 17}},
+      {"Button2", "&Datei öffnen", "Öffnet eine Untertiteldatei", {8, 88, 75, 25}},
+      {"auto", "&Auto Format", "Versucht, das Format der geöffneten Datei zu bestimmen",
+       {8, 116, 75, 25}},
+      {"Button3", "&Hilfe", "Zeigt die Hilfe", {8, 144, 75, 25}},
+      {"Button4", "&Info", "Zeigt Programm-Informationen", {88, 144, 75, 25}},
+      {"infrmbtn", "F&rames / Sek", "Ändert die Eingangs-Framerate (Standard: 25)",
+       {88, 116, 75, 25}},
+      {"Button5", "S&prache", "Change language/Sprache ändern", {88, 88, 75, 25}},
+      {"sr2", "&SubRip Format", "", {8, 12, 113, 17}},
+      {"sv2", "Sub&Viewer Format", "", {8, 28, 113, 17}},
+      {"md2", "&MicroDVD Format", "", {8, 44, 113, 17}},
+      {"sa2", "S&AMI Format", "", {8, 60, 113, 17}},
+      {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)",
+       {88, 116, 75, 25}},
+      {"hbtn", "&Kopfdaten", "Bearbeitet die Kopfdaten der Datei", {88, 88, 75, 25}},
+      {"offbtn", "O&ffset", "Verschiebt die Zeitdaten der Untertitel", {88, 144, 75, 25}},
+      {"Button1", "&Konvertieren", "Konvertiert und speichert die Untertiteldatei",
+       {8, 144, 75, 25}},
+      {"syncbtn", "&Sync", "", {8, 88, 75, 25}},
+      {"fbtn", "&Faktor", "Verschiebt die Zeitdaten der Untertitel", {8, 116, 75, 25}},
+  };
+  for (const Case& c : cases) {
+    auto* button = Find<QAbstractButton>(c.name);
+    if (!button) continue;
+    EXPECT_EQ(Str(button->text()), c.caption) << c.name;
+    EXPECT_EQ(Str(button->property("velmoraHint").toString()), c.hint) << c.name;
+    EXPECT_EQ(button->geometry(), c.place) << c.name;
+  }
+  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 426.
+  const std::pair<const char*, QRect> frame[] = {
+      {"GroupBox1", {0, 0, 338, 193}},   {"Panel2", {2, 15, 171, 176}},
+      {"GroupBox2", {173, 15, 163, 176}}, {"inp", {2, 15, 159, 159}},
+      {"GroupBox3", {0, 193, 338, 193}}, {"Panel3", {2, 15, 171, 176}},
+      {"GroupBox4", {173, 15, 163, 176}}, {"outp", {2, 15, 159, 159}},
+      {"pb", {0, 386, 338, 21}},         {"sb", {0, 407, 338, 19}},
+  };
+  for (const auto& [name, place] : frame) EXPECT_EQ(Find(name)->geometry(), place) << name;
+  EXPECT_EQ(Str(form->GroupBox1->title()), " Eingangsdaten ");
+  EXPECT_EQ(Str(form->GroupBox3->title()), " Ausgabe Daten ");
+}
+
+TEST_F(WindowTest, GrowingGivesTheExtraRoomToTheOutputHalfAndTheMemos) {
+  form->resize(438, 526);
+  QApplication::processEvents();
+  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 193));
+  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 193, 438, 293));
+  EXPECT_EQ(form->Panel2->width(), 171);
+  EXPECT_EQ(form->inp->size(), QSize(259, 159));
+  EXPECT_EQ(form->outp->size(), QSize(259, 259));
+  EXPECT_EQ(form->pb->geometry(), QRect(0, 486, 438, 21));
+  EXPECT_EQ(form->sb->geometry(), QRect(0, 507, 438, 19));
+}
+
+TEST(WindowSize, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
+  const struct {
+    int w, h;
+    bool accepted;
+  } cases[] = {{346, 453, true}, {345, 453, false}, {346, 452, false},
+               {345, 900, false}, {900, 452, false}, {800, 600, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TForm1::FormCanResize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
+  }
+}
+
+TEST_F(WindowTest, MinimumSizeIsTheOpeningSize) {
+  EXPECT_EQ(form->minimumSize(), QSize(338, 426));
+  form->resize(300, 300);
+  EXPECT_EQ(form->size(), QSize(338, 426));
+}
+
+TEST_F(WindowTest, RadioHandlersRunOnlyWhenTheirButtonBecomesSelected) {
+  // Selecting the selected button again must leave sample, filter index and header alone.
+  form->inp->setPlainText(QStringLiteral("marker"));
+  form->odFilterIndex = 6;
+  form->sr1->setChecked(true);
+  QTest::mouseClick(form->sr1, Qt::LeftButton);
+  EXPECT_EQ(Str(form->inp->toPlainText()), "marker");
+  EXPECT_EQ(form->odFilterIndex, 6);
+
+  form->conv.settings.outputHeader = "edited";
+  form->sa2->setChecked(true);
+  EXPECT_EQ(form->conv.settings.outputHeader, "edited");
+
+  // The user's click runs the handler of the newly selected button.
+  QTest::mouseClick(form->md1, Qt::LeftButton);
+  EXPECT_TRUE(form->md1->isChecked());
+  EXPECT_FALSE(form->sr1->isChecked());
+  EXPECT_EQ(form->conv.settings.inputFormat, 3);
+  EXPECT_EQ(form->odFilterIndex, 3);
+  EXPECT_TRUE(form->infrmbtn->isEnabled());
+  EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(3))));
+
+  const struct {
+    QRadioButton* radio;
+    int code;
+    bool hbtn, frmbtn;
+  } outputs[] = {{form->sr2, 1, false, false},
+                 {form->md2, 3, false, true},
+                 {form->sv2, 2, true, false},
+                 {form->sa2, 4, true, false}};
+  for (const auto& o : outputs) {
+    o.radio->setChecked(true);
+    EXPECT_EQ(form->conv.settings.outputFormat, o.code);
+    EXPECT_EQ(form->sdFilterIndex, o.code);
+    EXPECT_EQ(form->hbtn->isEnabled(), o.hbtn) << o.code;
+    EXPECT_EQ(form->frmbtn->isEnabled(), o.frmbtn) << o.code;
+    EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(o.code))));
+  }
+}
+
+TEST_F(WindowTest, OutputHeaderFollowsTheOutputFormat) {
+  const std::string sami(defaultSamiHeader);
+  const struct {
+    const char* name;
+    std::string before;
+    std::vector<const char*> path;  // output buttons selected in turn, starting from SAMI
+    std::string after;
+  } cases[] = {
+      {"SAMI header dropped for SubViewer", sami, {"sv2"}, ""},
+      {"edited SAMI header survives SAMI", "<SAMI>mine", {"sr2", "sa2"}, "<SAMI>mine"},
+      {"SubViewer header replaced on SAMI", "[INFORMATION]", {"sv2", "sa2"}, sami},
+      {"blank before < is no SAMI header", " <SAMI>", {"sv2"}, " <SAMI>"},
+      {"SubRip and MicroDVD leave it", "[INFORMATION]", {"sv2", "sr2", "md2", "sv2"},
+       "[INFORMATION]"},
+  };
+  for (const auto& c : cases) {
+    form->sa2->setChecked(true);
+    form->conv.settings.outputHeader = c.before;
+    for (const char* name : c.path) Find<QRadioButton>(name)->setChecked(true);
+    EXPECT_EQ(form->conv.settings.outputHeader, c.after) << c.name;
+  }
+}
+
+TEST_F(WindowTest, CancelledOpenChangesNothing) {
+  platform.CancelDialog();
+  form->pb->setValue(40);
+  form->Button1Click();
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  const auto& asked = platform.dialogs[0];
+  EXPECT_FALSE(asked.save);
+  EXPECT_EQ(asked.request.filter, TForm1::kOpenFilter);
+  EXPECT_EQ(asked.request.filterIndex, 1);
+  EXPECT_EQ(asked.request.defaultExt, "srt");
+  EXPECT_EQ(asked.request.fileName, "");
+  EXPECT_EQ(form->pb->value(), 40);
+  EXPECT_FALSE(form->Button1->isEnabled());
+  EXPECT_EQ(form->DefaultButton(), form->Button2);
+  EXPECT_FALSE(form->previewform->isVisible());
+}
+
+TEST_F(WindowTest, OpenShowsTheFileDetectsItsFormatAndMovesTheDefault) {
+  const std::string path = dir.Write("film.sub", Sample(2));
+  form->pb->setValue(55);
+  Open(path);
+  EXPECT_EQ(Str(form->windowTitle()), "film.sub - Velmora");
+  EXPECT_EQ(platform.ApplicationTitle(), "film.sub - Velmora");
+  EXPECT_EQ(form->pb->value(), 0);
+  EXPECT_TRUE(form->Button1->isEnabled());
+  EXPECT_TRUE(form->autoBtn->isEnabled());
+  EXPECT_EQ(form->DefaultButton(), form->Button1);
+  EXPECT_FALSE(form->Button2->isDefault());
+  // Detection selected SubViewer input, and its handler ran.
+  EXPECT_TRUE(form->sv1->isChecked());
+  EXPECT_EQ(form->conv.settings.inputFormat, 2);
+  EXPECT_EQ(form->odFilterIndex, 2);
+  EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(2))));
+  EXPECT_TRUE(form->previewform->isVisible());
+  EXPECT_EQ(Str(form->previewform->windowTitle()), "Vorschau der geöffneten Datei");
+  EXPECT_EQ(Str(form->previewform->pre->Text()), Str(DisplayText(Sample(2))));
+}
+
+TEST_F(WindowTest, PreviewShowsBytesDecodedNeverAltered) {
+  // Windows-1252 "Grüße" and a no-break space; the file itself must not change.
+  const std::string latin = "1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xFC\xDF" "e\xA0!\r\n";
+  const std::string path = dir.Write("latin.srt", latin);
+  Open(path);
+  EXPECT_EQ(Str(form->previewform->pre->Text()),
+            "1\n00:00:01,000 --> 00:00:02,000\nGrüße\u00A0!\n");
+  EXPECT_EQ(form->previewform->pre->LineCount(), 4);
+  EXPECT_EQ(Str(form->previewform->pre->Line(2)), "Grüße\u00A0!");
+  EXPECT_EQ(ReadFile(path), latin);
+}
+
+TEST_F(WindowTest, UnreadableFileIsReportedAndOpenEndsThere) {
+  const std::string missing = dir.Path("gone.srt");
+  form->pb->setValue(30);
+  Open(missing);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Datei " + missing + " kann nicht geöffnet werden.");
+  EXPECT_EQ(platform.messages[0].caption, "Velmora von Kestrin");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(form->pb->value(), 0);
+  EXPECT_EQ(Str(form->windowTitle()), "Velmora von Kestrin");
+  EXPECT_FALSE(form->Button1->isEnabled());
+  EXPECT_FALSE(form->previewform->isVisible());
+}
+
+TEST_F(WindowTest, ConvertWritesTheOutputAndMovesTheDefaultBack) {
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  Open(input);
+  form->previewform->close();
+  QSignalSpy progress(form->pb, &QProgressBar::valueChanged);
+
+  const std::string target = dir.Path("out.smi");
+  platform.ChooseFile(target, 4);
+  form->Button2Click();
+
+  const auto& asked = platform.dialogs.back();
+  EXPECT_TRUE(asked.save);
+  EXPECT_EQ(asked.request.filter, TForm1::kSaveFilter);
+  EXPECT_EQ(asked.request.filterIndex, 4);
+  EXPECT_EQ(asked.request.defaultExt, "smi");
+  EXPECT_TRUE(platform.messages.empty());  // a new file needs no question
+  EXPECT_EQ(ReadFile(target), Expected(input, form->conv.settings));
+  EXPECT_EQ(platform.pendingEventPasses, 1);
+  ASSERT_FALSE(progress.isEmpty());
+  EXPECT_EQ(progress.first().first().toInt(), 20);
+  EXPECT_EQ(form->pb->value(), 100);
+  EXPECT_EQ(form->DefaultButton(), form->Button2);
+  // The preview holds the saved text but stays closed.
+  EXPECT_FALSE(form->previewform->isVisible());
+  EXPECT_EQ(Str(form->previewform->windowTitle()), "Vorschau der gespeicherten Datei");
+  EXPECT_EQ(Str(form->previewform->pre->Text()), Str(DisplayText(ReadFile(target))));
+
+  // The input stays loaded: converting again, to SubRip, needs no new Open.
+  form->sr2->setChecked(true);
+  const std::string second = dir.Path("again.srt");
+  platform.ChooseFile(second, 1);
+  form->Button2Click();
+  EXPECT_EQ(ReadFile(second), Expected(input, form->conv.settings));
+
+  // The next Open shows the closed preview again.
+  Open(input);
+  EXPECT_TRUE(form->previewform->isVisible());
+  EXPECT_EQ(Str(form->previewform->windowTitle()), "Vorschau der geöffneten Datei");
+}
+
+TEST_F(WindowTest, OverwriteQuestionDecidesWhetherConvertGoesOn) {
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+    Open(input);
+    const std::string target = dir.Write("taken.smi", "old");
+    platform.ChooseFile(target, 4);
+    platform.messageAnswers.push_back(answer);
+    platform.messages.clear();
+    form->Button2Click();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
+    EXPECT_EQ(platform.messages[0].caption, "Achtung");
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNo);
+    if (answer == MessageAnswer::No) {
+      EXPECT_EQ(ReadFile(target), "old");
+      EXPECT_EQ(form->DefaultButton(), form->Button1);
+      EXPECT_EQ(platform.pendingEventPasses, 0);
+    } else {
+      EXPECT_EQ(ReadFile(target), Expected(input, form->conv.settings));
+      EXPECT_EQ(form->DefaultButton(), form->Button2);
+    }
+  }
+}
+
+TEST_F(WindowTest, CancelledSaveDialogConvertsNothing) {
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  Open(input);
+  platform.CancelDialog();
+  form->Button2Click();
+  EXPECT_EQ(form->DefaultButton(), form->Button1);
+  EXPECT_EQ(platform.pendingEventPasses, 0);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.srt"});
+}
+
+TEST_F(WindowTest, UnwritableTargetIsReportedAndTheDefaultStays) {
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  Open(input);
+  const std::string target = dir.Path("no-such-folder/out.smi");
+  platform.ChooseFile(target, 4);
+  form->Button2Click();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Datei " + target + " kann nicht erstellt werden.");
+  EXPECT_EQ(platform.messages[0].caption, "in.srt - Velmora");
+  EXPECT_EQ(form->DefaultButton(), form->Button1);
+}
+
+TEST_F(WindowTest, SamiInputWithoutBodyIsReportedAndTheOutputStillWritten) {
+  // The SAMI reader keeps only the body, so a second conversion of the same input finds no
+  // BODY tag any more.
+  const std::string input = dir.Write("in.smi", Sample(4));
+  Open(input);
+  ASSERT_TRUE(form->sa1->isChecked());
+  form->sr2->setChecked(true);
+  platform.ChooseFile(dir.Path("first.srt"), 1);
+  form->Button2Click();
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_FALSE(ReadFile(dir.Path("first.srt")).empty());
+
+  form->sa2->setChecked(true);
+  platform.ChooseFile(dir.Path("second.smi"), 4);
+  form->Button2Click();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Keine SAMI Datei: <BODY> Tag fehlt!");
+  EXPECT_EQ(platform.messages[0].caption, "Fehler");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(ReadFile(dir.Path("second.smi")),
+            std::string(defaultSamiHeader) + "\r\n</BODY>\r\n</SAMI>\r\n");
+}
+
+class DropTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    files = {dir.Write("a.srt", kTenLineSubRip), dir.Write("b.sub", Sample(2)),
+             dir.Write("c.txt", Sample(3))};
+  }
+  std::vector<std::string> files;
+};
+
+TEST_F(DropTest, NoAtTheOverwriteQuestionEndsTheBatch) {
+  platform.ChooseFile(dir.Path("a.smi"), 4);
+  platform.ChooseFile(dir.Write("b.smi", "old"), 4);
+  platform.messageAnswers.push_back(MessageAnswer::No);
+  form->LMDFMDrop1FMDragDrop(files);
+  EXPECT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_FALSE(ReadFile(dir.Path("a.smi")).empty());
+  EXPECT_EQ(ReadFile(dir.Path("b.smi")), "old");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
+  EXPECT_EQ(platform.messages[0].caption, "Achtung");
+}
+
+TEST_F(DropTest, FixedGermanQuestionWhateverTheUiTexts) {
+  form->uiTexts.txtOverwrite = "Overwrite?";
+  form->uiTexts.txtAttention = "Attention";
+  platform.ChooseFile(dir.Write("a.smi", "old"), 4);
+  platform.messageAnswers.push_back(MessageAnswer::Yes);
+  form->LMDFMDrop1FMDragDrop({files[0]});
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
+  EXPECT_EQ(platform.messages[0].caption, "Achtung");
+  EXPECT_NE(ReadFile(dir.Path("a.smi")), "old");
+}
+
+TEST_F(DropTest, CancelSkipsOnlyThatFile) {
+  platform.ChooseFile(dir.Path("a.smi"), 4);
+  platform.CancelDialog();
+  platform.ChooseFile(dir.Path("c.smi"), 4);
+  form->pb->setValue(0);
+  form->LMDFMDrop1FMDragDrop(files);
+  EXPECT_EQ(platform.dialogs.size(), 3u);
+  EXPECT_FALSE(ReadFile(dir.Path("a.smi")).empty());
+  EXPECT_EQ(ReadFile(dir.Path("c.smi")), Expected(files[2], [&] {
+              ConversionSettings s = form->conv.settings;
+              s.inputFormat = 3;
+              return s;
+            }()));
+  // A drop changes neither caption, convert button, default button nor preview window.
+  EXPECT_EQ(Str(form->windowTitle()), "Velmora von Kestrin");
+  EXPECT_FALSE(form->Button1->isEnabled());
+  EXPECT_EQ(form->DefaultButton(), form->Button2);
+  EXPECT_FALSE(form->previewform->isVisible());
+  EXPECT_EQ(Str(form->previewform->windowTitle()), "Vorschau der gespeicherten Datei");
+  EXPECT_TRUE(form->autoBtn->isEnabled());
+  EXPECT_TRUE(form->md1->isChecked());
+  EXPECT_EQ(platform.pendingEventPasses, 0);
+}
+
+TEST_F(DropTest, FileManagerDropOnTheInputGroupArrivesInOrder) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+  urls << QUrl(QStringLiteral("https://example.org/not-a-file.srt"));
+  mime.setUrls(urls);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->GroupBox1, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->GroupBox1, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  for (int i = 0; i < 3; ++i) platform.CancelDialog();
+  QApplication::processEvents();
+  EXPECT_EQ(platform.dialogs.size(), 3u);
+  // Detection ran for each file; the last one dropped is the loaded input.
+  EXPECT_TRUE(form->md1->isChecked());
+  EXPECT_EQ(form->conv.indata.Get(0), "{1606}{1663}Where did you park the van?");
+}
+
+TEST_F(WindowTest, OpenConvertAndDropsAreRefusedWhileAConversionRuns) {
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  Open(input);
+  platform.ChooseFile(dir.Path("out.smi"), 4);
+  size_t dialogsSeen = 0;
+  platform.whileDialogOpen = [&] {
+    dialogsSeen = platform.dialogs.size();
+    form->Button1Click();
+    form->Button2Click();
+    form->LMDFMDrop1FMDragDrop({input});
+  };
+  form->Button2Click();
+  EXPECT_EQ(platform.dialogs.size(), dialogsSeen);
+  EXPECT_FALSE(ReadFile(dir.Path("out.smi")).empty());
+}
+
+TEST_F(WindowTest, StatusBarShowsTheHintUnderTheMouse) {
+  const struct {
+    QWidget* widget;
+    const char* shown;
+  } cases[] = {
+      {form->fbtn, "Verschiebt die Zeitdaten der Untertitel"},
+      {form->Button1, "Konvertiert und speichert die Untertiteldatei"},
+      {form->inp->viewport(), "Zeigt eine Vorschau des gewählten Formats an"},  // parent's hint
+      {form->outp->verticalScrollBar(), "Zeigt eine Vorschau des gewählten Formats an"},
+      {form->sr1, ""},
+      {form->syncbtn, ""},
+      {form->Panel3, ""},
+      {form->GroupBox1, ""},
+      {form->pb, "Zeigt den Fortschritt der Umwandlung an"},
+  };
+  for (const auto& c : cases) {
+    form->sb->showMessage(QStringLiteral("stale"));
+    platform.SetHint("stale");
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(c.widget, &enter);
+    EXPECT_EQ(Str(form->sb->currentMessage()), c.shown) << Str(c.widget->objectName());
+  }
+  // Leaving a control for its parent shows the parent's hint.
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(form->inp->viewport(), &enter);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(form->inp, &leave);
+  EXPECT_EQ(Str(form->sb->currentMessage()), "");
+}
+
+TEST(Hints, LongPartIsAfterTheFirstBar) {
+  EXPECT_EQ(GetLongHint("short|long|more"), "long|more");
+  EXPECT_EQ(GetLongHint("whole"), "whole");
+  EXPECT_EQ(GetLongHint("|"), "");
+}
+
+TEST_F(WindowTest, EnterPressesTheDefaultButton) {
+  form->activateWindow();
+  form->inp->setFocus();
+  platform.CancelDialog();
+  QTest::keyClick(form->inp, Qt::Key_Return);
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_FALSE(platform.dialogs[0].save);
+
+  Open(dir.Write("in.srt", kTenLineSubRip));
+  platform.CancelDialog();
+  QTest::keyClick(form->sr2, Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_EQ(platform.dialogs.size(), 3u);
+  EXPECT_TRUE(platform.dialogs[2].save);
+
+  // A focused button presses itself.
+  QTest::keyClick(form->Button4, Qt::Key_Return);
+  EXPECT_TRUE(form->Infoform->isVisible());
+  EXPECT_EQ(platform.dialogs.size(), 3u);
+}
+
+TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
+  Thdform* hd = form->hdform;
+  std::string& header = form->conv.settings.outputHeader;
+
+  form->hbtnClick();
+  EXPECT_TRUE(hd->isVisible());
+  EXPECT_EQ(HeaderFromMemo(*hd->hd), defaultSamiHeader);
+  hd->close();
+  EXPECT_EQ(header, defaultSamiHeader);
+
+  // SubViewer while closed: the editor opens empty; a typed header is stored with CR LF.
+  form->sv2->setChecked(true);
+  form->hbtnClick();
+  EXPECT_EQ(Str(hd->hd->toPlainText()), "");
+  QTest::keyClicks(hd->hd, "[INFORMATION]");
+  QTest::keyClick(hd->hd, Qt::Key_Return);
+  QTest::keyClicks(hd->hd, "[TITLE]x");
+  hd->close();
+  EXPECT_EQ(header, "[INFORMATION]\r\n[TITLE]x");
+  form->sa2->setChecked(true);
+  EXPECT_EQ(header, defaultSamiHeader);
+
+  // A change made while the editor is open is overwritten when it closes.
+  form->hbtnClick();
+  form->sv2->setChecked(true);
+  EXPECT_EQ(header, "");
+  form->hbtnClick();  // already open: no reload
+  EXPECT_EQ(HeaderFromMemo(*hd->hd), defaultSamiHeader);
+  hd->close();
+  EXPECT_EQ(header, defaultSamiHeader);
+
+  // An untouched header goes back byte for byte, also when it is not UTF-8.
+  header = "[TITLE]Gr\xFC\xDF" "e\r\n[AUTHOR]\xA0";
+  form->hbtnClick();
+  hd->close();
+  EXPECT_EQ(header, "[TITLE]Gr\xFC\xDF" "e\r\n[AUTHOR]\xA0");
+}
+
+TEST_F(WindowTest, AboutBoxLinksAndClosing) {
+  form->Button4Click();
+  TInfoform* info = form->Infoform;
+  ASSERT_TRUE(info->isVisible());
+  EXPECT_EQ(Str(info->windowTitle()), "Info");
+  EXPECT_EQ(Str(info->Label1->text()), "Velmora v1.2");
+  EXPECT_TRUE(info->OK->isDefault());
+  EXPECT_FALSE(info->Image1->pixmap().isNull());
+  EXPECT_FALSE(info->Image2->pixmap().isNull());
+
+  auto colour = [](QLabel* l) { return l->palette().color(QPalette::WindowText); };
+  QTest::mousePress(info->Label4, Qt::LeftButton);
+  EXPECT_EQ(colour(info->Label4), QColor(255, 0, 0));
+  QTest::mouseRelease(info->Label4, Qt::LeftButton);
+  EXPECT_EQ(colour(info->Label4), QColor(0, 0, 128));
+  QTest::mouseClick(info->Label9, Qt::RightButton);
+  QTest::mouseClick(info->Label9, Qt::LeftButton);
+  EXPECT_EQ(platform.opened,
+            (std::vector<std::string>{"mailto:velmora@example.org", "https://velmora.example.org"}));
+
+  QTest::keyClick(info, Qt::Key_Escape);
+  EXPECT_FALSE(info->isVisible());
+  form->Button4Click();
+  QTest::keyClick(info, Qt::Key_Return);
+  EXPECT_FALSE(info->isVisible());
+}
+
+TEST_F(WindowTest, HelpOpensTheFileBesideTheProgram) {
+  form->Button3Click();
+  ASSERT_EQ(platform.opened.size(), 1u);
+  EXPECT_EQ(platform.opened[0], Str(QCoreApplication::applicationDirPath()) + "/Hilfe.chm");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
+  EXPECT_EQ(QtPlatform::NameFilters(TForm1::kSaveFilter),
+            QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
+                         "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)", "Textdateien (*.txt)",
+                         "Alle Dateien (*)"}));
+  auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "smi", ""}, true, nullptr);
+  EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(dialog->selectedNameFilter(), "SAMI Dateien (*.smi)");
+  EXPECT_EQ(dialog->defaultSuffix(), "smi");
+}
+
+TEST(QtPlatformPieces, MessageTextIsNeverMarkup) {
+  auto box = QtPlatform::MakeMessageBox("Keine SAMI Datei: <BODY> Tag fehlt!", "Fehler",
+                                        MessageIcon::Error, MessageButtons::Ok, nullptr);
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(box->windowTitle(), "Fehler");
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  auto question = QtPlatform::MakeMessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
+                                             MessageButtons::YesNo, nullptr);
+  EXPECT_EQ(question->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+}
+
+}  // namespace
+}  // namespace velmora
