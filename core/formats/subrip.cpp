@@ -27,6 +27,17 @@ std::string ParseSubRipTime(const Converter& c, std::string_view line, size_t at
 
 void AppendSubRipTime(std::string& out, int32_t ms) {
   if (ms < 0) ms = 0;
+  if (ms < 100 * 3600000) {
+    // Below 100 hours every field has its fixed width: written in one piece, since this runs
+    // twice for every cue of the file.
+    const int h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
+    const char text[12] = {char('0' + h / 10),  char('0' + h % 10),      ':',
+                           char('0' + m / 10),  char('0' + m % 10),      ':',
+                           char('0' + s / 10),  char('0' + s % 10),      ',',
+                           char('0' + f / 100), char('0' + f / 10 % 10), char('0' + f % 10)};
+    out.append(text, sizeof text);
+    return;
+  }
   AppendPadded(out, ms / 3600000, 2);
   out.push_back(':');
   AppendPadded(out, (ms / 60000) % 60, 2);
