@@ -6,8 +6,7 @@ Called by bench/run.sh, which builds the program and generates DATA_DIR first.
 
 Every command runs REPEATS times, in turns (TireloCmd, cp, ffmpeg, TireloCmd, ...), so that a
 machine that gets busier or quieter affects all of them alike. Times are wall-clock medians;
-peak memory is the largest resident set of the process (the kernel's maxrss, the figure
-/usr/bin/time reports as "Maximum resident set size").
+peak memory is the largest resident set of the process as /usr/bin/time reports it.
 """
 
 import os
@@ -26,19 +25,20 @@ FORMATS = [  # key, generated file suffix, name, ffmpeg input options
 OFFSET = "2.5"
 
 
-def run(argv):
-    """Runs argv once; returns (seconds, peak resident bytes)."""
+def run(argv, report):
+    """Runs argv once under /usr/bin/time; returns (seconds, peak resident bytes)."""
+    # Through /usr/bin/time, because a child's own maxrss would include the memory of the
+    # Python process it was forked from.
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
     seconds = time.perf_counter() - start
-    err = proc.stderr.read().decode(errors="replace")
-    proc.stderr.close()
-    proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
-        sys.exit("failed (%d): %s\n%s" % (proc.returncode, " ".join(argv), err))
-    return seconds, usage.ru_maxrss * 1024
+        sys.exit("failed (%d): %s\n%s" % (proc.returncode, " ".join(argv),
+                                          proc.stderr.decode(errors="replace")))
+    with open(report) as f:
+        return seconds, int(f.read().split()[-1]) * 1024
 
 
 def tirelo_args(inp, out_key):
@@ -50,13 +50,13 @@ def tirelo_args(inp, out_key):
     return numbers + [OFFSET]
 
 
-def measure(commands, repeats):
+def measure(commands, repeats, report):
     """commands: {label: argv}. Returns {label: (median seconds, peak bytes)}."""
     times = {label: [] for label in commands}
     peaks = {label: 0 for label in commands}
     for _ in range(repeats):
         for label, argv in commands.items():
-            seconds, peak = run(argv)
+            seconds, peak = run(argv, report)
             times[label].append(seconds)
             peaks[label] = max(peaks[label], peak)
     return {label: (statistics.median(times[label]), peaks[label]) for label in commands}
@@ -81,12 +81,10 @@ def main():
             for key, _, _, _ in FORMATS:
                 commands["tirelo " + key] = [tirelo, src, key, os.path.join(out, "t." + key)] + \
                     tirelo_args(inp, key)
-            # ffmpeg's SubRip output is its fastest; at 1,000,000 cues one run takes long
-            # enough that fewer repeats still give a stable median.
             if ffmpeg:
                 commands["ffmpeg sr"] = [ffmpeg, "-nostdin", "-loglevel", "error", "-y"] + \
                     ff_opts + ["-i", src, os.path.join(out, "ff.srt")]
-            results = measure(commands, repeats)
+            results = measure(commands, repeats, os.path.join(data, "time.txt"))
             cp_time = results["cp"][0]
             ff_time = results["ffmpeg sr"][0] if ffmpeg else None
             for label, (seconds, peak) in results.items():

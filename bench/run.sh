@@ -12,7 +12,7 @@ sizes=("$@")
 build="$here/build-bench"
 
 # The peers and the micro-benchmark library come from Debian's packages.
-packages=(ffmpeg libbenchmark-dev python3)
+packages=(ffmpeg time libbenchmark-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
