@@ -15,7 +15,7 @@ constexpr std::string_view kMissingSamiBody = "Fehler: Keine SAMI Datei: <BODY> 
 
 class ConsoleObserver : public ConversionObserver {
  public:
-  explicit ConsoleObserver(std::ostream& out) : out_(out) {}
+  explicit ConsoleObserver(std::ostream& out) : ConversionObserver(false), out_(out) {}
   void ReportMissingSamiBody() override {
     out_ << kMissingSamiBody << "\r\n";
     missingBody = true;

@@ -62,9 +62,12 @@ int64_t Converter::Retime(int64_t ms) const {
   int64_t scaled = settings.timeFactor == 1.0
                        ? ms
                        : RoundHalfEven(static_cast<long double>(ms) * settings.timeFactor);
-  int64_t shift = settings.offsetSeconds == 0.0
-                      ? 0
-                      : RoundHalfEven(static_cast<long double>(settings.offsetSeconds) * 1000.0L);
+  // The shift is the same for every time of a run: rounded again only when the offset changed.
+  if (settings.offsetSeconds != shiftOffset_) {
+    shift_ = RoundHalfEven(static_cast<long double>(settings.offsetSeconds) * 1000.0L);
+    shiftOffset_ = settings.offsetSeconds;
+  }
+  const int64_t shift = shift_;
   int64_t sum;
   if (__builtin_add_overflow(scaled, shift, &sum)) {
     throw Failure(std::string(kInvalidFloatOperation));

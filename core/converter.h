@@ -11,11 +11,17 @@ namespace velmora {
 // What a front end hears of a running conversion. The console leaves every method empty.
 class ConversionObserver {
  public:
+  explicit ConversionObserver(bool showsProgress = true) : showsProgress_(showsProgress) {}
   virtual ~ConversionObserver() = default;
+  bool ShowsProgress() const { return showsProgress_; }
   // Progress bar position, 0 to 100.
   virtual void SetProgress(int /*position*/) {}
   // The SAMI reader found no "<BODY"; the conversion goes on with an empty cue list.
   virtual void ReportMissingSamiBody() {}
+
+ private:
+  // A front end without a progress bar is spared a call per cue.
+  bool showsProgress_;
 };
 
 // One conversion pipeline: the three line buffers and the settings of a run.
@@ -48,14 +54,17 @@ class Converter {
 
   // Progress of the reader at indata line i, of the writer after cue-list line i.
   void ShowReadProgress(int64_t i) const {
-    if (observer) ReportProgress(i + 1, indata.Count());
+    if (observer && observer->ShowsProgress()) ReportProgress(i + 1, indata.Count());
   }
   void ShowWriteProgress(int64_t i) const {
-    if (observer) ReportProgress(i, temp.Count());
+    if (observer && observer->ShowsProgress()) ReportProgress(i, temp.Count());
   }
 
  private:
   void ReportProgress(int64_t done, size_t total) const;
+
+  mutable double shiftOffset_ = 0.0;  // the offset shift_ was computed for
+  mutable int64_t shift_ = 0;
 };
 
 }  // namespace velmora

@@ -289,6 +289,11 @@ char* DecimalBackwards(char* end, int64_t v) {
 
 }  // namespace
 
+std::string_view IntToChars(char (&buf)[24], int64_t v) {
+  char* start = DecimalBackwards(buf + sizeof buf, v);
+  return {start, static_cast<size_t>(buf + sizeof buf - start)};
+}
+
 std::string IntToStr(int64_t v) {
   char buf[24];
   char* start = DecimalBackwards(buf + sizeof buf, v);

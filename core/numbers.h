@@ -42,6 +42,8 @@ int64_t RoundHalfAwayFromZero(long double x);
 
 // Decimal text of an integer, fast and locale-free.
 std::string IntToStr(int64_t v);
+// The same into a caller's buffer, for the hot paths: the view points into buf.
+std::string_view IntToChars(char (&buf)[24], int64_t v);
 // Appends v in decimal, left-padded with "0" to at least `width` characters.
 void AppendPadded(std::string& out, int64_t v, int width);
 

@@ -92,6 +92,7 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
   lines_ = std::move(other.lines_);
   first_ = other.first_;
   hadBom_ = other.hadBom_;
+  linesEndInCrLf_ = other.linesEndInCrLf_;
   other.chunks_.clear();
   other.lines_.clear();
   other.Clear();
@@ -142,10 +143,32 @@ char* LineBuffer::Allocate(size_t n) {
 }
 
 std::string_view LineBuffer::Store(std::string_view s) {
-  if (s.empty()) return {};
-  char* p = Allocate(s.size());
-  std::memcpy(p, s.data(), s.size());
+  // Every stored line is followed by its CR LF in the arena, so that a buffer built line by
+  // line is its own file image: saving writes the arena as it stands.
+  char* p = Allocate(s.size() + 2);
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
+  p[s.size()] = '\r';
+  p[s.size() + 1] = '\n';
   return {p, s.size()};
+}
+
+template <typename Emit>
+void LineBuffer::ForEachRange(Emit emit) const {
+  if (!linesEndInCrLf_) {
+    for (size_t i = first_; i < lines_.size(); ++i) {
+      emit(lines_[i].View());
+      emit(kCrLf);
+    }
+    return;
+  }
+  // Neighbouring lines usually lie back to back with their CR LF: one range for the lot.
+  size_t i = first_;
+  while (i < lines_.size()) {
+    const char* start = lines_[i].data;
+    const char* end = start + lines_[i].size + 2;
+    for (++i; i < lines_.size() && lines_[i].data == end; ++i) end += lines_[i].size + 2;
+    emit(std::string_view(start, static_cast<size_t>(end - start)));
+  }
 }
 
 void LineBuffer::AppendLine(std::string_view line) {
@@ -157,12 +180,8 @@ void LineBuffer::AppendLine(std::string_view line) {
 void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
   size_t n = 0;
   for (auto piece : pieces) n += piece.size();
-  if (n == 0) {
-    lines_.push_back(MakeLine(nullptr, 0));
-    return;
-  }
   if (n > UINT32_MAX) throw std::bad_alloc();
-  char* start = Allocate(n);
+  char* start = Allocate(n + 2);
   char* p = start;
   for (auto piece : pieces) {
     // An empty view may carry a null pointer, which memcpy must not be given.
@@ -170,6 +189,8 @@ void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
     std::memcpy(p, piece.data(), piece.size());
     p += piece.size();
   }
+  p[0] = '\r';
+  p[1] = '\n';
   lines_.push_back(MakeLine(start, n));
 }
 
@@ -209,7 +230,11 @@ void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
       break;
     }
   }
-  if (!own) line = Store(line);
+  if (own) {
+    linesEndInCrLf_ = false;
+  } else {
+    line = Store(line);
+  }
   lines_[first_ + i] = MakeLine(line.data(), line.size());
 }
 
@@ -223,6 +248,7 @@ void LineBuffer::Clear() {
   decltype(lines_)().swap(lines_);
   first_ = 0;
   hadBom_ = false;
+  linesEndInCrLf_ = true;
 }
 
 size_t LineBuffer::TextSize() const {
@@ -234,10 +260,7 @@ size_t LineBuffer::TextSize() const {
 std::string LineBuffer::Text() const {
   std::string text;
   text.reserve(TextSize());
-  for (size_t i = first_; i < lines_.size(); ++i) {
-    text.append(lines_[i].View());
-    text.append(kCrLf);
-  }
+  ForEachRange([&text](std::string_view range) { text.append(range); });
   return text;
 }
 
@@ -313,13 +336,17 @@ void LineBuffer::SetText(std::string_view text) {
     Clear();
     return;
   }
-  // Copy first: the text may be a view into this buffer's own arena.
-  char* copy = static_cast<char*>(AllocateLarge(text.size()));
+  // Copy first: the text may be a view into this buffer's own arena. With a closing CR LF
+  // added where it is missing, every line of the copy is followed by one.
+  const bool closed = text.size() >= 2 && text.substr(text.size() - 2) == kCrLf;
+  const size_t size = text.size() + (closed ? 0 : 2);
+  char* copy = static_cast<char*>(AllocateLarge(size));
   std::memcpy(copy, text.data(), text.size());
+  if (!closed) std::memcpy(copy + text.size(), kCrLf.data(), 2);
   Clear();
-  AddChunk(copy, text.size());
+  AddChunk(copy, size);
   chunkLeft_ = 0;
-  IndexLines(copy, text.size(), false);
+  IndexLines(copy, size, false);
 }
 
 void LineBuffer::LoadFromFile(const std::string& path) {
@@ -391,6 +418,7 @@ void LineBuffer::LoadFromBytes(std::string_view bytes) {
 void LineBuffer::AdoptLoaded(char* data, size_t capacity, size_t length) {
   Clear();  // after the read, so that a failed load leaves the old lines
   AddChunk(data, capacity);
+  linesEndInCrLf_ = false;
   chunkLeft_ = 0;  // the file's bytes are not free space for appended lines
   const char* begin = data;
   if (length >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
@@ -439,25 +467,25 @@ void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) con
   }
   ::fchmod(fd, mode);
 
-  bool ok = true;
+  bool ok = !withByteOrderMark || WriteAll(fd, "\xEF\xBB\xBF", 3);
+  // Small ranges (lines of a loaded file, each with its own CR LF) are gathered into blocks;
+  // large ones, the usual case for built output, go out directly.
   std::string block;
   constexpr size_t kBlock = size_t{1} << 20;
-  block.reserve(kBlock + 4096);
-  if (withByteOrderMark) block.append("\xEF\xBB\xBF");
-  for (size_t i = first_; ok && i < lines_.size(); ++i) {
-    std::string_view line = lines_[i].View();
-    if (line.size() >= kBlock) {
-      ok = WriteAll(fd, block.data(), block.size()) && WriteAll(fd, line.data(), line.size());
+  ForEachRange([&](std::string_view range) {
+    if (!ok) return;
+    if (range.size() >= kBlock / 4) {
+      ok = WriteAll(fd, block.data(), block.size()) && WriteAll(fd, range.data(), range.size());
       block.clear();
-    } else {
-      block.append(line);
+      return;
     }
-    block.append(kCrLf);
+    if (block.capacity() == 0) block.reserve(kBlock + kBlock / 4);
+    block.append(range);
     if (block.size() >= kBlock) {
-      ok = ok && WriteAll(fd, block.data(), block.size());
+      ok = WriteAll(fd, block.data(), block.size());
       block.clear();
     }
-  }
+  });
   ok = ok && WriteAll(fd, block.data(), block.size());
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(tempPath.c_str(), target.c_str()) != 0) {

@@ -89,6 +89,9 @@ class LineBuffer {
   static void FreeLarge(void* p, size_t bytes);
 
   std::string_view Store(std::string_view s);
+  // Calls emit with consecutive pieces of the whole text (lines with their CR LF).
+  template <typename Emit>
+  void ForEachRange(Emit emit) const;
   char* Allocate(size_t n);
   void AddChunk(char* data, size_t size);
   // Takes ownership of a block holding a whole file and indexes its lines.
@@ -106,6 +109,9 @@ class LineBuffer {
   std::vector<Line, LargeAllocator<Line>> lines_;
   size_t first_ = 0;
   bool hadBom_ = false;
+  // True while every line sits in the arena followed by CR LF (built by appending); a loaded
+  // file keeps its own line ends, so its lines do not.
+  bool linesEndInCrLf_ = true;
 };
 
 // ASCII-only case folding: every other byte, umlauts included, compares exactly.

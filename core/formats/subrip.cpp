@@ -1,5 +1,7 @@
 #include "core/formats/subrip.h"
 
+#include <cstring>
+
 #include "core/converter.h"
 #include "core/numbers.h"
 
@@ -14,7 +16,21 @@ std::string_view Field(std::string_view line, size_t from, size_t length) {
   return line.substr(from - 1, length);
 }
 
-std::string ParseSubRipTime(const Converter& c, std::string_view line, size_t at) {
+int64_t ParseSubRipMs(const Converter& c, std::string_view line, size_t at) {
+  const size_t i = at - 1;
+  if (line.size() >= i + 12) {
+    // The usual "hh:mm:ss,mmm": nine plain digits need none of the general integer rules.
+    const char* p = line.data() + i;
+    static constexpr int kDigits[] = {0, 1, 3, 4, 6, 7, 9, 10, 11};
+    bool plain = true;
+    for (int k : kDigits) plain = plain && p[k] >= '0' && p[k] <= '9';
+    if (plain) {
+      auto two = [p](int k) { return (p[k] - '0') * 10 + (p[k + 1] - '0'); };
+      int64_t ms = int64_t{two(0)} * 3600000 + two(3) * 60000 + two(6) * 1000 +
+                   (p[9] - '0') * 100 + two(10);
+      return c.Retime(ms);
+    }
+  }
   int32_t hours = StrToInt(Field(line, at, 2));
   int32_t minutes = StrToInt(Field(line, at + 3, 2));
   int32_t seconds = StrToInt(Field(line, at + 6, 2));
@@ -22,45 +38,50 @@ std::string ParseSubRipTime(const Converter& c, std::string_view line, size_t at
   // The fields have at most three characters, so the sum stays well inside 32 bits.
   int64_t ms =
       int64_t{hours} * 3600000 + int64_t{minutes} * 60000 + int64_t{seconds} * 1000 + millis;
-  return IntToStr(c.Retime(ms));
+  return c.Retime(ms);
 }
 
-void AppendSubRipTime(std::string& out, int32_t ms) {
+// Writes hh:mm:ss,mmm at p and returns the end. Hours do not wrap; at least two digits.
+char* PutSubRipTime(char* p, int32_t ms) {
   if (ms < 0) ms = 0;
-  if (ms < 100 * 3600000) {
-    // Below 100 hours every field has its fixed width: written in one piece, since this runs
-    // twice for every cue of the file.
-    const int h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
-    const char text[12] = {char('0' + h / 10),  char('0' + h % 10),      ':',
-                           char('0' + m / 10),  char('0' + m % 10),      ':',
-                           char('0' + s / 10),  char('0' + s % 10),      ',',
-                           char('0' + f / 100), char('0' + f / 10 % 10), char('0' + f % 10)};
-    out.append(text, sizeof text);
-    return;
+  int32_t h = ms / 3600000;
+  const int m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
+  if (h >= 100) {
+    char digits[24];
+    std::string_view hours = IntToChars(digits, h);
+    std::memcpy(p, hours.data(), hours.size());
+    p += hours.size();
+  } else {
+    *p++ = static_cast<char>('0' + h / 10);
+    *p++ = static_cast<char>('0' + h % 10);
   }
-  AppendPadded(out, ms / 3600000, 2);
-  out.push_back(':');
-  AppendPadded(out, (ms / 60000) % 60, 2);
-  out.push_back(':');
-  AppendPadded(out, (ms / 1000) % 60, 2);
-  out.push_back(',');
-  AppendPadded(out, ms % 1000, 3);
+  const char rest[10] = {':',
+                         static_cast<char>('0' + m / 10),
+                         static_cast<char>('0' + m % 10),
+                         ':',
+                         static_cast<char>('0' + s / 10),
+                         static_cast<char>('0' + s % 10),
+                         ',',
+                         static_cast<char>('0' + f / 100),
+                         static_cast<char>('0' + f / 10 % 10),
+                         static_cast<char>('0' + f % 10)};
+  std::memcpy(p, rest, sizeof rest);
+  return p + sizeof rest;
 }
 
 }  // namespace
 
 std::string ParseSubRipStart(const Converter& c, std::string_view line) {
-  return ParseSubRipTime(c, line, 1);
+  return IntToStr(ParseSubRipMs(c, line, 1));
 }
 
 std::string ParseSubRipEnd(const Converter& c, std::string_view line) {
-  return ParseSubRipTime(c, line, 18);
+  return IntToStr(ParseSubRipMs(c, line, 18));
 }
 
 std::string FormatSubRipTime(std::string_view ms) {
-  std::string out;
-  AppendSubRipTime(out, StrToInt(ms));
-  return out;
+  char text[32];
+  return std::string(text, PutSubRipTime(text, StrToInt(ms)));
 }
 
 void ReadSubRip(Converter& c) {
@@ -69,19 +90,26 @@ void ReadSubRip(Converter& c) {
   const size_t count = in.Count();
   out.Reserve(count);
   std::string text;
+  char number[24];
   size_t t = 1;
   for (;;) {
     c.ShowReadProgress(static_cast<int64_t>(t));
     std::string_view timeLine = in[t];
-    out.AppendLine(ParseSubRipStart(c, timeLine));
-    out.AppendLine(ParseSubRipEnd(c, timeLine));
+    out.AppendLine(IntToChars(number, ParseSubRipMs(c, timeLine, 1)));
+    out.AppendLine(IntToChars(number, ParseSubRipMs(c, timeLine, 18)));
     size_t e = t + 1;
-    text.clear();
-    for (; e < count && !in[e].empty(); ++e) {
-      if (e > t + 1) text.append("<br>");
-      text.append(in[e]);
+    if (in[e].empty() || in[e + 1].empty()) {
+      // No text line or a single one, the common cases: nothing to join.
+      out.AppendLine(in[e]);
+      if (!in[e].empty()) ++e;
+    } else {
+      text.clear();
+      for (; e < count && !in[e].empty(); ++e) {
+        if (e > t + 1) text.append("<br>");
+        text.append(in[e]);
+      }
+      out.AppendLine(text);
     }
-    out.AppendLine(text);
     while (e < count && in[e].empty()) ++e;
     // A number line needs a time line after it.
     if (e + 1 >= count) break;
@@ -94,15 +122,15 @@ void WriteSubRip(Converter& c) {
   LineBuffer& out = c.outdata;
   const size_t n = temp.Count() / 3;
   out.Reserve(n * 5);
-  std::string line;
+  char number[24];
+  char line[64];  // two times of at most 13 characters and the arrow
   for (size_t k = 1; k <= n; ++k) {
     std::string_view text = temp[3 * k - 1];
-    line.clear();
-    AppendSubRipTime(line, StrToInt(temp[3 * k - 3]));
-    line.append(" --> ");
-    AppendSubRipTime(line, StrToInt(temp[3 * k - 2]));
-    out.AppendLine(IntToStr(static_cast<int64_t>(k)));
-    out.AppendLine(line);
+    char* p = PutSubRipTime(line, StrToInt(temp[3 * k - 3]));
+    std::memcpy(p, " --> ", 5);
+    p = PutSubRipTime(p + 5, StrToInt(temp[3 * k - 2]));
+    out.AppendLine(IntToChars(number, static_cast<int64_t>(k)));
+    out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
     // Each "<br>" ends a text line; an empty text gives one empty line.
     size_t pos = 0;
     for (;;) {
