@@ -171,7 +171,7 @@ void LineBuffer::ForEachRange(Emit emit) const {
   }
 }
 
-void LineBuffer::AppendLine(std::string_view line) {
+void LineBuffer::AppendLineSlow(std::string_view line) {
   if (line.size() > UINT32_MAX) throw std::bad_alloc();
   std::string_view stored = Store(line);
   lines_.push_back(MakeLine(stored.data(), stored.size()));

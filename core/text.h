@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,22 @@ class LineBuffer {
   // line after its last piece, and the empty text appends one empty line.
   void Append(std::string_view text);
   // Appends exactly one line; the caller guarantees it holds no CR LF.
-  void AppendLine(std::string_view line);
+  void AppendLine(std::string_view line) {
+    // Inline for the common case of room in the current chunk: readers and writers append
+    // several lines per cue.
+    const size_t n = line.size() + 2;
+    if (n > chunkLeft_ || line.size() > UINT32_MAX) {
+      AppendLineSlow(line);
+      return;
+    }
+    char* p = chunkFree_;
+    chunkFree_ += n;
+    chunkLeft_ -= n;
+    if (!line.empty()) std::memcpy(p, line.data(), line.size());
+    p[line.size()] = '\r';
+    p[line.size() + 1] = '\n';
+    lines_.push_back(Line{p, static_cast<uint32_t>(line.size())});
+  }
   // Appends one line made of several pieces, without an intermediate string.
   void AppendJoined(std::initializer_list<std::string_view> pieces);
 
@@ -88,6 +104,7 @@ class LineBuffer {
   static void* AllocateLarge(size_t bytes);
   static void FreeLarge(void* p, size_t bytes);
 
+  void AppendLineSlow(std::string_view line);
   std::string_view Store(std::string_view s);
   // Calls emit with consecutive pieces of the whole text (lines with their CR LF).
   template <typename Emit>
