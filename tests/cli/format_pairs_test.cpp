@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/settings.h"
+#include "tests/cli/console.h"
 #include "tests/core/format_test_util.h"
 
 namespace velmora {

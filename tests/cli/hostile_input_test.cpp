@@ -8,26 +8,15 @@
 #include <sstream>
 
 #include "cli/tirelocmd.h"
+#include "tests/cli/console.h"
 #include "tests/support.h"
 
 namespace velmora {
 namespace {
 
+using testing::CmdResult;
+using testing::RunCmdIn;
 using V = std::vector<std::string>;
-
-struct CmdResult {
-  int status;
-  std::string out, err;
-};
-
-CmdResult Cmd(const TempDir& dir, V args) {
-  std::string cwd = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path);
-  std::ostringstream out, err;
-  int status = RunTireloCmd(args, out, err, "/usr/bin/TireloCmd");
-  std::filesystem::current_path(cwd);
-  return {status, out.str(), err.str()};
-}
 
 // Writes head, then `count` copies of piece, then tail, without holding it all in memory.
 void WriteRepeated(const std::string& path, const std::string& head, const std::string& piece,
@@ -45,7 +34,7 @@ TEST(HostileInput, LineOf200MegabytesConvertsWhole) {
   TempDir dir;
   constexpr size_t kSize = 200u << 20;
   WriteRepeated(dir.Path("long.sub"), "{10}{20}", "x", kSize, "|end");
-  CmdResult r = Cmd(dir, {"long.sub", "sr", "out.srt", "25"});
+  CmdResult r = RunCmdIn(dir, {"long.sub", "sr", "out.srt", "25"});
   EXPECT_EQ(r.status, 0) << r.err;
   std::filesystem::remove(dir.Path("long.sub"));
   const std::string out = ReadFile(dir.Path("out.srt"));
@@ -73,7 +62,7 @@ TEST(HostileInput, TenMillionEmptyLines) {
   for (const auto& c : cases) {
     TempDir dir;
     WriteRepeated(dir.Path("in.srt"), c.head, "\n", kLines, "");
-    CmdResult r = Cmd(dir, {"in.srt", "sr", "out.srt"});
+    CmdResult r = RunCmdIn(dir, {"in.srt", "sr", "out.srt"});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     if (c.status == 0) {
@@ -137,7 +126,7 @@ TEST(HostileInput, MalformedBytesAndNumbers) {
     dir.Write(c.name, c.input);
     V args = {c.name, c.args[0], "out"};
     args.insert(args.end(), c.args.begin() + std::min<size_t>(2, c.args.size()), c.args.end());
-    CmdResult r = Cmd(dir, args);
+    CmdResult r = RunCmdIn(dir, args);
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
     if (c.status == 0) {
@@ -161,7 +150,7 @@ TEST(HostileInput, ReadOnlyTargetIsKept) {
   std::filesystem::permissions(
       dir.Path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   for (std::string target : {"out.srt", "locked/out.srt"}) {
-    CmdResult r = Cmd(dir, {"in.srt", "sr", target});
+    CmdResult r = RunCmdIn(dir, {"in.srt", "sr", target});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Tirelocmd: Datei " + target + " kann nicht erstellt werden.\n");
   }

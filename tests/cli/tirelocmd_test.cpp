@@ -7,11 +7,14 @@
 
 #include "cli/commandline.h"
 #include "core/settings.h"
+#include "tests/cli/console.h"
 #include "tests/support.h"
 
 namespace velmora {
 namespace {
 
+using testing::CmdResult;
+using testing::RunCmdIn;
 using V = std::vector<std::string>;
 
 const std::string kUsage =
@@ -23,21 +26,6 @@ const std::string kUsage =
 const std::string kSrt =
     "1\r\n00:00:01,000 --> 00:00:02,500\r\nErste Zeile\r\nZweite Zeile\r\n\r\n"
     "2\r\n00:01:00,040 --> 00:01:02,000\r\nEnde\r\n\r\n";
-
-struct CmdResult {
-  int status;
-  std::string out, err;
-};
-
-// Runs the console program in-process inside dir, so relative names resolve there.
-CmdResult Cmd(const TempDir& dir, V args) {
-  std::string cwd = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path);
-  std::ostringstream out, err;
-  int status = RunTireloCmd(args, out, err, "/usr/bin/TireloCmd");
-  std::filesystem::current_path(cwd);
-  return {status, out.str(), err.str()};
-}
 
 TEST(TireloCmd, UsageText) {
   TempDir dir;
@@ -56,8 +44,8 @@ TEST(TireloCmd, UsageText) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dir.Path("out.srt"));
-    CmdResult r = Cmd(dir, c.args);
-    EXPECT_EQ(r.out, kUsage) << testing::PrintToString(c.args);
+    CmdResult r = RunCmdIn(dir, c.args);
+    EXPECT_EQ(r.out, kUsage) << ::testing::PrintToString(c.args);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(std::filesystem::exists(dir.Path("out.srt")), c.converts);
@@ -83,11 +71,11 @@ TEST(TireloCmd, ConvertsSubRipWithAndWithoutOffset) {
        "2\r\n00:00:58,540 --> 00:01:00,500\r\nEnde\r\n\r\n"},
   };
   for (const auto& c : cases) {
-    CmdResult r = Cmd(dir, c.args);
+    CmdResult r = RunCmdIn(dir, c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFile(dir.Path(c.target)), c.output) << testing::PrintToString(c.args);
+    EXPECT_EQ(ReadFile(dir.Path(c.target)), c.output) << ::testing::PrintToString(c.args);
   }
 }
 
@@ -96,9 +84,9 @@ TEST(TireloCmd, SamiKeyWritesTheDefaultHeaderAndAnUnknownKeyLeavesItEmpty) {
   dir.Write("in.srt", "1\r\n00:00:01,000 --> 00:00:02,500\r\nA\r\n");
   const std::string cues =
       "<SYNC start=1000><P>A\r\n<SYNC start=2500><P><br>\r\n</BODY>\r\n</SAMI>\r\n";
-  EXPECT_EQ(Cmd(dir, {"in.srt", "sa", "out.smi"}).status, 0);
+  EXPECT_EQ(RunCmdIn(dir, {"in.srt", "sa", "out.smi"}).status, 0);
   EXPECT_EQ(ReadFile(dir.Path("out.smi")), std::string(defaultSamiHeader) + "\r\n" + cues);
-  EXPECT_EQ(Cmd(dir, {"in.srt", "xx", "out.smi"}).status, 0);
+  EXPECT_EQ(RunCmdIn(dir, {"in.srt", "xx", "out.smi"}).status, 0);
   EXPECT_EQ(ReadFile(dir.Path("out.smi")), "\r\n" + cues);
 }
 
@@ -109,9 +97,9 @@ TEST(TireloCmd, KeepsTheByteOrderMarkAndReadsAnyLineEnd) {
             "1\n00:00:01,000 --> 00:00:02,000\nA\n");
   dir.Write("cr.srt", "1\r00:00:01,000 --> 00:00:02,000\rA\r");
   const std::string out = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n";
-  EXPECT_EQ(Cmd(dir, {"bom.srt", "sr", "a.srt"}).status, 0);
+  EXPECT_EQ(RunCmdIn(dir, {"bom.srt", "sr", "a.srt"}).status, 0);
   EXPECT_EQ(ReadFile(dir.Path("a.srt")), "\xEF\xBB\xBF" + out);
-  EXPECT_EQ(Cmd(dir, {"cr.srt", "sr", "b.srt"}).status, 0);
+  EXPECT_EQ(RunCmdIn(dir, {"cr.srt", "sr", "b.srt"}).status, 0);
   EXPECT_EQ(ReadFile(dir.Path("b.srt")), out);
 }
 
@@ -137,8 +125,8 @@ TEST(TireloCmd, FailuresAreReportedWithStatusAndLeaveNoFile) {
       {{"folder", "sr", "out.srt"}, 1, "Tirelocmd: Datei folder kann nicht geöffnet werden.\n"},
   };
   for (const auto& c : cases) {
-    CmdResult r = Cmd(dir, c.args);
-    EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+    CmdResult r = RunCmdIn(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }
@@ -149,21 +137,21 @@ TEST(TireloCmd, FailedConversionKeepsAnExistingTarget) {
   TempDir dir;
   dir.Write("bad.srt", "1\r\nkaputt\r\n");
   dir.Write("out.srt", "bisher");
-  EXPECT_EQ(Cmd(dir, {"bad.srt", "sr", "out.srt"}).status, 1);
+  EXPECT_EQ(RunCmdIn(dir, {"bad.srt", "sr", "out.srt"}).status, 1);
   EXPECT_EQ(ReadFile(dir.Path("out.srt")), "bisher");
 }
 
 TEST(TireloCmd, TargetMayBeTheSource) {
   TempDir dir;
   dir.Write("in.srt", kSrt);
-  EXPECT_EQ(Cmd(dir, {"in.srt", "sr", "in.srt", "1"}).status, 0);
+  EXPECT_EQ(RunCmdIn(dir, {"in.srt", "sr", "in.srt", "1"}).status, 0);
   EXPECT_EQ(ReadFile(dir.Path("in.srt")).substr(0, 32), "1\r\n00:00:02,000 --> 00:00:03,500");
 }
 
 TEST(TireloCmd, MalformedNumberCountsAsZeroWithAWarning) {
   TempDir dir;
   dir.Write("in.srt", kSrt);
-  CmdResult r = Cmd(dir, {"in.srt", "sr", "out.srt", "2s"});
+  CmdResult r = RunCmdIn(dir, {"in.srt", "sr", "out.srt", "2s"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Tirelocmd: Warnung: Argument 4 '2s' ist keine gültige Zahl, es gilt 0\n");
   EXPECT_EQ(ReadFile(dir.Path("out.srt")), kSrt);

@@ -1,15 +1,13 @@
 #pragma once
 
-// Helpers shared by the format tests: drive one Converter in-process, or run TireloCmd.
+// Helpers shared by the format tests: drive one Converter in-process.
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/tirelocmd.h"
 #include "core/converter.h"
 #include "tests/support.h"
 
@@ -47,22 +45,6 @@ inline std::vector<std::string> WriteCues(Converter& c, int32_t format,
   c.settings.outputFormat = format;
   c.BuildOutput();
   return Lines(c.outdata);
-}
-
-struct CmdResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-inline CmdResult RunCmd(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  CmdResult r;
-  r.status = RunTireloCmd(args, out, err, "TireloCmd");
-  r.out = out.str();
-  r.err = err.str();
-  return r;
 }
 
 }  // namespace velmora::testing
