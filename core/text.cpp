@@ -494,18 +494,6 @@ void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) con
   }
 }
 
-std::string AsciiLowerCase(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = AsciiLower(c);
-  return r;
-}
-
-std::string AsciiUpperCase(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = AsciiUpper(c);
-  return r;
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

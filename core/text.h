@@ -138,8 +138,6 @@ inline char AsciiLower(char c) {
 inline char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
-std::string AsciiLowerCase(std::string_view s);
-std::string AsciiUpperCase(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 // 0-based index of the first case-insensitive match at or after from, or npos.

@@ -25,9 +25,6 @@ namespace velmora {
 
 namespace {
 
-// The window's texts come from code and language files as bytes; the platform takes UTF-8.
-std::string Utf8(std::string_view bytes) { return ToUtf8ForDisplay(bytes); }
-
 std::string FileNameWithoutFolder(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -126,10 +123,11 @@ void TForm1::BuildControls() {
   sa1 = Radio(Panel2, "sa1", QStringLiteral("S&AMI Format"), 60);
   Button2 = Button(Panel2, "Button2", QStringLiteral("&Datei öffnen"),
                    QStringLiteral("Öffnet eine Untertiteldatei"), 8, 88);
-  autoBtn = Button(Panel2, "auto", QStringLiteral("&Auto Format"),
-                   QStringLiteral("Versucht, das Format der geöffneten Datei zu bestimmen"), 8, 116);
-  Button3 = Button(Panel2, "Button3", QStringLiteral("&Hilfe"), QStringLiteral("Zeigt die Hilfe"), 8,
-                   144);
+  autoBtn =
+      Button(Panel2, "auto", QStringLiteral("&Auto Format"),
+             QStringLiteral("Versucht, das Format der geöffneten Datei zu bestimmen"), 8, 116);
+  Button3 = Button(Panel2, "Button3", QStringLiteral("&Hilfe"), QStringLiteral("Zeigt die Hilfe"),
+                   8, 144);
   Button4 = Button(Panel2, "Button4", QStringLiteral("&Info"),
                    QStringLiteral("Zeigt Programm-Informationen"), 88, 144);
   infrmbtn = Button(Panel2, "infrmbtn", QStringLiteral("F&rames / Sek"),
@@ -208,10 +206,9 @@ void TForm1::BuildControls() {
   });
 
   // Tab order: each parent's controls in their order, parents depth first.
-  const QList<QWidget*> chain = {inp,     sv1,      sr1,     md1,  sa1,    Button2,
-                                 autoBtn, Button3,  Button4, infrmbtn, Button5, outp,
-                                 sr2,     sv2,      md2,     sa2,  frmbtn, hbtn,
-                                 offbtn,  Button1,  syncbtn, fbtn};
+  const QList<QWidget*> chain = {
+      inp,  sv1, sr1, md1, sa1, Button2, autoBtn, Button3, Button4, infrmbtn, Button5,
+      outp, sr2, sv2, md2, sa2, frmbtn,  hbtn,    offbtn,  Button1, syncbtn,  fbtn};
   for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 
   OnSelected(sr1, this, &TForm1::sr1Click);
@@ -359,8 +356,9 @@ void TForm1::Button2Click() {
   if (!chosen.accepted) return;
   sdFilterIndex = chosen.filterIndex;
   if (FileExists(chosen.fileName) &&
-      platform_.MessageBox(Utf8(uiTexts.txtOverwrite), Utf8(uiTexts.txtAttention),
-                           MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) {
+      platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtOverwrite),
+                           ToUtf8ForDisplay(uiTexts.txtAttention), MessageIcon::Warning,
+                           MessageButtons::YesNo) != MessageAnswer::Yes) {
     return;
   }
   Guarded([&] {
@@ -416,7 +414,8 @@ void TForm1::hbtnClick() {
 }
 
 void TForm1::Button3Click() {
-  const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const std::string folder =
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   platform_.OpenWithDesktop(folder + "/Hilfe.chm");
 }
 
@@ -439,18 +438,22 @@ void TForm1::offbtnClick() {}
 // TODO(timing prompts): ask for the time factor with the input box.
 void TForm1::fbtnClick() {}
 
-void TForm1::LiesDatei() { conv.LiesDatei(); }
+void TForm1::LiesDatei() {
+  conv.LiesDatei();
+}
 
 void TForm1::schreibdatei(const std::string& target) {
   conv.schreibdatei(target);
   if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
 }
 
-void TForm1::SetProgress(int position) { pb->setValue(position); }
+void TForm1::SetProgress(int position) {
+  pb->setValue(position);
+}
 
 void TForm1::ReportMissingSamiBody() {
-  platform_.MessageBox(Utf8(uiTexts.txtNoBody), Utf8(uiTexts.txtError), MessageIcon::Error,
-                       MessageButtons::Ok);
+  platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtNoBody), ToUtf8ForDisplay(uiTexts.txtError),
+                       MessageIcon::Error, MessageButtons::Ok);
 }
 
 void TForm1::SetDefaultButton(QPushButton* button) {

@@ -14,7 +14,8 @@ void Platform::SetHint(const std::string& hint) {
 }
 
 void Platform::ReportFailure(std::string_view message) {
-  MessageBox(ToUtf8ForDisplay(WithFullStop(message)), ToUtf8ForDisplay(title_), MessageIcon::Error,
+  // A failure's message is display text already: the core decodes the piece of input it quotes.
+  MessageBox(WithFullStop(message), ToUtf8ForDisplay(title_), MessageIcon::Error,
              MessageButtons::Ok);
 }
 
