@@ -8,6 +8,7 @@
 
 #include "core/converter.h"
 #include "core/settings.h"
+#include "core/linebuffer.h"
 #include "core/text.h"
 
 namespace velmora {

@@ -44,7 +44,7 @@ std::vector<std::string> CommandLine::AssignNumbers(ConversionSettings& settings
     double v = 0;
     std::string_view text = Arg(n);
     if (!ParseCommandLineNumber(text, v) && !IsUsageSwitch(text)) {
-      warnings.push_back("Warnung: Argument " + std::to_string(n) + " '" + ToUtf8ForDisplay(text) +
+      warnings.push_back("Warnung: Argument " + std::to_string(n) + " '" + QuoteForMessage(text) +
                          "' ist keine gültige Zahl, es gilt 0");
     }
     return v;
@@ -76,12 +76,6 @@ std::string ProgramTitle(std::string_view programPath) {
   std::string title(name);
   for (size_t i = 1; i < title.size(); ++i) title[i] = AsciiLower(title[i]);
   return title;
-}
-
-std::string WithFullStop(std::string_view message) {
-  std::string m(message);
-  if (!m.empty() && static_cast<unsigned char>(m.back()) > '.') m.push_back('.');
-  return m;
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -49,8 +50,5 @@ extern const std::string_view kUsageText;
 // The program's title as error boxes show it: the program file's name without folder and
 // extension, every letter after the first in lower case ("TireloCmd" gives "Tirelocmd").
 std::string ProgramTitle(std::string_view programPath);
-
-// A failure's message as it is reported: "." appended when its last character sorts after ".".
-std::string WithFullStop(std::string_view message);
 
 }  // namespace velmora

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "cli/tirelocmd.h"
+#include "core/filesave.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  velmora::InstallSaveSignalHandlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   return velmora::RunTireloCmd(args, std::cout, std::cerr, argc > 0 ? argv[0] : "TireloCmd");
 }

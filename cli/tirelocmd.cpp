@@ -50,7 +50,7 @@ class TForm1 {
     if (!FileExists(source)) {
       // A call that only asks for the usage text names no source.
       if (usage && (source.empty() || IsUsageSwitch(source))) return kStatusOk;
-      Report("Datei " + ToUtf8ForDisplay(source) + " existiert nicht");
+      Report("Datei " + QuoteForMessage(source) + " existiert nicht");
       return kStatusSourceMissing;
     }
     try {
@@ -61,18 +61,26 @@ class TForm1 {
         s.outputFormat = *code;
         if (*code == kSami) s.outputHeader = std::string(defaultSamiHeader);
       }
-      for (const auto& warning : args_.AssignNumbers(s)) {
-        err_ << title_ << ": " << warning << "\n";
-      }
+      for (const auto& warning : args_.AssignNumbers(s)) Report(warning);
       converter_.LiesDatei();
+      // Said after the save: the file is still written, as a script may expect it.
+      const std::string noCues = observer_.missingBody ? "" : converter_.NoCuesWarning();
       // The console converts once: the input lines are not needed while writing.
       converter_.indata.Clear();
       converter_.schreibdatei(std::string(args_.Target()));
+      if (!noCues.empty()) {
+        Report(noCues);
+        return kStatusFailed;
+      }
     } catch (const Failure& failure) {
       Report(failure.Message());
       return kStatusFailed;
     } catch (const std::bad_alloc&) {
-      Report("Zu wenig Arbeitsspeicher");
+      Report(kOutOfMemory);
+      return kStatusFailed;
+    } catch (const std::exception& e) {
+      // Whatever else escapes is a fault of ours; it is still reported, never an abort.
+      Report(UnexpectedFailureMessage(e));
       return kStatusFailed;
     }
     return observer_.missingBody ? kStatusFailed : kStatusOk;
@@ -84,9 +92,7 @@ class TForm1 {
 
  private:
   void PrintUsage() { out_ << kUsageText << "\r\n"; }
-  void Report(const std::string& message) {
-    err_ << title_ << ": " << WithFullStop(message) << "\n";
-  }
+  void Report(std::string_view message) { err_ << title_ << ": " << WithFullStop(message) << "\n"; }
 
   const CommandLine& args_;
   std::ostream& out_;

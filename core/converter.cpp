@@ -6,6 +6,7 @@
 #include "core/formats/subrip.h"
 #include "core/formats/subviewer.h"
 #include "core/numbers.h"
+#include "core/text.h"
 
 namespace velmora {
 
@@ -37,6 +38,13 @@ const FormatHandlers* HandlersFor(int32_t code) {
 void Converter::LoadInput(const std::string& path) {
   indata.LoadFromFile(path);
   inputHadByteOrderMark = indata.HadByteOrderMark();
+  inputHadText = indata.Count() > 0;
+  inputPath = path;
+}
+
+std::string Converter::NoCuesWarning() const {
+  if (!inputHadText || outdata.Count() >= 3) return {};
+  return "Warnung: " + QuoteForMessage(inputPath) + " enthält keine Untertitel.";
 }
 
 void Converter::LiesDatei() {

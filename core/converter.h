@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/linebuffer.h"
 #include "core/settings.h"
-#include "core/text.h"
 
 namespace velmora {
 
@@ -36,10 +36,16 @@ class Converter {
   LineBuffer temp;
   // Whether the loaded input began with a UTF-8 byte-order mark; the output gets one then.
   bool inputHadByteOrderMark = false;
+  // The loaded file's name as given, and whether it held anything besides a byte-order mark.
+  std::string inputPath;
+  bool inputHadText = false;
   ConversionObserver* observer = nullptr;
 
   // Loads the input file into indata. Throws Failure("Datei %s kann nicht geöffnet werden").
   void LoadInput(const std::string& path);
+  // After LiesDatei: the warning for an input that has text but gave no cue at all (a SAMI
+  // file whose every paragraph has a class, a file in another format), else empty.
+  std::string NoCuesWarning() const;
 
   // Builds the cue list in outdata from indata with the reader of settings.inputFormat.
   void LiesDatei();

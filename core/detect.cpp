@@ -1,6 +1,7 @@
 #include "core/detect.h"
 
 #include "core/settings.h"
+#include "core/text.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/text.h"
+#include "core/linebuffer.h"
 
 namespace velmora {
 

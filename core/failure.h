@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "core/text.h"
 
 namespace velmora {
 
@@ -16,5 +19,20 @@ class Failure : public std::runtime_error {
  private:
   std::string message_;
 };
+
+constexpr std::string_view kOutOfMemory = "Zu wenig Arbeitsspeicher";
+
+// The report of an exception that is no Failure: a fault of ours, still shown as one line.
+inline std::string UnexpectedFailureMessage(const std::exception& e) {
+  return "Interner Fehler: " + QuoteForMessage(e.what());
+}
+
+// A failure's message as it is reported: "." appended when its last character sorts after ".",
+// so "... Integerwert" ends with a full stop and "... fehlt!" keeps its own mark.
+inline std::string WithFullStop(std::string_view message) {
+  std::string m(message);
+  if (!m.empty() && static_cast<unsigned char>(m.back()) > '.') m.push_back('.');
+  return m;
+}
 
 }  // namespace velmora

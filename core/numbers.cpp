@@ -13,7 +13,7 @@ namespace velmora {
 std::string NotAnIntegerMessage(std::string_view text) {
   // Messages are display text: the piece of input they quote is decoded like any shown text.
   std::string m = "'";
-  m.append(ToUtf8ForDisplay(text));
+  m.append(QuoteForMessage(text));
   m.append("' ist kein gültiger Integerwert");
   return m;
 }

@@ -2,134 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace velmora {
-
-// An ordered list of 8-bit text lines without their line ends.
-//
-// Lines are views into an arena the buffer owns: loading a file keeps the file's bytes in one
-// block and only indexes the line starts, appending copies the text once into the arena.
-// A view returned by Get stays valid until the buffer is cleared, assigned or destroyed;
-// appending to the same buffer does not move existing lines.
-class LineBuffer {
- public:
-  LineBuffer() = default;
-  LineBuffer(const LineBuffer& other);
-  LineBuffer& operator=(const LineBuffer& other);
-  LineBuffer(LineBuffer&& other) noexcept;
-  LineBuffer& operator=(LineBuffer&& other) noexcept;
-
-  size_t Count() const { return lines_.size() - first_; }
-  // An index at or beyond Count reads as the empty text.
-  std::string_view Get(size_t i) const {
-    return i < Count() ? lines_[first_ + i].View() : std::string_view{};
-  }
-  std::string_view operator[](size_t i) const { return Get(i); }
-
-  // Appends one line per CR LF separated piece: a text ending in CR LF also appends an empty
-  // line after its last piece, and the empty text appends one empty line.
-  void Append(std::string_view text);
-  // Appends exactly one line; the caller guarantees it holds no CR LF.
-  void AppendLine(std::string_view line) {
-    // Inline for the common case of room in the current chunk: readers and writers append
-    // several lines per cue.
-    const size_t n = line.size() + 2;
-    if (n > chunkLeft_ || line.size() > UINT32_MAX) {
-      AppendLineSlow(line);
-      return;
-    }
-    char* p = chunkFree_;
-    chunkFree_ += n;
-    chunkLeft_ -= n;
-    if (!line.empty()) std::memcpy(p, line.data(), line.size());
-    p[line.size()] = '\r';
-    p[line.size() + 1] = '\n';
-    lines_.push_back(Line{p, static_cast<uint32_t>(line.size())});
-  }
-  // Appends one line made of several pieces, without an intermediate string.
-  void AppendJoined(std::initializer_list<std::string_view> pieces);
-
-  void Delete(size_t i);
-  // Removes the first n lines in constant time.
-  void DeleteFirst(size_t n);
-  void ReplaceLine(size_t i, std::string_view line);
-  void Clear();
-  void Reserve(size_t lines) { lines_.reserve(first_ + lines); }
-  ~LineBuffer();
-
-  // Every line followed by CR LF.
-  std::string Text() const;
-  size_t TextSize() const;
-  // Splits at CR LF; a CR LF at the very end gives no extra empty line.
-  void SetText(std::string_view text);
-
-  // Loads a file: CR LF, lone LF and lone CR each end a line. A leading UTF-8 byte-order mark
-  // is removed and remembered in HadByteOrderMark(). Throws Failure when the file cannot be read.
-  void LoadFromFile(const std::string& path);
-  // The same for bytes already in memory.
-  void LoadFromBytes(std::string_view bytes);
-  bool HadByteOrderMark() const { return hadBom_; }
-  // Writes the whole text (CR LF line ends) atomically: a temporary file beside the target is
-  // renamed over it, so the target is either the old file or the complete new one.
-  // Throws Failure("Datei %s kann nicht erstellt werden") when that is not possible.
-  void SaveToFile(const std::string& path, bool withByteOrderMark = false) const;
-
- private:
-  // A line's place in the arena. Twelve bytes instead of a string_view's sixteen: for subtitle
-  // files the index is about as large as the text itself, so this decides the peak memory.
-  // A line of 4 GiB or more cannot be indexed and fails like a failed allocation.
-  struct Line {
-    const char* data;
-    uint32_t size;
-    std::string_view View() const { return {data, size}; }
-  } __attribute__((packed));
-  static Line MakeLine(const char* data, size_t size);
-
-  // Hands out large blocks backed by huge pages where the system allows it: a file of
-  // hundreds of megabytes otherwise costs one page fault per 4 KiB, which dominates the run.
-  template <typename T>
-  struct LargeAllocator {
-    using value_type = T;
-    LargeAllocator() = default;
-    template <typename U>
-    LargeAllocator(const LargeAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { FreeLarge(p, n * sizeof(T)); }
-    bool operator==(const LargeAllocator&) const { return true; }
-  };
-  static void* AllocateLarge(size_t bytes);
-  static void FreeLarge(void* p, size_t bytes);
-
-  void AppendLineSlow(std::string_view line);
-  std::string_view Store(std::string_view s);
-  // Calls emit with consecutive pieces of the whole text (lines with their CR LF).
-  template <typename Emit>
-  void ForEachRange(Emit emit) const;
-  char* Allocate(size_t n);
-  void AddChunk(char* data, size_t size);
-  // Takes ownership of a block holding a whole file and indexes its lines.
-  void AdoptLoaded(char* data, size_t capacity, size_t length);
-  void IndexLines(const char* data, size_t size, bool anyLineEnd);
-
-  struct Chunk {
-    char* data;
-    size_t size;
-  };
-  std::vector<Chunk> chunks_;
-  size_t chunkBytes_ = 0;
-  char* chunkFree_ = nullptr;
-  size_t chunkLeft_ = 0;
-  std::vector<Line, LargeAllocator<Line>> lines_;
-  size_t first_ = 0;
-  bool hadBom_ = false;
-  // True while every line sits in the arena followed by CR LF (built by appending); a loaded
-  // file keeps its own line ends, so its lines do not.
-  bool linesEndInCrLf_ = true;
-};
 
 // ASCII-only case folding: every other byte, umlauts included, compares exactly.
 inline char AsciiLower(char c) {
@@ -150,11 +26,19 @@ std::string_view Trim(std::string_view s);
 // looking at inserted text again.
 std::string ReplaceAllText(std::string_view s, std::string_view pattern,
                            std::string_view replacement);
-// 1-based position p of the first match with from < p, or 0.
-int FindTextFrom(std::string_view s, std::string_view pattern, int from);
+// 1-based position p of the first match with from < p, or 0. 64 bits: a line may be longer
+// than 2 GiB.
+int64_t FindTextFrom(std::string_view s, std::string_view pattern, int64_t from);
 
 // Text for display: valid UTF-8 stays as it is, anything else is read as Windows-1252.
 std::string ToUtf8ForDisplay(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
+
+// A piece of input quoted in a message (a time field, a file name): decoded for display,
+// control characters escaped ("\x1B", "\n") and cut to at most kMaxQuoted characters ending
+// in "…", so that a file can neither drive the terminal nor flood a log, and the message
+// stays one line.
+std::string QuoteForMessage(std::string_view bytes);
+constexpr size_t kMaxQuoted = 80;
 
 }  // namespace velmora

@@ -322,7 +322,10 @@ void TForm1::Guarded(F&& operation) {
   } catch (const Failure& failure) {
     platform_.ReportFailure(failure.Message());
   } catch (const std::bad_alloc&) {
-    platform_.ReportFailure("Zu wenig Arbeitsspeicher");
+    platform_.ReportFailure(kOutOfMemory);
+  } catch (const std::exception& e) {
+    // Whatever else escapes is a fault of ours; it is still reported, never an abort.
+    platform_.ReportFailure(UnexpectedFailureMessage(e));
   }
 }
 
@@ -439,12 +442,20 @@ void TForm1::offbtnClick() {}
 void TForm1::fbtnClick() {}
 
 void TForm1::LiesDatei() {
+  missingBody_ = false;
   conv.LiesDatei();
 }
 
 void TForm1::schreibdatei(const std::string& target) {
+  // A missing body tag has been reported already; one box is enough.
+  const std::string noCues = missingBody_ ? "" : conv.NoCuesWarning();
   conv.schreibdatei(target);
   if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
+  // After the save, like the console: the file is written all the same.
+  if (!noCues.empty()) {
+    platform_.MessageBox(noCues, ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Warning,
+                         MessageButtons::Ok);
+  }
 }
 
 void TForm1::SetProgress(int position) {
@@ -452,6 +463,7 @@ void TForm1::SetProgress(int position) {
 }
 
 void TForm1::ReportMissingSamiBody() {
+  missingBody_ = true;
   platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtNoBody), ToUtf8ForDisplay(uiTexts.txtError),
                        MessageIcon::Error, MessageButtons::Ok);
 }

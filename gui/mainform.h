@@ -143,6 +143,7 @@ class TForm1 : public QWidget, private ConversionObserver {
   Platform& platform_;
   QPushButton* defaultButton_ = nullptr;
   bool busy_ = false;
+  bool missingBody_ = false;  // the last read reported a SAMI input without body tag
 };
 
 // The dropped files of a text/uri-list, in order, as file-system bytes; non-file URLs skipped.

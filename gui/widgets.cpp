@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "core/linebuffer.h"
 #include "core/text.h"
 #include "gui/platform/platform.h"
 

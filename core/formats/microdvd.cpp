@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/converter.h"
+#include "core/text.h"
 #include "core/failure.h"
 #include "core/numbers.h"
 

@@ -1,6 +1,7 @@
 #include "core/formats/sami.h"
 
 #include "core/converter.h"
+#include "core/text.h"
 #include "core/numbers.h"
 
 namespace velmora {
@@ -51,16 +52,16 @@ bool IsSamiCueLine(std::string_view line) {
 }
 
 std::string SamiSyncTime(const Converter& c, std::string_view t) {
-  int e = FindTextFrom(t, "=", 1);
-  int g = FindTextFrom(t, ">", e);
-  int length = g - e - 1;
+  const int64_t e = FindTextFrom(t, "=", 1);
+  const int64_t g = FindTextFrom(t, ">", e);
+  const int64_t length = g - e - 1;
   std::string_view digits = length > 0 ? t.substr(static_cast<size_t>(e), static_cast<size_t>(length))
                                        : std::string_view{};
   return IntToStr(c.Retime(StrToInt(digits)));
 }
 
 std::string_view SamiTextAfterP(std::string_view t) {
-  int a = FindTextFrom(t, "<p>", 1);
+  const int64_t a = FindTextFrom(t, "<p>", 1);
   size_t from = static_cast<size_t>(a) + 2;  // 1-based a + 3 as a 0-based index
   return from < t.size() ? t.substr(from) : std::string_view{};
 }

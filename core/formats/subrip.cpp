@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/converter.h"
+#include "core/text.h"
 #include "core/numbers.h"
 
 namespace velmora {

@@ -1,6 +1,7 @@
 #include "core/formats/subviewer.h"
 
 #include "core/converter.h"
+#include "core/text.h"
 #include "core/numbers.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "cli/commandline.h"
+#include "core/failure.h"
 #include "core/text.h"
 
 namespace velmora {

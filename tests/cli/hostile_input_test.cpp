@@ -91,12 +91,13 @@ TEST(HostileInput, MalformedBytesAndNumbers) {
        0,
        "",
        "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\0B\xFF\r\n\r\n"s},
-      // ... and in a time field they fail the number conversion with the whole field quoted.
+      // ... and in a time field they fail the number conversion with the field quoted, the
+      // NUL escaped so that the message stays text.
       {"nultime.srt",
        "1\r\n\0\xFF:00:01,000 --> 00:00:02,000\r\nA\r\n"s,
        {"sr"},
        1,
-       "Tirelocmd: '\0\xC3\xBF' ist kein gültiger Integerwert.\n"s,
+       "Tirelocmd: '\\x00\xC3\xBF' ist kein gültiger Integerwert.\n"s,
        ""},
       // A SAMI time of twenty digits fits no integer.
       {"long.smi",

@@ -153,7 +153,7 @@ TEST(TireloCmd, MalformedNumberCountsAsZeroWithAWarning) {
   dir.Write("in.srt", kSrt);
   CmdResult r = RunCmdIn(dir, {"in.srt", "sr", "out.srt", "2s"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Tirelocmd: Warnung: Argument 4 '2s' ist keine gültige Zahl, es gilt 0\n");
+  EXPECT_EQ(r.err, "Tirelocmd: Warnung: Argument 4 '2s' ist keine gültige Zahl, es gilt 0.\n");
   EXPECT_EQ(ReadFile(dir.Path("out.srt")), kSrt);
 }
 

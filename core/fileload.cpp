@@ -1,0 +1,113 @@
+#include "core/fileload.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/failure.h"
+#include "core/text.h"
+
+namespace velmora {
+
+namespace {
+
+// Owns the descriptor and the block until the block is handed out, so that every failure
+// path closes and frees.
+class Reader {
+ public:
+  Reader(const std::string& path, BlockAllocate allocate, BlockRelease release)
+      : path_(path), allocate_(allocate), release_(release) {}
+  ~Reader() {
+    if (fd_ >= 0) ::close(fd_);
+    if (block_.data != nullptr) release_(block_.data, block_.capacity);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  LoadedBlock Read() {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) Fail();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) Fail();
+    // A regular file is read into a block of exactly its size; the end is confirmed with a
+    // small read on the side, so the block never has to grow just to see it. Only a file
+    // that grows while it is read, or reports no size (like those under /proc), takes the
+    // growing path that pipes and devices take.
+    const size_t size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    limit_ = size + kMaxStreamBytes;
+    block_.data = static_cast<char*>(allocate_(size > 0 ? size : kFirstStreamBlock));
+    block_.capacity = size > 0 ? size : kFirstStreamBlock;
+    if (size > 0) {
+      size_t n;
+      while (block_.length < size &&
+             (n = ReadSome(block_.data + block_.length, size - block_.length)) > 0) {
+        block_.length += n;
+      }
+      char probe[256];
+      n = ReadSome(probe, sizeof probe);
+      if (n == 0) return Release();
+      if (block_.length + n > block_.capacity) Grow();
+      std::memcpy(block_.data + block_.length, probe, n);
+      block_.length += n;
+    }
+    for (;;) {
+      if (block_.length == block_.capacity) Grow();
+      const size_t n = ReadSome(block_.data + block_.length, block_.capacity - block_.length);
+      if (n == 0) return Release();
+      block_.length += n;
+    }
+  }
+
+ private:
+  static constexpr size_t kFirstStreamBlock = size_t{64} << 10;
+
+  [[noreturn]] void Fail() const { throw Failure(CannotOpenMessage(path_)); }
+
+  // Reads once into the place given; 0 at the end of the file.
+  size_t ReadSome(char* to, size_t room) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, to, room);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) Fail();
+    }
+  }
+
+  void Grow() {
+    if (block_.capacity >= limit_) Fail();
+    const size_t bigger = std::min(block_.capacity * 2, limit_);
+    char* grown = static_cast<char*>(allocate_(bigger));
+    std::memcpy(grown, block_.data, block_.length);
+    release_(block_.data, block_.capacity);
+    block_.data = grown;
+    block_.capacity = bigger;
+  }
+
+  LoadedBlock Release() {
+    LoadedBlock out = block_;
+    block_ = {};
+    return out;
+  }
+
+  const std::string& path_;
+  BlockAllocate allocate_;
+  BlockRelease release_;
+  int fd_ = -1;
+  size_t limit_ = 0;
+  LoadedBlock block_;
+};
+
+}  // namespace
+
+std::string CannotOpenMessage(const std::string& path) {
+  return "Datei " + QuoteForMessage(path) + " kann nicht geöffnet werden";
+}
+
+LoadedBlock ReadWholeFile(const std::string& path, BlockAllocate allocate, BlockRelease release) {
+  return Reader(path, allocate, release).Read();
+}
+
+}  // namespace velmora

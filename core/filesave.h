@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Writes a file so that nothing is ever lost or half-written:
+//
+// - A regular file (or a new one) is written to a temporary file in the target's folder,
+//   flushed to disk and renamed over the target, then the folder is flushed: the target is
+//   the old file or the complete new one, also after a crash. The temporary file has no name
+//   at all while it is written where the file system allows it (so even a killed program
+//   leaves nothing), otherwise a short one that is removed on every way out. A replaced file
+//   keeps its permission bits and, where the running user may set them, its owner and group.
+// - A target that exists and is no regular file (a FIFO, a terminal, a device, a pipe through
+//   /dev/stdout) is opened and written directly, as a shell redirection does. A folder is
+//   refused.
+// - Symbolic links are resolved one by one relative to an opened folder, so that nobody can
+//   swap them under us; a dangling link creates the file it points to. In a world-writable
+//   sticky folder (like /tmp) a link owned neither by us nor by the folder's owner is not
+//   followed, as the kernel refuses it too.
+//
+// Every failure throws Failure("Datei %s kann nicht erstellt werden"); a writer that is not
+// committed removes what it created.
+class SafeFileWriter {
+ public:
+  // unnamedTemporary false always uses a named temporary file (for tests of that path).
+  explicit SafeFileWriter(const std::string& path, bool unnamedTemporary = true);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  // Puts the written bytes in place of the target.
+  void Commit();
+
+ private:
+  [[noreturn]] void Fail();
+  void Flush();
+  void ResolveAndOpen();
+  void OpenDirect(bool followLink);
+  void OpenTemporary();
+  void Abandon();
+
+  std::string path_;
+  bool tryUnnamed_;
+  int dirFd_ = -1;
+  std::string name_;  // the target's name within dirFd_
+  int fd_ = -1;
+  bool direct_ = false;
+  bool unnamed_ = false;  // fd_ is an O_TMPFILE file
+  std::string tempName_;  // the named temporary file within dirFd_, when there is one
+  bool exists_ = false;
+  unsigned ownerUid_ = 0;
+  unsigned ownerGid_ = 0;
+  unsigned mode_ = 0;
+  std::string buffer_;
+};
+
+std::string CannotCreateMessage(const std::string& path);
+
+// For the programs' main(): INT, TERM and HUP remove a temporary file being written before
+// the program ends with the signal, and a file-size limit (ulimit -f) makes a write fail
+// instead of killing the program.
+void InstallSaveSignalHandlers();
+
+}  // namespace velmora

@@ -1,0 +1,360 @@
+#include "core/linebuffer.h"
+
+#include <sys/mman.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/fileload.h"
+#include "core/filesave.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr size_t kChunkSize = size_t{4} << 10;
+constexpr size_t kMaxChunkSize = size_t{64} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr std::string_view kCrLf = "\r\n";
+
+}  // namespace
+
+void* LineBuffer::AllocateLarge(size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  // Only a hint: without transparent huge pages the block works the same, just slower.
+  ::madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void LineBuffer::FreeLarge(void* p, size_t bytes) {
+  if (bytes < kHugePage) {
+    ::operator delete(p);
+  } else {
+    std::free(p);
+  }
+}
+
+LineBuffer::Line LineBuffer::MakeLine(const char* data, size_t size) {
+  if (size > UINT32_MAX) throw std::bad_alloc();
+  return {data, static_cast<uint32_t>(size)};
+}
+
+LineBuffer::LineBuffer(const LineBuffer& other) {
+  *this = other;
+}
+
+LineBuffer::LineBuffer(LineBuffer&& other) noexcept {
+  *this = std::move(other);
+}
+
+LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  chunks_ = std::move(other.chunks_);
+  chunkBytes_ = other.chunkBytes_;
+  chunkFree_ = other.chunkFree_;
+  chunkLeft_ = other.chunkLeft_;
+  lines_ = std::move(other.lines_);
+  first_ = other.first_;
+  hadBom_ = other.hadBom_;
+  linesEndInCrLf_ = other.linesEndInCrLf_;
+  other.chunks_.clear();
+  other.lines_.clear();
+  other.Clear();
+  return *this;
+}
+
+LineBuffer::~LineBuffer() {
+  Clear();
+}
+
+LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
+  if (this == &other) return *this;
+  Clear();
+  hadBom_ = other.hadBom_;
+  size_t bytes = other.TextSize();
+  if (bytes > 0) AddChunk(static_cast<char*>(AllocateLarge(bytes)), bytes);
+  lines_.reserve(other.Count());
+  for (size_t i = 0; i < other.Count(); ++i) {
+    std::string_view line = Store(other.Get(i));
+    lines_.push_back(MakeLine(line.data(), line.size()));
+  }
+  return *this;
+}
+
+void LineBuffer::AddChunk(char* data, size_t size) {
+  try {
+    chunks_.push_back({data, size});
+  } catch (...) {
+    FreeLarge(data, size);
+    throw;
+  }
+  chunkBytes_ += size;
+  chunkFree_ = data;
+  chunkLeft_ = size;
+}
+
+char* LineBuffer::Allocate(size_t n) {
+  if (n > chunkLeft_) {
+    // Chunks grow with the buffer, so that a large output needs few of them.
+    size_t size = std::clamp(chunkBytes_, kChunkSize, kMaxChunkSize);
+    if (n > size) size = n;
+    AddChunk(static_cast<char*>(AllocateLarge(size)), size);
+  }
+  char* p = chunkFree_;
+  chunkFree_ += n;
+  chunkLeft_ -= n;
+  return p;
+}
+
+std::string_view LineBuffer::Store(std::string_view s) {
+  // Every stored line is followed by its CR LF in the arena, so that a buffer built line by
+  // line is its own file image: saving writes the arena as it stands.
+  char* p = Allocate(s.size() + 2);
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
+  p[s.size()] = '\r';
+  p[s.size() + 1] = '\n';
+  return {p, s.size()};
+}
+
+template <typename Emit>
+void LineBuffer::ForEachRange(Emit emit) const {
+  if (!linesEndInCrLf_) {
+    for (size_t i = first_; i < lines_.size(); ++i) {
+      emit(lines_[i].View());
+      emit(kCrLf);
+    }
+    return;
+  }
+  // Neighbouring lines usually lie back to back with their CR LF: one range for the lot.
+  size_t i = first_;
+  while (i < lines_.size()) {
+    const char* start = lines_[i].data;
+    const char* end = start + lines_[i].size + 2;
+    for (++i; i < lines_.size() && lines_[i].data == end; ++i) end += lines_[i].size + 2;
+    emit(std::string_view(start, static_cast<size_t>(end - start)));
+  }
+}
+
+void LineBuffer::AppendLineSlow(std::string_view line) {
+  if (line.size() > UINT32_MAX) throw std::bad_alloc();
+  std::string_view stored = Store(line);
+  lines_.push_back(MakeLine(stored.data(), stored.size()));
+}
+
+void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
+  size_t n = 0;
+  for (auto piece : pieces) n += piece.size();
+  if (n > UINT32_MAX) throw std::bad_alloc();
+  char* start = Allocate(n + 2);
+  char* p = start;
+  for (auto piece : pieces) {
+    // An empty view may carry a null pointer, which memcpy must not be given.
+    if (piece.empty()) continue;
+    std::memcpy(p, piece.data(), piece.size());
+    p += piece.size();
+  }
+  p[0] = '\r';
+  p[1] = '\n';
+  lines_.push_back(MakeLine(start, n));
+}
+
+void LineBuffer::Append(std::string_view text) {
+  size_t pos = 0;
+  for (;;) {
+    size_t crlf = text.find(kCrLf, pos);
+    if (crlf == std::string_view::npos) {
+      AppendLine(text.substr(pos));
+      return;
+    }
+    AppendLine(text.substr(pos, crlf - pos));
+    pos = crlf + 2;
+  }
+}
+
+void LineBuffer::Delete(size_t i) {
+  if (i >= Count()) return;
+  if (i == 0) {
+    ++first_;
+  } else {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first_ + i));
+  }
+}
+
+void LineBuffer::DeleteFirst(size_t n) {
+  first_ += n < Count() ? n : Count();
+}
+
+void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
+  if (i >= Count()) return;
+  // A view into this buffer's own arena stays valid, so it needs no copy.
+  bool own = false;
+  for (const auto& chunk : chunks_) {
+    if (line.data() >= chunk.data && line.data() < chunk.data + chunk.size) {
+      own = true;
+      break;
+    }
+  }
+  if (own) {
+    linesEndInCrLf_ = false;
+  } else {
+    line = Store(line);
+  }
+  lines_[first_ + i] = MakeLine(line.data(), line.size());
+}
+
+void LineBuffer::Clear() {
+  for (const auto& chunk : chunks_) FreeLarge(chunk.data, chunk.size);
+  chunks_.clear();
+  chunkBytes_ = 0;
+  chunkFree_ = nullptr;
+  chunkLeft_ = 0;
+  // Give the index's memory back too: a cleared buffer of a large file should not hold it.
+  decltype(lines_)().swap(lines_);
+  first_ = 0;
+  hadBom_ = false;
+  linesEndInCrLf_ = true;
+}
+
+size_t LineBuffer::TextSize() const {
+  size_t n = 0;
+  for (size_t i = first_; i < lines_.size(); ++i) n += lines_[i].size + 2;
+  return n;
+}
+
+std::string LineBuffer::Text() const {
+  std::string text;
+  text.reserve(TextSize());
+  ForEachRange([&text](std::string_view range) { text.append(range); });
+  return text;
+}
+
+namespace {
+
+// Calls visit(position) for every byte that ends a line: each LF, and each CR that no LF
+// follows. Sixteen bytes at a time, since this is the one loop that sees every input byte.
+template <typename Visit>
+void ForEachLineEnd(const char* data, size_t size, Visit visit) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  // Block i..i+15 also reads byte i+16 to tell a lone CR from CR LF.
+  for (; i + 17 <= size; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, lf),
+                                _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    while (mask != 0) {
+      visit(i + static_cast<size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))) visit(i);
+  }
+}
+
+}  // namespace
+
+void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
+  if (size == 0) return;
+  if (!anyLineEnd) {
+    const char* p = data;
+    const char* end = data + size;
+    while (p < end) {
+      const char* q = p;
+      for (;;) {
+        q = static_cast<const char*>(std::memchr(q, '\r', static_cast<size_t>(end - q)));
+        if (q == nullptr) {
+          q = end;
+          break;
+        }
+        if (q + 1 < end && q[1] == '\n') break;
+        ++q;
+      }
+      lines_.push_back(MakeLine(p, static_cast<size_t>(q - p)));
+      if (q == end) return;
+      p = q + 2;
+    }
+    return;
+  }
+  // Count first, so that the index is allocated once at its final size.
+  size_t ends = 0;
+  ForEachLineEnd(data, size, [&ends](size_t) { ++ends; });
+  const bool lastOpen = data[size - 1] != '\n' && data[size - 1] != '\r';
+  lines_.reserve(lines_.size() + ends + (lastOpen ? 1 : 0));
+  size_t start = 0;
+  ForEachLineEnd(data, size, [&](size_t q) {
+    // An LF right after a CR that belongs to this line ends it at the CR.
+    size_t stop = (data[q] == '\n' && q > start && data[q - 1] == '\r') ? q - 1 : q;
+    lines_.push_back(MakeLine(data + start, stop - start));
+    start = q + 1;
+  });
+  if (start < size) lines_.push_back(MakeLine(data + start, size - start));
+}
+
+void LineBuffer::SetText(std::string_view text) {
+  if (text.empty()) {
+    Clear();
+    return;
+  }
+  // Copy first: the text may be a view into this buffer's own arena. With a closing CR LF
+  // added where it is missing, every line of the copy is followed by one.
+  const bool closed = text.size() >= 2 && text.substr(text.size() - 2) == kCrLf;
+  const size_t size = text.size() + (closed ? 0 : 2);
+  char* copy = static_cast<char*>(AllocateLarge(size));
+  std::memcpy(copy, text.data(), text.size());
+  if (!closed) std::memcpy(copy + text.size(), kCrLf.data(), 2);
+  Clear();
+  AddChunk(copy, size);
+  chunkLeft_ = 0;
+  IndexLines(copy, size, false);
+}
+
+void LineBuffer::LoadFromFile(const std::string& path) {
+  LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge);
+  // AdoptLoaded owns the block from here on, also when it fails.
+  AdoptLoaded(block.data, block.capacity, block.length);
+}
+
+void LineBuffer::LoadFromBytes(std::string_view bytes) {
+  size_t capacity = bytes.empty() ? 1 : bytes.size();
+  char* data = static_cast<char*>(AllocateLarge(capacity));
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  AdoptLoaded(data, capacity, bytes.size());
+}
+
+void LineBuffer::AdoptLoaded(char* data, size_t capacity, size_t length) {
+  Clear();  // after the read, so that a failed load leaves the old lines
+  AddChunk(data, capacity);
+  linesEndInCrLf_ = false;
+  chunkLeft_ = 0;  // the file's bytes are not free space for appended lines
+  const char* begin = data;
+  if (length >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
+    hadBom_ = true;
+    begin += 3;
+    length -= 3;
+  }
+  IndexLines(begin, length, true);
+}
+
+void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) const {
+  SafeFileWriter file(path);
+  if (withByteOrderMark) file.Write("\xEF\xBB\xBF");
+  ForEachRange([&file](std::string_view range) { file.Write(range); });
+  file.Commit();
+}
+
+}  // namespace velmora

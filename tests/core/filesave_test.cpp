@@ -1,0 +1,281 @@
+// Saving must never harm what the target name points to: special files are written, not
+// replaced; links are followed only where the kernel would; nothing temporary is left behind.
+#include "core/filesave.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "core/failure.h"
+#include "core/linebuffer.h"
+#include "tests/support.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using V = std::vector<std::string>;
+
+void Save(const std::string& path, const std::string& bytes, bool unnamed = true) {
+  SafeFileWriter file(path, unnamed);
+  file.Write(bytes);
+  file.Commit();
+}
+
+// The message a refused save gives, or "" when it succeeded.
+std::string SaveError(const std::string& path, const std::string& bytes, bool unnamed = true) {
+  try {
+    Save(path, bytes, unnamed);
+    return "";
+  } catch (const Failure& f) {
+    return f.Message();
+  }
+}
+
+bool IsRoot() {
+  return ::geteuid() == 0;
+}
+
+TEST(SafeSave, NewAndReplacedFilesWithEitherKindOfTemporaryFile) {
+  for (bool unnamed : {true, false}) {
+    TempDir dir;
+    const std::string target = dir.Path("out.srt");
+    Save(target, "first", unnamed);
+    EXPECT_EQ(ReadFile(target), "first");
+    ::chmod(target.c_str(), 0640);
+    Save(target, "second", unnamed);
+    EXPECT_EQ(ReadFile(target), "second");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    EXPECT_EQ(dir.Entries(), V{"out.srt"}) << unnamed;
+  }
+}
+
+TEST(SafeSave, AnAbandonedSaveLeavesTheTargetAndNoTemporaryFile) {
+  for (bool unnamed : {true, false}) {
+    TempDir dir;
+    dir.Write("out.srt", "old");
+    {
+      SafeFileWriter file(dir.Path("out.srt"), unnamed);
+      file.Write("half of it");
+    }
+    EXPECT_EQ(ReadFile(dir.Path("out.srt")), "old");
+    EXPECT_EQ(dir.Entries(), V{"out.srt"});
+  }
+}
+
+TEST(SafeSave, SpecialFilesAreWrittenInPlaceAndFoldersRefused) {
+  TempDir dir;
+  // A FIFO: its reader gets the bytes and the FIFO stays a FIFO.
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("fifo", dir.Path("to-fifo").c_str()), 0);
+  for (const char* name : {"fifo", "to-fifo"}) {
+    std::string got;
+    std::thread reader([&] { got = ReadFile(dir.Path("fifo")); });
+    Save(dir.Path(name), "through the fifo");
+    reader.join();
+    EXPECT_EQ(got, "through the fifo") << name;
+    EXPECT_TRUE(fs::is_fifo(dir.Path("fifo")));
+  }
+
+  // A pipe reached through /proc/self/fd, as /dev/stdout is when the output goes to a pipe.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  Save("/proc/self/fd/" + std::to_string(pipeFds[1]), "through the pipe");
+  ::close(pipeFds[1]);
+  char buffer[64] = {};
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(::read(pipeFds[0], buffer, sizeof buffer))),
+            "through the pipe");
+  ::close(pipeFds[0]);
+
+  // A file a shell opened for the program (">> log"): the output goes after what is there,
+  // into the same file, instead of replacing it under the shell.
+  dir.Write("log", "earlier\n");
+  const int logFd = ::open(dir.Path("log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(logFd, 0);
+  struct stat before {};
+  ::stat(dir.Path("log").c_str(), &before);
+  Save("/proc/self/fd/" + std::to_string(logFd), "appended");
+  ::close(logFd);
+  EXPECT_EQ(ReadFile(dir.Path("log")), "earlier\nappended");
+  struct stat after {};
+  ::stat(dir.Path("log").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  fs::create_directory(dir.Path("folder"));
+  for (std::string name : {"folder", "folder/", ".", "folder/.."}) {
+    EXPECT_EQ(SaveError(dir.Path(name), "x"),
+              "Datei " + dir.Path(name) + " kann nicht erstellt werden")
+        << name;
+  }
+  EXPECT_EQ(dir.Entries(), (V{"fifo", "folder", "log", "to-fifo"}));
+}
+
+TEST(SafeSave, DeviceNodeStaysADevice) {
+  if (!IsRoot()) GTEST_SKIP() << "making a device node needs root";
+  TempDir dir;
+  // The null device, made in our own folder.
+  ASSERT_EQ(::mknod(dir.Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  Save(dir.Path("null"), "discarded");
+  EXPECT_TRUE(fs::is_character_file(dir.Path("null")));
+  EXPECT_EQ(dir.Entries(), V{"null"});
+}
+
+TEST(SafeSave, LinksAreFollowedToTheFileTheyName) {
+  TempDir dir;
+  fs::create_directory(dir.Path("sub"));
+  dir.Write("real.srt", "old");
+  struct Case {
+    std::string link;    // created in dir
+    std::string points;  // the link's text
+    std::string file;    // the file that must hold the bytes afterwards
+  } cases[] = {
+      {"link.srt", "real.srt", "real.srt"},
+      {"sub/up.srt", "../real.srt", "real.srt"},
+      {"chain.srt", "link.srt", "real.srt"},
+      {"absolute.srt", dir.Path("real.srt"), "real.srt"},
+      // A dangling link creates the file it names, as cp does.
+      {"dangling.srt", "sub/new.srt", "sub/new.srt"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::symlink(c.points.c_str(), dir.Path(c.link).c_str()), 0);
+    Save(dir.Path(c.link), "via " + c.link);
+    EXPECT_EQ(ReadFile(dir.Path(c.file)), "via " + c.link);
+    EXPECT_TRUE(fs::is_symlink(dir.Path(c.link))) << c.link;
+  }
+  ASSERT_EQ(::symlink("loop-b", dir.Path("loop-a").c_str()), 0);
+  ASSERT_EQ(::symlink("loop-a", dir.Path("loop-b").c_str()), 0);
+  EXPECT_NE(SaveError(dir.Path("loop-a"), "x"), "");
+  EXPECT_EQ(fs::directory_iterator(dir.Path("sub"))->path().filename(), "new.srt");
+}
+
+TEST(SafeSave, StickyFolderLinksAreFollowedOnlyWhenTheKernelWould) {
+  if (!IsRoot()) GTEST_SKIP() << "links owned by another user need root";
+  constexpr uid_t kOther = 65534;
+  TempDir dir;
+  const std::string shared = dir.Path("shared");
+  fs::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  dir.Write("victim", "keep");
+  struct Case {
+    uid_t linkOwner, folderOwner;
+    bool followed;
+  } cases[] = {
+      {kOther, 0, false},      // someone else's link in our sticky folder
+      {0, 0, true},            // our own link
+      {kOther, kOther, true},  // the folder owner's link
+  };
+  for (const auto& c : cases) {
+    const std::string link = shared + "/out.srt";
+    fs::remove(link);
+    ASSERT_EQ(::symlink(dir.Path("victim").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    const std::string error = SaveError(link, "written");
+    if (c.followed) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(ReadFile(dir.Path("victim")), "written");
+      dir.Write("victim", "keep");
+    } else {
+      EXPECT_EQ(error, "Datei " + link + " kann nicht erstellt werden");
+      EXPECT_EQ(ReadFile(dir.Path("victim")), "keep");
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+}
+
+TEST(SafeSave, ReplacedFileKeepsOwnerGroupAndMode) {
+  if (!IsRoot()) GTEST_SKIP() << "giving a file to another user needs root";
+  TempDir dir;
+  const std::string target = dir.Write("out.srt", "old");
+  ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 02640), 0);
+  Save(target, "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 02640u);
+}
+
+TEST(SafeSave, LongNamesAndPathsNearTheLimit) {
+  TempDir dir;
+  // The longest name a folder entry can have.
+  const std::string longName(NAME_MAX, 'n');
+  Save(dir.Path(longName), "long name");
+  Save(dir.Path(longName), "replaced");
+  EXPECT_EQ(ReadFile(dir.Path(longName)), "replaced");
+  // A path a few bytes short of the limit, through nested folders.
+  std::string deep = dir.path;
+  while (deep.size() + 250 < PATH_MAX - 20) {
+    deep += "/" + std::string(200, 'd');
+    fs::create_directory(deep);
+  }
+  const std::string target = deep + "/" + std::string(PATH_MAX - 2 - deep.size() - 1, 'f');
+  ASSERT_EQ(target.size(), size_t{PATH_MAX} - 2);
+  Save(target, "deep");
+  Save(target, "deeper");
+  EXPECT_EQ(ReadFile(target), "deeper");
+  EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator{}), 1);
+}
+
+// Runs body in a child process and returns its wait status.
+template <typename Body>
+int InChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(SafeSave, InterruptedSaveLeavesNoTemporaryFile) {
+  struct Case {
+    int signal;
+    bool unnamed;
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGKILL, true}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("out.srt", "old");
+    const int status = InChild([&] {
+      InstallSaveSignalHandlers();
+      SafeFileWriter file(dir.Path("out.srt"), c.unnamed);
+      file.Write(std::string(3 << 20, 'x'));
+      ::raise(c.signal);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.signal;
+    EXPECT_EQ(dir.Entries(), V{"out.srt"}) << c.signal;
+    EXPECT_EQ(ReadFile(dir.Path("out.srt")), "old");
+  }
+}
+
+TEST(SafeSave, FileSizeLimitIsAFailureNotADeath) {
+  for (bool unnamed : {true, false}) {
+    TempDir dir;
+    const int status = InChild([&] {
+      InstallSaveSignalHandlers();
+      struct rlimit limit = {4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::_exit(SaveError(dir.Path("out.srt"), std::string(1 << 20, 'x'), unnamed) ==
+                      "Datei " + dir.Path("out.srt") + " kann nicht erstellt werden"
+                  ? 7
+                  : 1);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+    EXPECT_EQ(dir.Entries(), V{});
+  }
+}
+
+}  // namespace
+}  // namespace velmora
