@@ -168,6 +168,14 @@ std::string ShownCharacter(std::string_view ch) {
 }  // namespace
 
 std::string QuoteForMessage(std::string_view bytes) {
+  // Only the start can be shown, and a quoted field may be gigabytes long: decode no more than
+  // what is shown, without cutting a UTF-8 sequence in half.
+  constexpr size_t kEnough = 4 * (kMaxQuoted + 8);
+  if (bytes.size() > kEnough) {
+    size_t end = kEnough;
+    for (int k = 0; k < 3 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80; ++k) --end;
+    bytes = bytes.substr(0, end);
+  }
   const std::string text = ToUtf8ForDisplay(bytes);
   std::vector<std::string> shown;
   size_t width = 0;  // an escape counts with its length

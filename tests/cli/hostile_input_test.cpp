@@ -1,11 +1,14 @@
 // Inputs and targets meant to break the console program: each must end with the reported
 // message or the converted file, never with a crash, a hang or a half-written target.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/tirelocmd.h"
 #include "tests/cli/console.h"
@@ -158,6 +161,98 @@ TEST(HostileInput, ReadOnlyTargetIsKept) {
   EXPECT_EQ(ReadFile(dir.Path("out.srt")), "protected");
   EXPECT_EQ(dir.Entries(), (V{"in.srt", "locked", "out.srt"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path("locked")));
+}
+
+// The built program in a shell, as a script runs it; returns the exit status.
+int Shell(const TempDir& dir, const std::string& line) {
+  const std::string cmd = "cd '" + dir.path + "' && " + line;
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+}
+
+const std::string kCue = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n";
+const std::string kCueLater = "1\r\n00:00:02,000 --> 00:00:03,000\r\nA\r\n\r\n";
+
+TEST(HostileInput, PipesInAndOut) {
+  TempDir dir;
+  dir.Write("in.srt", kCue);
+  const std::string cmd = "'" + std::string(VELMORA_TIRELOCMD) + "'";
+  // A pipe as source and as target, through the names every shell user knows.
+  EXPECT_EQ(Shell(dir, "cat in.srt | " + cmd + " /dev/stdin sr /dev/stdout 1 | cat > out.srt"), 0);
+  EXPECT_EQ(ReadFile(dir.Path("out.srt")), kCueLater);
+  // A FIFO as source.
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(dir.Path("fifo"), std::ios::binary) << kCue; });
+  CmdResult r = RunCmdIn(dir, {"fifo", "sr", "fifo.srt", "1"});
+  writer.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.Path("fifo.srt")), kCueLater);
+  // A folder is no source.
+  std::filesystem::create_directory(dir.Path("folder"));
+  r = RunCmdIn(dir, {"folder", "sr", "x.srt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Tirelocmd: Datei folder kann nicht geöffnet werden.\n");
+}
+
+TEST(HostileInput, FileSizeLimitIsReported) {
+  TempDir dir;
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += kCue + "\r\n";
+  dir.Write("in.srt", big);
+  dir.Write("out.srt", "old");
+  const std::string cmd = "'" + std::string(VELMORA_TIRELOCMD) + "'";
+  EXPECT_EQ(Shell(dir, "ulimit -f 8; " + cmd + " in.srt sr out.srt 2>err.txt"), 1);
+  EXPECT_EQ(ReadFile(dir.Path("err.txt")),
+            "Tirelocmd: Datei out.srt kann nicht erstellt werden.\n");
+  EXPECT_EQ(ReadFile(dir.Path("out.srt")), "old");
+  EXPECT_EQ(dir.Entries(), (V{"err.txt", "in.srt", "out.srt"}));
+}
+
+TEST(HostileInput, QuotedInputCannotDriveTheTerminal) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string input;
+    V args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"",
+       {"a\x1B[2J\nb.srt", "sr", "out"},
+       2,
+       "Tirelocmd: Datei a\\x1B[2J\\nb.srt existiert nicht.\n"},
+      {"<SAMI><BODY>\r\n<SYNC Start=1\x1B]0;owned\x07><P>A\r\n",
+       {"in", "sr", "out"},
+       1,
+       "Tirelocmd: '1\\x1B]0;owned\\x07' ist kein gültiger Integerwert.\n"},
+      {"<SAMI><BODY>\r\n<SYNC Start=" + std::string(500, '9') + "><P>A\r\n",
+       {"in", "sr", "out"},
+       1,
+       "Tirelocmd: '" + std::string(79, '9') + "…' ist kein gültiger Integerwert.\n"},
+      {kCue,
+       {"in", "sr", "out", "1\x1B[A"},
+       0,
+       "Tirelocmd: Warnung: Argument 4 '1\\x1B[A' ist keine gültige Zahl, es gilt 0.\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (!c.input.empty()) dir.Write("in", c.input);
+    CmdResult r = RunCmdIn(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(HostileInput, InputWithoutAnyCueIsConvertedButReported) {
+  TempDir dir;
+  // Paragraphs with a class are skipped by design: nothing is left.
+  dir.Write("classes.smi",
+            "<SAMI><BODY>\r\n<SYNC Start=1000><P Class=ENUSCC>A\r\n"
+            "<SYNC Start=2000><P Class=ENUSCC>&nbsp;\r\n</BODY></SAMI>\r\n");
+  CmdResult r = RunCmdIn(dir, {"classes.smi", "sr", "out.srt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Tirelocmd: Warnung: classes.smi enthält keine Untertitel.\n");
+  EXPECT_EQ(ReadFile(dir.Path("out.srt")), "");
+  EXPECT_EQ(dir.Entries(), (V{"classes.smi", "out.srt"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "core/formats/sami.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cstring>
 
 #include "core/failure.h"
 #include "core/settings.h"
@@ -34,6 +37,33 @@ TEST(SamiParts, SyncTimeAndTextAfterP) {
   EXPECT_EQ(SamiTextAfterP(""), "");
   c.settings.offsetSeconds = 2.5;
   EXPECT_EQ(SamiSyncTime(c, "<SYNC Start=1000><P>x"), "3500");
+}
+
+TEST(SamiParts, PositionsBeyondTwoGigabytes) {
+  // A line of 2 GiB and more, mapped without memory behind it: the untouched pages read as
+  // zero bytes.
+  constexpr size_t kSize = (size_t{1} << 31) + 4096;
+  void* map = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* p = static_cast<char*>(map);
+  std::memcpy(p, "<SYNC Start=", 12);
+  std::memcpy(p + kSize - 5, "><P>x", 5);
+  const std::string_view line(p, kSize);
+  EXPECT_EQ(FindTextFrom(line, ">", 12), static_cast<int64_t>(kSize - 4));
+  EXPECT_EQ(FindTextFrom(line, "<p>", 1), static_cast<int64_t>(kSize - 3));
+  EXPECT_EQ(SamiTextAfterP(line), "x");
+  // The digits are two gigabytes of NUL: no number, and a message of one short line.
+  Converter c;
+  std::string zeros;
+  for (int i = 0; i < 19; ++i) zeros += "\\x00";
+  try {
+    SamiSyncTime(c, line);
+    ADD_FAILURE();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Message(), "'" + zeros + "…' ist kein gültiger Integerwert");
+  }
+  ::munmap(map, kSize);
 }
 
 TEST(SamiRead, StyledHeadIsSkipped) {

@@ -1,14 +1,18 @@
-#include "core/linebuffer.h"
 #include "core/text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/failure.h"
+#include "core/linebuffer.h"
 #include "tests/support.h"
 
 namespace velmora {
@@ -137,6 +141,49 @@ TEST(LineBuffer, LoadFailsWithTheUsersMessage) {
   }
 }
 
+TEST(LineBuffer, LoadReadsPipesAndFifosToTheirEnd) {
+  TempDir dir;
+  // More than a pipe holds at once, so the reader must keep going until the writer closes.
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream f(dir.Path("fifo"), std::ios::binary);
+    f << text;
+  });
+  LineBuffer b;
+  b.LoadFromFile(dir.Path("fifo"));
+  writer.join();
+  EXPECT_EQ(b.Text(), text);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread piper([&] {
+    ::write(fds[1], "a\nb", 3);
+    ::close(fds[1]);
+  });
+  b.LoadFromFile("/proc/self/fd/" + std::to_string(fds[0]));
+  piper.join();
+  ::close(fds[0]);
+  EXPECT_EQ(Lines(b), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(LineBuffer, EndlessDeviceFailsInsteadOfFillingTheMemory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  TempDir dir;
+  // The zero device, made in our own folder.
+  ASSERT_EQ(::mknod(dir.Path("zero").c_str(), S_IFCHR | 0444, makedev(1, 5)), 0);
+  LineBuffer b;
+  b.Append("kept");
+  try {
+    b.LoadFromFile(dir.Path("zero"));
+    FAIL();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Message(), "Datei " + dir.Path("zero") + " kann nicht geöffnet werden");
+  }
+  EXPECT_EQ(Lines(b), std::vector<std::string>{"kept"});
+}
+
 TEST(LineBuffer, SaveWritesCrLfAndOptionalMark) {
   TempDir dir;
   LineBuffer b;
@@ -229,6 +276,40 @@ TEST(ToUtf8ForDisplay, KeepsUtf8AndDecodesWindows1252) {
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));
   EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
+}
+
+TEST(QuoteForMessage, EscapesControlsAndCutsLongText) {
+  const std::string a79(79, 'a');
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain.srt", "plain.srt"},
+      {"gr\xFC\xDF", "gr\xC3\xBC\xC3\x9F"},  // Windows-1252 decoded
+      {std::string("a\x1B[2J\0\x7F", 7), "a\\x1B[2J\\x00\\x7F"},
+      {"two\nlines\r\tend", "two\\nlines\\r\\tend"},
+      {"\xC2\x9B"
+       "31m",
+       "\\x9B31m"},                     // the one-byte terminal control sequence
+      {"a\xE2\x80\xA8z", "a\\u2028z"},  // a Unicode line break
+      {std::string(80, 'x'), std::string(80, 'x')},
+      {std::string(81, 'x'), std::string(79, 'x') + "…"},
+      {a79 + "\xC3\xBC", a79 + "\xC3\xBC"},  // 80 characters, 81 bytes: not cut
+      {std::string(78, 'a') + "\n", std::string(78, 'a') + "\\n"},
+      {std::string(78, 'a') + "\nb", std::string(78, 'a') + "…"},  // no half escapes
+      {std::string(5000, '\0'),
+       [] {
+         std::string s;
+         for (int i = 0; i < 19; ++i) s += "\\x00";
+         return s + "…";
+       }()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteForMessage(c.in), c.out) << c.in;
+  // A long UTF-8 text keeps its characters whole at the cut, wherever the bytes fall.
+  std::string umlauts = "x";
+  for (int i = 0; i < 300; ++i) umlauts += "\xC3\xBC";
+  const std::string quoted = QuoteForMessage(umlauts);
+  EXPECT_TRUE(IsValidUtf8(quoted));
+  EXPECT_EQ(quoted.substr(0, 5), "x\xC3\xBC\xC3\xBC");
 }
 
 }  // namespace
