@@ -2,8 +2,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVariant>
 #include <QWidget>
@@ -74,7 +74,9 @@ QFont FormFont() {
   return font;
 }
 
-void SetHint(QWidget* widget, const QString& hint) { widget->setProperty(kHintProperty, hint); }
+void SetHint(QWidget* widget, const QString& hint) {
+  widget->setProperty(kHintProperty, hint);
+}
 
 QString HintOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -110,6 +112,56 @@ void CentreOnDesktop(QWidget* window, QSize outer) {
     const QRect desk = screen->availableGeometry();
     window->move(desk.center() - QPoint(outer.width() / 2, outer.height() / 2));
   }
+}
+
+void CentreOver(QWidget* window, QSize outer, const QWidget* owner) {
+  const QRect frame = owner->frameGeometry();
+  window->move(frame.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                    int x, int y) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(x, y, 75, 25);
+  b->setAutoDefault(false);
+  if (!hint.isEmpty()) SetHint(b, hint);
+  return b;
+}
+
+QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, QRect place) {
+  auto* r = new QRadioButton(caption, parent);
+  r->setObjectName(QString::fromLatin1(name));
+  r->setGeometry(place);
+  return r;
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, const QString& title) {
+  auto* g = new QGroupBox(title, parent);
+  g->setObjectName(QString::fromLatin1(name));
+  return g;
+}
+
+QWidget* Panel(QWidget* parent, const char* name) {
+  auto* p = new QWidget(parent);
+  p->setObjectName(QString::fromLatin1(name));
+  return p;
+}
+
+QLabel* AutoSizeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, QRect place) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(place);
+  return edit;
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, bool wordWrap, bool readOnly) {
