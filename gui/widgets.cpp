@@ -35,6 +35,14 @@ class ResizeHook : public QObject {
   std::function<void(int, int)> layout_;
 };
 
+// A control as the forms name it: the caption (if any) comes before the parent.
+template <typename W, typename... Caption>
+W* Named(QWidget* parent, const char* name, const Caption&... caption) {
+  auto* w = new W(caption..., parent);
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+
 }  // namespace
 
 QString Display(std::string_view bytes) {
@@ -121,8 +129,7 @@ void CentreOver(QWidget* window, QSize outer, const QWidget* owner) {
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                     int x, int y) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
+  auto* b = Named<QPushButton>(parent, name, caption);
   b->setGeometry(x, y, 75, 25);
   b->setAutoDefault(false);
   if (!hint.isEmpty()) SetHint(b, hint);
@@ -130,27 +137,21 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
 }
 
 QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, QRect place) {
-  auto* r = new QRadioButton(caption, parent);
-  r->setObjectName(QString::fromLatin1(name));
+  auto* r = Named<QRadioButton>(parent, name, caption);
   r->setGeometry(place);
   return r;
 }
 
 QGroupBox* Group(QWidget* parent, const char* name, const QString& title) {
-  auto* g = new QGroupBox(title, parent);
-  g->setObjectName(QString::fromLatin1(name));
-  return g;
+  return Named<QGroupBox>(parent, name, title);
 }
 
 QWidget* Panel(QWidget* parent, const char* name) {
-  auto* p = new QWidget(parent);
-  p->setObjectName(QString::fromLatin1(name));
-  return p;
+  return Named<QWidget>(parent, name);
 }
 
 QLabel* AutoSizeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
+  auto* label = Named<QLabel>(parent, name, text);
   label->setTextFormat(Qt::PlainText);
   label->move(x, y);
   label->adjustSize();
@@ -158,15 +159,13 @@ QLabel* AutoSizeLabel(QWidget* parent, const char* name, const QString& text, in
 }
 
 QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, QRect place) {
-  auto* edit = new QLineEdit(text, parent);
-  edit->setObjectName(QString::fromLatin1(name));
+  auto* edit = Named<QLineEdit>(parent, name, text);
   edit->setGeometry(place);
   return edit;
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, bool wordWrap, bool readOnly) {
-  auto* memo = new QPlainTextEdit(parent);
-  memo->setObjectName(QString::fromLatin1(name));
+  auto* memo = Named<QPlainTextEdit>(parent, name);
   memo->setReadOnly(readOnly);
   memo->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
