@@ -23,19 +23,7 @@ bool CommandLine::HasUsageSwitch() const {
 }
 
 bool ParseCommandLineNumber(std::string_view text, double& value) {
-  value = 0;
-  if (text.empty()) return true;
-  if (ParseNumberText(text, value)) return true;
-  // A decimal comma, as a German keyboard gives it, means the point.
-  std::string withPoint(text);
-  size_t comma = withPoint.find(',');
-  if (comma != std::string::npos && withPoint.find('.') == std::string::npos &&
-      withPoint.find(',', comma + 1) == std::string::npos) {
-    withPoint[comma] = '.';
-    if (ParseNumberText(withPoint, value)) return true;
-  }
-  value = 0;
-  return false;
+  return ParseNumberOrDecimalComma(text, value);
 }
 
 std::vector<std::string> CommandLine::AssignNumbers(ConversionSettings& settings) const {

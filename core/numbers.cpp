@@ -89,9 +89,9 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-}  // namespace
+enum class NumberText { NotANumber, InRange, BeyondRange };
 
-bool ParseNumberText(std::string_view text, double& value) {
+NumberText ReadNumberText(std::string_view text, double& value) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -99,7 +99,7 @@ bool ParseNumberText(std::string_view text, double& value) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == text.size()) return false;
+  if (i == text.size()) return NumberText::NotANumber;
   // Whole numbers of up to 15 digits are exact doubles: the cue-list times the MicroDVD
   // writer reads are all of this kind.
   if (text.size() - i <= 15) {
@@ -109,7 +109,7 @@ bool ParseNumberText(std::string_view text, double& value) {
     if (k == text.size()) {
       double v = static_cast<double>(whole);
       value = negative ? -v : v;
-      return true;
+      return NumberText::InRange;
     }
   }
   size_t intStart = i;
@@ -128,9 +128,9 @@ bool ParseNumberText(std::string_view text, double& value) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = i;
     while (i < text.size() && IsDigit(text[i])) ++i;
-    if (i == digits) return false;
+    if (i == digits) return NumberText::NotANumber;
   }
-  if (i != text.size()) return false;
+  if (i != text.size()) return NumberText::NotANumber;
 
   // Normalise to "<int>.<frac>e<exp>" for a locale-free, correctly rounded conversion.
   std::string normal;
@@ -147,6 +147,7 @@ bool ParseNumberText(std::string_view text, double& value) {
     normal.append(exp);
   }
   double v = 0;
+  NumberText kind = NumberText::InRange;
   auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), v);
   if (ec == std::errc::result_out_of_range) {
     // Beyond the double range, or below its smallest value: decide which by a wider parse.
@@ -160,11 +161,41 @@ bool ParseNumberText(std::string_view text, double& value) {
       huge = e != std::string::npos && normal[e + 1] != '-';
     }
     v = huge ? DBL_MAX : 0.0;
+    if (huge) kind = NumberText::BeyondRange;
   } else if (ec != std::errc() || end != normal.data() + normal.size()) {
-    return false;
+    return NumberText::NotANumber;
   }
   value = negative ? -v : v;
+  return kind;
+}
+
+}  // namespace
+
+bool ParseNumberText(std::string_view text, double& value) {
+  return ReadNumberText(text, value) != NumberText::NotANumber;
+}
+
+bool ParseNumberTextInRange(std::string_view text, double& value) {
+  double v = 0;
+  if (ReadNumberText(text, v) != NumberText::InRange) return false;
+  value = v;
   return true;
+}
+
+bool ParseNumberOrDecimalComma(std::string_view text, double& value) {
+  value = 0;
+  if (text.empty()) return true;
+  if (ParseNumberText(text, value)) return true;
+  // Only a single comma standing where the point would: "1,000.5" is no number.
+  std::string withPoint(text);
+  size_t comma = withPoint.find(',');
+  if (comma != std::string::npos && withPoint.find('.') == std::string::npos &&
+      withPoint.find(',', comma + 1) == std::string::npos) {
+    withPoint[comma] = '.';
+    if (ParseNumberText(withPoint, value)) return true;
+  }
+  value = 0;
+  return false;
 }
 
 double LeadingNumberValue(std::string_view text) {

@@ -26,6 +26,13 @@ int64_t StrToInt64(std::string_view text);
 // mantissa counts as 0), an optional exponent, and nothing after. "." is the decimal point
 // whatever the locale. Values beyond the double range become the largest double of that sign.
 bool ParseNumberText(std::string_view text, double& value);
+// The same rule, but a number beyond the double range is refused like a non-number: what a
+// user types into a timing prompt must be stored as typed or not at all.
+bool ParseNumberTextInRange(std::string_view text, double& value);
+// The number rule with a decimal comma taken as the point ("12,5" is 12.5), as typed on a
+// German keyboard. The empty text gives 0 and counts as a number; any other non-number gives 0
+// and false.
+bool ParseNumberOrDecimalComma(std::string_view text, double& value);
 
 // The value of the number a text starts with: leading blanks, an optional sign and the digits
 // that follow; 0 when no digit follows. A text that is a number as a whole gives its value.

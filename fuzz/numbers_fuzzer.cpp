@@ -1,5 +1,6 @@
 // The number texts users type and the integer fields of time lines.
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "cli/commandline.h"
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/sync.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
@@ -33,7 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   double value = 0;
-  if (velmora::ParseNumberText(text, value)) {
+  const bool isNumber = velmora::ParseNumberText(text, value);
+  // The in-range form takes a subset of the numbers, with the same values.
+  double inRange = 0;
+  if (velmora::ParseNumberTextInRange(text, inRange) &&
+      (!isNumber || inRange != value || std::isinf(inRange))) {
+    std::abort();
+  }
+  if (isNumber) {
     (void)velmora::FormatFixed(value, 3);
     try {
       (void)velmora::RoundHalfEven(static_cast<long double>(value) * 1000.0L);
@@ -44,5 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)velmora::LeadingNumberValue(text);
   double commandLine = 0;
   (void)velmora::ParseCommandLineNumber(text, commandLine);
+  // The sync calculator's entries never fail: whatever is typed has a value.
+  (void)velmora::ReadSyncTimes(text, text, velmora::TimeEntryMode::Hhmmss, value, inRange);
   return 0;
 }

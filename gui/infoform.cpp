@@ -30,14 +30,6 @@ class Bevel : public QWidget {
   }
 };
 
-QLabel* AutoSizeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->move(x, y);
-  label->adjustSize();
-  return label;
-}
-
 }  // namespace
 
 TLinkLabel::TLinkLabel(const QString& caption, Platform& platform, QWidget* parent)
@@ -56,9 +48,15 @@ void TLinkLabel::SetColour(const QColor& colour) {
   setPalette(pal);
 }
 
-void TLinkLabel::LabelMouseDown() { SetColour(kRed); }
-void TLinkLabel::LabelMouseUp() { SetColour(kNavy); }
-void TLinkLabel::LabelClick() { platform_.OpenWithDesktop(text().toStdString()); }
+void TLinkLabel::LabelMouseDown() {
+  SetColour(kRed);
+}
+void TLinkLabel::LabelMouseUp() {
+  SetColour(kNavy);
+}
+void TLinkLabel::LabelClick() {
+  platform_.OpenWithDesktop(text().toStdString());
+}
 
 void TLinkLabel::mousePressEvent(QMouseEvent* event) {
   LabelMouseDown();
@@ -139,6 +137,8 @@ TInfoform::TInfoform(Platform& platform) {
 }
 
 // Escape rejects the dialog, which hides it like OK does.
-void TInfoform::OKClick() { hide(); }
+void TInfoform::OKClick() {
+  hide();
+}
 
 }  // namespace velmora

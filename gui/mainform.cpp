@@ -8,17 +8,18 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <new>
 
 #include "core/detect.h"
 #include "core/failure.h"
 #include "core/formats/sami.h"
 #include "core/formats/subviewer.h"
+#include "core/numbers.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
 #include "gui/platform/platform.h"
 #include "gui/previewform.h"
 #include "gui/samples.h"
+#include "gui/syncform.h"
 #include "gui/widgets.h"
 
 namespace velmora {
@@ -41,35 +42,6 @@ class BusyScope {
  private:
   bool& busy_;
 };
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                    int x, int y) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(x, y, 75, 25);
-  b->setAutoDefault(false);
-  if (!hint.isEmpty()) SetHint(b, hint);
-  return b;
-}
-
-QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, int y) {
-  auto* r = new QRadioButton(caption, parent);
-  r->setObjectName(QString::fromLatin1(name));
-  r->setGeometry(8, y, 113, 17);
-  return r;
-}
-
-QGroupBox* Group(QWidget* parent, const char* name, const QString& title) {
-  auto* g = new QGroupBox(title, parent);
-  g->setObjectName(QString::fromLatin1(name));
-  return g;
-}
-
-QWidget* Panel(QWidget* parent, const char* name) {
-  auto* p = new QWidget(parent);
-  p->setObjectName(QString::fromLatin1(name));
-  return p;
-}
 
 // Runs a handler exactly when its radio button becomes selected, by the user or the program.
 template <typename H>
@@ -94,6 +66,7 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
 
 TForm1::~TForm1() {
   platform_.OnHint(nullptr);
+  delete sync;
   delete previewform;
   delete hdform;
   delete Infoform;
@@ -117,10 +90,10 @@ void TForm1::BuildControls() {
   SetHint(inp, QStringLiteral("Zeigt eine Vorschau des gewählten Formats an"));
 
   Panel2 = Panel(GroupBox1, "Panel2");
-  sv1 = Radio(Panel2, "sv1", QStringLiteral("Sub&Viewer Format"), 28);
-  sr1 = Radio(Panel2, "sr1", QStringLiteral("&SubRip Format"), 12);
-  md1 = Radio(Panel2, "md1", QStringLiteral("&MicroDVD Format"), 44);
-  sa1 = Radio(Panel2, "sa1", QStringLiteral("S&AMI Format"), 60);
+  sv1 = Radio(Panel2, "sv1", QStringLiteral("Sub&Viewer Format"), {8, 28, 113, 17});
+  sr1 = Radio(Panel2, "sr1", QStringLiteral("&SubRip Format"), {8, 12, 113, 17});
+  md1 = Radio(Panel2, "md1", QStringLiteral("&MicroDVD Format"), {8, 44, 113, 17});
+  sa1 = Radio(Panel2, "sa1", QStringLiteral("S&AMI Format"), {8, 60, 113, 17});
   Button2 = Button(Panel2, "Button2", QStringLiteral("&Datei öffnen"),
                    QStringLiteral("Öffnet eine Untertiteldatei"), 8, 88);
   autoBtn =
@@ -142,10 +115,10 @@ void TForm1::BuildControls() {
   SetHint(outp, QStringLiteral("Zeigt eine Vorschau des gewählten Formats an"));
 
   Panel3 = Panel(GroupBox3, "Panel3");
-  sr2 = Radio(Panel3, "sr2", QStringLiteral("&SubRip Format"), 12);
-  sv2 = Radio(Panel3, "sv2", QStringLiteral("Sub&Viewer Format"), 28);
-  md2 = Radio(Panel3, "md2", QStringLiteral("&MicroDVD Format"), 44);
-  sa2 = Radio(Panel3, "sa2", QStringLiteral("S&AMI Format"), 60);
+  sr2 = Radio(Panel3, "sr2", QStringLiteral("&SubRip Format"), {8, 12, 113, 17});
+  sv2 = Radio(Panel3, "sv2", QStringLiteral("Sub&Viewer Format"), {8, 28, 113, 17});
+  md2 = Radio(Panel3, "md2", QStringLiteral("&MicroDVD Format"), {8, 44, 113, 17});
+  sa2 = Radio(Panel3, "sa2", QStringLiteral("S&AMI Format"), {8, 60, 113, 17});
   frmbtn = Button(Panel3, "frmbtn", QStringLiteral("F&rames / Sek"),
                   QStringLiteral("Ändert die Ausgabe-Framerate (Standard: 25)"), 88, 116);
   hbtn = Button(Panel3, "hbtn", QStringLiteral("&Kopfdaten"),
@@ -247,7 +220,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::CreateSecondaryForms() {
-  // The sync calculator will be created first, once it exists.
+  sync = new Tsync(platform_, conv.settings);
   previewform = new Tpreviewform();
   hdform = new Thdform(conv.settings.outputHeader);
   Infoform = new TInfoform(platform_);
@@ -315,20 +288,6 @@ void TForm1::sa2Click() {
   conv.settings.outputHeader = SamiOutputHeader(conv.settings.outputHeader);
 }
 
-template <typename F>
-void TForm1::Guarded(F&& operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    platform_.ReportFailure(failure.Message());
-  } catch (const std::bad_alloc&) {
-    platform_.ReportFailure(kOutOfMemory);
-  } catch (const std::exception& e) {
-    // Whatever else escapes is a fault of ours; it is still reported, never an abort.
-    platform_.ReportFailure(UnexpectedFailureMessage(e));
-  }
-}
-
 void TForm1::Button1Click() {
   if (busy_) return;
   BusyScope busy(busy_);
@@ -336,7 +295,7 @@ void TForm1::Button1Click() {
   if (!chosen.accepted) return;
   odFilterIndex = chosen.filterIndex;
   pb->setValue(0);
-  Guarded([&] {
+  platform_.Guarded([&] {
     conv.LoadInput(chosen.fileName);
     if (previewform) {
       previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
@@ -364,7 +323,7 @@ void TForm1::Button2Click() {
                            MessageButtons::YesNo) != MessageAnswer::Yes) {
     return;
   }
-  Guarded([&] {
+  platform_.Guarded([&] {
     LiesDatei();
     platform_.ProcessPendingEvents();
     schreibdatei(chosen.fileName);
@@ -382,7 +341,7 @@ void TForm1::autoClick() {
 void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
   if (busy_) return;
   BusyScope busy(busy_);
-  Guarded([&] {
+  platform_.Guarded([&] {
     for (const std::string& file : files) {
       conv.LoadInput(file);
       autoBtn->setEnabled(true);
@@ -430,16 +389,52 @@ void TForm1::Button4Click() {
 
 // TODO(language files): choose and apply a language file through `od` (filter index 6).
 void TForm1::Button5Click() {}
-// TODO(sync calculator): show the calculator modally and take over its results.
-void TForm1::syncbtnClick() {}
-// TODO(timing prompts): ask for the input frame rate with the input box.
-void TForm1::infrmbtnClick() {}
-// TODO(timing prompts): ask for the output frame rate with the input box.
-void TForm1::frmbtnClick() {}
-// TODO(timing prompts): ask for the offset in seconds with the input box.
-void TForm1::offbtnClick() {}
-// TODO(timing prompts): ask for the time factor with the input box.
-void TForm1::fbtnClick() {}
+void TForm1::syncbtnClick() {
+  if (!sync) return;
+  CentreOver(sync, QSize(Tsync::kClientWidth + kFrameWidth, Tsync::kClientHeight + kFrameHeight),
+             this);
+  if (platform_.ShowModal(*sync) != ModalResult::Ok) return;
+  // The full values, not the rounded label texts.
+  conv.settings.inputFps = sync->results.resultInputFps;
+  conv.settings.outputFps = sync->results.resultOutputFps;
+  conv.settings.offsetSeconds = sync->results.resultOffset;
+  conv.settings.timeFactor = sync->results.resultFactor;
+}
+
+void TForm1::infrmbtnClick() {
+  AskNumber(conv.settings.inputFps, 3, uiTexts.txtInFps, uiTexts.txtInFps, true);
+}
+
+void TForm1::frmbtnClick() {
+  AskNumber(conv.settings.outputFps, 3, uiTexts.txtOutFps, uiTexts.txtOutFps, true);
+}
+
+// Offset and factor put the long text and the short one in opposite places on purpose.
+void TForm1::offbtnClick() {
+  AskNumber(conv.settings.offsetSeconds, 2, uiTexts.txtOffset, uiTexts.txtOffsetSeconds, false);
+}
+
+void TForm1::fbtnClick() {
+  AskNumber(conv.settings.timeFactor, 5, uiTexts.txtFactorEnter, uiTexts.txtFactor, false);
+}
+
+void TForm1::AskNumber(double& setting, int decimals, const std::string& caption,
+                       const std::string& prompt, bool positive) {
+  const std::string shownCaption = ToUtf8ForDisplay(caption);
+  const std::string shownPrompt = ToUtf8ForDisplay(prompt);
+  // Cancel on the first showing stores the value as shown, rounded to the shown decimals.
+  std::string text = FormatFixed(setting, decimals);
+  for (;;) {
+    if (std::optional<std::string> typed = platform_.InputBox(shownCaption, shownPrompt, text)) {
+      text = std::move(*typed);
+    }
+    double value = 0;
+    if (ParseNumberTextInRange(text, value) && (!positive || value > 0)) {
+      setting = value;
+      return;
+    }
+  }
+}
 
 void TForm1::LiesDatei() {
   missingBody_ = false;

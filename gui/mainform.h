@@ -17,6 +17,7 @@
 namespace velmora {
 
 class Platform;
+class Tsync;
 class Tpreviewform;
 class Thdform;
 class TInfoform;
@@ -120,6 +121,7 @@ class TForm1 : public QWidget, private ConversionObserver {
   QProgressBar* pb;
   QStatusBar* sb;
 
+  Tsync* sync = nullptr;
   Tpreviewform* previewform = nullptr;
   Thdform* hdform = nullptr;
   TInfoform* Infoform = nullptr;
@@ -135,9 +137,10 @@ class TForm1 : public QWidget, private ConversionObserver {
   void BuildControls();
   void SetDefaultButton(QPushButton* button);
   void SetCaption(const QString& caption);
-  // Runs an operation and reports its failure, the window's one error report.
-  template <typename F>
-  void Guarded(F&& operation);
+  // The timing prompts: asks until the box holds a number (above 0 when `positive`) and
+  // stores it. Cancel keeps the text shown, so the loop ends only on an acceptable text.
+  void AskNumber(double& setting, int decimals, const std::string& caption,
+                 const std::string& prompt, bool positive);
   bool AcceptsDrop(const QMimeData* data) const;
 
   Platform& platform_;

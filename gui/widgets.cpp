@@ -2,8 +2,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVariant>
 #include <QWidget>
@@ -35,6 +35,14 @@ class ResizeHook : public QObject {
  private:
   std::function<void(int, int)> layout_;
 };
+
+// A control as the forms name it: the caption (if any) comes before the parent.
+template <typename W, typename... Caption>
+W* Named(QWidget* parent, const char* name, const Caption&... caption) {
+  auto* w = new W(caption..., parent);
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
 
 }  // namespace
 
@@ -75,7 +83,9 @@ QFont FormFont() {
   return font;
 }
 
-void SetHint(QWidget* widget, const QString& hint) { widget->setProperty(kHintProperty, hint); }
+void SetHint(QWidget* widget, const QString& hint) {
+  widget->setProperty(kHintProperty, hint);
+}
 
 QString HintOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -113,9 +123,50 @@ void CentreOnDesktop(QWidget* window, QSize outer) {
   }
 }
 
+void CentreOver(QWidget* window, QSize outer, const QWidget* owner) {
+  const QRect frame = owner->frameGeometry();
+  window->move(frame.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                    int x, int y) {
+  auto* b = Named<QPushButton>(parent, name, caption);
+  b->setGeometry(x, y, 75, 25);
+  b->setAutoDefault(false);
+  if (!hint.isEmpty()) SetHint(b, hint);
+  return b;
+}
+
+QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, QRect place) {
+  auto* r = Named<QRadioButton>(parent, name, caption);
+  r->setGeometry(place);
+  return r;
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, const QString& title) {
+  return Named<QGroupBox>(parent, name, title);
+}
+
+QWidget* Panel(QWidget* parent, const char* name) {
+  return Named<QWidget>(parent, name);
+}
+
+QLabel* AutoSizeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+  auto* label = Named<QLabel>(parent, name, text);
+  label->setTextFormat(Qt::PlainText);
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, QRect place) {
+  auto* edit = Named<QLineEdit>(parent, name, text);
+  edit->setGeometry(place);
+  return edit;
+}
+
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, bool wordWrap, bool readOnly) {
-  auto* memo = new QPlainTextEdit(parent);
-  memo->setObjectName(QString::fromLatin1(name));
+  auto* memo = Named<QPlainTextEdit>(parent, name);
   memo->setReadOnly(readOnly);
   memo->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <string>
@@ -45,6 +51,20 @@ class HintTracker : public QObject {
 
 // Places a window of the given outer size in the middle of the desktop.
 void CentreOnDesktop(QWidget* window, QSize outer);
+
+// Places a window of the given outer size in the middle of another window.
+void CentreOver(QWidget* window, QSize outer, const QWidget* owner);
+
+// The controls of the forms, named as the forms name them and placed in their parent's client
+// area. Buttons are 75 × 25 and leave Enter to their form; a hint is set when one is given.
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                    int x, int y);
+QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, QRect place);
+QGroupBox* Group(QWidget* parent, const char* name, const QString& title);
+QWidget* Panel(QWidget* parent, const char* name);
+// A label as wide and high as its caption.
+QLabel* AutoSizeLabel(QWidget* parent, const char* name, const QString& text, int x, int y);
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, QRect place);
 
 // A read-only plain-text memo as the forms use it: both scroll bars, no drops of its own.
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, bool wordWrap, bool readOnly);

@@ -35,6 +35,7 @@ class BenchPlatform : public Platform {
                                       const std::string&) override {
     return std::nullopt;
   }
+  ModalResult ShowModal(QDialog&) override { return ModalResult::Cancel; }
   void OpenWithDesktop(const std::string&) override {}
   void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
 };

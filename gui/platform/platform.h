@@ -1,9 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/failure.h"
+
+class QDialog;
 
 namespace velmora {
 
@@ -25,6 +30,11 @@ struct FileDialogResult {
 enum class MessageIcon { Error, Warning, Information, Question };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
+// The most characters a user can type into the input box.
+inline constexpr int kInputBoxMaxLength = 255;
+
+// How a modal form of our own was closed: OK, or anything else (Cancel, Escape, close box).
+enum class ModalResult { Ok, Cancel };
 
 // Everything the forms need from the desktop and that would block or leave the program:
 // dialogs, message and input boxes, opening files and addresses, pending events, the
@@ -40,10 +50,12 @@ class Platform {
   virtual FileDialogResult SaveDialog(const FileDialogRequest& request) = 0;
   virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                    MessageIcon icon, MessageButtons buttons) = 0;
-  // The text the user confirmed, or nothing when the box was cancelled.
-  virtual std::optional<std::string> InputBox(const std::string& caption,
-                                              const std::string& prompt,
+  // The text the user confirmed, or nothing when the box was cancelled. The edit field opens
+  // with all of the text selected and takes at most 255 characters.
+  virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                               const std::string& text) = 0;
+  // Shows one of our own forms modally until it closes; Ok when it was accepted.
+  virtual ModalResult ShowModal(QDialog& form) = 0;
   // Hands a file path or a "mailto:"/web address to the desktop; the outcome is not reported.
   virtual void OpenWithDesktop(const std::string& fileOrAddress) = 0;
   // Lets the pending events run once (repaints); input stays queued.
@@ -61,6 +73,21 @@ class Platform {
   // The one report of a failed operation: an error box captioned with the application's
   // title, the message with its full stop, decoded for display.
   void ReportFailure(std::string_view message);
+  // Runs an operation of a form and reports its failure: a failed operation ends where it
+  // failed, and the form goes on.
+  template <typename F>
+  void Guarded(F&& operation) {
+    try {
+      operation();
+    } catch (const Failure& failure) {
+      ReportFailure(failure.Message());
+    } catch (const std::bad_alloc&) {
+      ReportFailure(kOutOfMemory);
+    } catch (const std::exception& e) {
+      // Whatever else escapes is a fault of ours; it is still reported, never an abort.
+      ReportFailure(UnexpectedFailureMessage(e));
+    }
+  }
 
  private:
   std::string title_;

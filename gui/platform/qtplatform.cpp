@@ -8,16 +8,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
+
+#include "gui/widgets.h"
 
 namespace velmora {
 
 namespace {
 
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString FromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
-QWidget* DialogParent() { return QApplication::activeWindow(); }
+QWidget* DialogParent() {
+  return QApplication::activeWindow();
+}
 
 }  // namespace
 
@@ -44,8 +52,8 @@ QStringList QtPlatform::NameFilters(const std::string& filter) {
   return filters;
 }
 
-std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest& request,
-                                                        bool save, QWidget* parent) {
+std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest& request, bool save,
+                                                        QWidget* parent) {
   auto dialog = std::make_unique<QFileDialog>(parent);
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -95,10 +103,18 @@ std::unique_ptr<QMessageBox> QtPlatform::MakeMessageBox(const std::string& text,
   box->setTextFormat(Qt::PlainText);
   box->setText(FromUtf8(text));
   switch (icon) {
-    case MessageIcon::Error: box->setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Warning: box->setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
-    case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case MessageIcon::Error:
+      box->setIcon(QMessageBox::Critical);
+      break;
+    case MessageIcon::Warning:
+      box->setIcon(QMessageBox::Warning);
+      break;
+    case MessageIcon::Information:
+      box->setIcon(QMessageBox::Information);
+      break;
+    case MessageIcon::Question:
+      box->setIcon(QMessageBox::Question);
+      break;
   }
   if (buttons == MessageButtons::YesNo) {
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -118,14 +134,35 @@ MessageAnswer QtPlatform::MessageBox(const std::string& text, const std::string&
   return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
+std::unique_ptr<QInputDialog> QtPlatform::MakeInputBox(const std::string& caption,
+                                                       const std::string& prompt,
+                                                       const std::string& text, QWidget* parent) {
+  auto box = std::make_unique<QInputDialog>(parent);
+  box->setInputMode(QInputDialog::TextInput);
+  box->setWindowTitle(FromUtf8(caption));
+  box->setLabelText(FromUtf8(prompt));
+  box->setTextValue(FromUtf8(text));
+  if (auto* edit = box->findChild<QLineEdit*>()) {
+    // The limit is on typing: a longer value shown in the box must come back whole, or OK
+    // without a change would store another number.
+    edit->setMaxLength(std::max<int>(kInputBoxMaxLength, int(edit->text().size())));
+    edit->setText(FromUtf8(text));
+    edit->selectAll();
+  }
+  return box;
+}
+
 std::optional<std::string> QtPlatform::InputBox(const std::string& caption,
                                                 const std::string& prompt,
                                                 const std::string& text) {
-  bool ok = false;
-  QString answer = QInputDialog::getText(DialogParent(), FromUtf8(caption), FromUtf8(prompt),
-                                         QLineEdit::Normal, FromUtf8(text), &ok);
-  if (!ok) return std::nullopt;
-  return answer.toStdString();
+  auto box = MakeInputBox(caption, prompt, text, nullptr);
+  CentreOnDesktop(box.get(), box->sizeHint());
+  if (box->exec() != QDialog::Accepted) return std::nullopt;
+  return box->textValue().toStdString();
+}
+
+ModalResult QtPlatform::ShowModal(QDialog& form) {
+  return form.exec() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
 }
 
 void QtPlatform::OpenWithDesktop(const std::string& fileOrAddress) {

@@ -7,6 +7,7 @@
 #include "gui/platform/platform.h"
 
 class QFileDialog;
+class QInputDialog;
 class QMessageBox;
 class QWidget;
 
@@ -21,6 +22,7 @@ class QtPlatform : public Platform {
                            MessageButtons buttons) override;
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& text) override;
+  ModalResult ShowModal(QDialog& form) override;
   void OpenWithDesktop(const std::string& fileOrAddress) override;
   void ProcessPendingEvents() override;
 
@@ -33,6 +35,9 @@ class QtPlatform : public Platform {
   static std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text,
                                                      const std::string& caption, MessageIcon icon,
                                                      MessageButtons buttons, QWidget* parent);
+  static std::unique_ptr<QInputDialog> MakeInputBox(const std::string& caption,
+                                                    const std::string& prompt,
+                                                    const std::string& text, QWidget* parent);
 
  private:
   FileDialogResult RunFileDialog(const FileDialogRequest& request, bool save);

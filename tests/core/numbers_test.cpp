@@ -92,6 +92,40 @@ TEST(ParseNumberText, AcceptsExactlyTheNumberForms) {
   }
 }
 
+TEST(ParseNumberText, InRangeFormRefusesWhatADoubleCannotHold) {
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"1e308", true, 1e308}, {"1.7976931348623157e308", true, DBL_MAX},
+      {"1e309", false, 0},    {"-1e400", false, 0},
+      {"1e-400", true, 0},    {"25", true, 25},
+      {"x", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    EXPECT_EQ(ParseNumberTextInRange(c.text, v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : -1) << c.text;
+  }
+}
+
+TEST(ParseNumberText, DecimalCommaFormTakesOneCommaAsThePoint) {
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"12,5", true, 12.5}, {"-,5", true, -0.5}, {"", true, 0},      {"2.5", true, 2.5},
+      {"1,2,3", false, 0},  {"1,5.0", false, 0}, {"1,5 ", false, 0}, {"abc", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    EXPECT_EQ(ParseNumberOrDecimalComma(c.text, v), c.ok) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
 TEST(LeadingNumberValue, UsesTheLeadingDigits) {
   EXPECT_EQ(LeadingNumberValue("4000"), 4000);
   EXPECT_EQ(LeadingNumberValue("-0"), 0);

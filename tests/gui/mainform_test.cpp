@@ -1,3 +1,5 @@
+#include "gui/mainform.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,64 +16,16 @@
 #include "core/converter.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
-#include "gui/mainform.h"
 #include "gui/platform/qtplatform.h"
 #include "gui/previewform.h"
 #include "gui/samples.h"
 #include "gui/widgets.h"
 #include "tests/gui/scripted_platform.h"
+#include "tests/gui/window_test.h"
 #include "tests/support.h"
 
 namespace velmora {
 namespace {
-
-std::string Str(const QString& s) { return s.toStdString(); }
-
-// Ten lines: the first cue's time line is line 1, so reading it reports (1 + 1) × 100 / 10.
-constexpr const char* kTenLineSubRip =
-    "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\nline two\r\n\r\n"
-    "2\r\n00:00:03,000 --> 00:00:04,500\r\nTwo\r\nline two\r\n\r\n";
-
-class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qApp->installEventFilter(&hints);
-    form = std::make_unique<TForm1>(platform);
-    form->FormCreate();
-    form->CreateSecondaryForms();
-    form->show();
-  }
-  void TearDown() override { qApp->removeEventFilter(&hints); }
-
-  template <typename T = QWidget>
-  T* Find(const char* name) {
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  std::string Sample(int code) { return std::string(FormatSample(code)); }
-
-  // Opens a file through the open button, answering the dialog with it.
-  void Open(const std::string& path, int filterIndex = 1) {
-    platform.ChooseFile(path, filterIndex);
-    form->Button1Click();
-  }
-  // What the core alone writes for the same input and settings.
-  std::string Expected(const std::string& input, const ConversionSettings& settings) {
-    Converter c;
-    c.settings = settings;
-    c.LoadInput(input);
-    c.LiesDatei();
-    const std::string target = dir.Path("expected.out");
-    c.schreibdatei(target);
-    return ReadFile(target);
-  }
-
-  ScriptedPlatform platform;
-  HintTracker hints{platform};
-  TempDir dir;
-  std::unique_ptr<TForm1> form;
-};
 
 TEST_F(WindowTest, StartUpState) {
   EXPECT_EQ(Str(form->windowTitle()), "Velmora von Kestrin");
@@ -112,22 +66,27 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
       {"md1", "&MicroDVD Format", "", {8, 44, 113, 17}},
       {"sa1", "S&AMI Format", "", {8, 60, 113, 17}},
       {"Button2", "&Datei öffnen", "Öffnet eine Untertiteldatei", {8, 88, 75, 25}},
-      {"auto", "&Auto Format", "Versucht, das Format der geöffneten Datei zu bestimmen",
+      {"auto",
+       "&Auto Format",
+       "Versucht, das Format der geöffneten Datei zu bestimmen",
        {8, 116, 75, 25}},
       {"Button3", "&Hilfe", "Zeigt die Hilfe", {8, 144, 75, 25}},
       {"Button4", "&Info", "Zeigt Programm-Informationen", {88, 144, 75, 25}},
-      {"infrmbtn", "F&rames / Sek", "Ändert die Eingangs-Framerate (Standard: 25)",
+      {"infrmbtn",
+       "F&rames / Sek",
+       "Ändert die Eingangs-Framerate (Standard: 25)",
        {88, 116, 75, 25}},
       {"Button5", "S&prache", "Change language/Sprache ändern", {88, 88, 75, 25}},
       {"sr2", "&SubRip Format", "", {8, 12, 113, 17}},
       {"sv2", "Sub&Viewer Format", "", {8, 28, 113, 17}},
       {"md2", "&MicroDVD Format", "", {8, 44, 113, 17}},
       {"sa2", "S&AMI Format", "", {8, 60, 113, 17}},
-      {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)",
-       {88, 116, 75, 25}},
+      {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)", {88, 116, 75, 25}},
       {"hbtn", "&Kopfdaten", "Bearbeitet die Kopfdaten der Datei", {88, 88, 75, 25}},
       {"offbtn", "O&ffset", "Verschiebt die Zeitdaten der Untertitel", {88, 144, 75, 25}},
-      {"Button1", "&Konvertieren", "Konvertiert und speichert die Untertiteldatei",
+      {"Button1",
+       "&Konvertieren",
+       "Konvertiert und speichert die Untertiteldatei",
        {8, 144, 75, 25}},
       {"syncbtn", "&Sync", "", {8, 88, 75, 25}},
       {"fbtn", "&Faktor", "Verschiebt die Zeitdaten der Untertitel", {8, 116, 75, 25}},
@@ -141,11 +100,11 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
   }
   // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 426.
   const std::pair<const char*, QRect> frame[] = {
-      {"GroupBox1", {0, 0, 338, 193}},   {"Panel2", {2, 15, 171, 176}},
+      {"GroupBox1", {0, 0, 338, 193}},    {"Panel2", {2, 15, 171, 176}},
       {"GroupBox2", {173, 15, 163, 176}}, {"inp", {2, 15, 159, 159}},
-      {"GroupBox3", {0, 193, 338, 193}}, {"Panel3", {2, 15, 171, 176}},
+      {"GroupBox3", {0, 193, 338, 193}},  {"Panel3", {2, 15, 171, 176}},
       {"GroupBox4", {173, 15, 163, 176}}, {"outp", {2, 15, 159, 159}},
-      {"pb", {0, 386, 338, 21}},         {"sb", {0, 407, 338, 19}},
+      {"pb", {0, 386, 338, 21}},          {"sb", {0, 407, 338, 19}},
   };
   for (const auto& [name, place] : frame) EXPECT_EQ(Find(name)->geometry(), place) << name;
   EXPECT_EQ(Str(form->GroupBox1->title()), " Eingangsdaten ");
@@ -168,7 +127,7 @@ TEST(WindowSize, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
   const struct {
     int w, h;
     bool accepted;
-  } cases[] = {{346, 453, true}, {345, 453, false}, {346, 452, false},
+  } cases[] = {{346, 453, true},  {345, 453, false}, {346, 452, false},
                {345, 900, false}, {900, 452, false}, {800, 600, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(TForm1::FormCanResize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
@@ -233,7 +192,9 @@ TEST_F(WindowTest, OutputHeaderFollowsTheOutputFormat) {
       {"edited SAMI header survives SAMI", "<SAMI>mine", {"sr2", "sa2"}, "<SAMI>mine"},
       {"SubViewer header replaced on SAMI", "[INFORMATION]", {"sv2", "sa2"}, sami},
       {"blank before < is no SAMI header", " <SAMI>", {"sv2"}, " <SAMI>"},
-      {"SubRip and MicroDVD leave it", "[INFORMATION]", {"sv2", "sr2", "md2", "sv2"},
+      {"SubRip and MicroDVD leave it",
+       "[INFORMATION]",
+       {"sv2", "sr2", "md2", "sv2"},
        "[INFORMATION]"},
   };
   for (const auto& c : cases) {
@@ -284,7 +245,9 @@ TEST_F(WindowTest, OpenShowsTheFileDetectsItsFormatAndMovesTheDefault) {
 
 TEST_F(WindowTest, PreviewShowsBytesDecodedNeverAltered) {
   // Windows-1252 "Grüße" and a no-break space; the file itself must not change.
-  const std::string latin = "1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xFC\xDF" "e\xA0!\r\n";
+  const std::string latin =
+      "1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xFC\xDF"
+      "e\xA0!\r\n";
   const std::string path = dir.Write("latin.srt", latin);
   Open(path);
   EXPECT_EQ(Str(form->previewform->pre->Text()),
@@ -601,10 +564,14 @@ TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
   EXPECT_EQ(header, defaultSamiHeader);
 
   // An untouched header goes back byte for byte, also when it is not UTF-8.
-  header = "[TITLE]Gr\xFC\xDF" "e\r\n[AUTHOR]\xA0";
+  header =
+      "[TITLE]Gr\xFC\xDF"
+      "e\r\n[AUTHOR]\xA0";
   form->hbtnClick();
   hd->close();
-  EXPECT_EQ(header, "[TITLE]Gr\xFC\xDF" "e\r\n[AUTHOR]\xA0");
+  EXPECT_EQ(header,
+            "[TITLE]Gr\xFC\xDF"
+            "e\r\n[AUTHOR]\xA0");
 }
 
 TEST_F(WindowTest, AboutBoxLinksAndClosing) {
@@ -624,8 +591,8 @@ TEST_F(WindowTest, AboutBoxLinksAndClosing) {
   EXPECT_EQ(colour(info->Label4), QColor(0, 0, 128));
   QTest::mouseClick(info->Label9, Qt::RightButton);
   QTest::mouseClick(info->Label9, Qt::LeftButton);
-  EXPECT_EQ(platform.opened,
-            (std::vector<std::string>{"mailto:velmora@example.org", "https://velmora.example.org"}));
+  EXPECT_EQ(platform.opened, (std::vector<std::string>{"mailto:velmora@example.org",
+                                                       "https://velmora.example.org"}));
 
   QTest::keyClick(info, Qt::Key_Escape);
   EXPECT_FALSE(info->isVisible());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <deque>
 #include <functional>
 #include <string>
@@ -12,7 +13,8 @@
 namespace velmora {
 
 // Answers dialogs from queues and records what the program showed. A question nobody scripted
-// fails the test and is answered with Cancel or No.
+// fails the test and is answered with Cancel or No; an input box nobody scripted is confirmed
+// with "1", which every timing prompt accepts, so its loop cannot hang the test.
 class ScriptedPlatform : public Platform {
  public:
   struct ShownDialog {
@@ -26,11 +28,24 @@ class ScriptedPlatform : public Platform {
     MessageButtons buttons;
   };
 
+  struct ShownInputBox {
+    std::string caption;
+    std::string prompt;
+    std::string text;
+  };
+
   std::deque<FileDialogResult> dialogAnswers;
   std::deque<MessageAnswer> messageAnswers;
   std::vector<ShownDialog> dialogs;
   std::vector<ShownMessage> messages;
   std::vector<std::string> opened;
+  // Input boxes: the text confirmed with OK, or nothing for Cancel.
+  std::deque<std::optional<std::string>> inputAnswers;
+  std::vector<ShownInputBox> inputBoxes;
+  // What the user does inside the next modal form of our own, which is shown (not modally)
+  // meanwhile. The action must close the form as a user would: OK, Cancel, Escape, close box.
+  std::deque<std::function<void()>> modalActions;
+  std::vector<QDialog*> modalForms;
   int pendingEventPasses = 0;
   // Runs once, while the next file dialog is open, as a user could act then.
   std::function<void()> whileDialogOpen;
@@ -58,10 +73,34 @@ class ScriptedPlatform : public Platform {
     messageAnswers.pop_front();
     return answer;
   }
-  std::optional<std::string> InputBox(const std::string&, const std::string&,
-                                      const std::string&) override {
-    ADD_FAILURE() << "unexpected input box";
-    return std::nullopt;
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& text) override {
+    inputBoxes.push_back({caption, prompt, text});
+    if (inputAnswers.empty()) {
+      ADD_FAILURE() << "unexpected input box: " << caption;
+      return "1";
+    }
+    std::optional<std::string> answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    return answer;
+  }
+  ModalResult ShowModal(QDialog& form) override {
+    modalForms.push_back(&form);
+    if (modalActions.empty()) {
+      ADD_FAILURE() << "unexpected modal form " << form.objectName().toStdString();
+      return ModalResult::Cancel;
+    }
+    auto act = std::move(modalActions.front());
+    modalActions.pop_front();
+    form.setResult(QDialog::Rejected);
+    form.show();
+    act();
+    if (form.isVisible()) {
+      ADD_FAILURE() << "modal form left open";
+      form.hide();
+      return ModalResult::Cancel;
+    }
+    return form.result() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
   }
   void OpenWithDesktop(const std::string& target) override { opened.push_back(target); }
   void ProcessPendingEvents() override { ++pendingEventPasses; }

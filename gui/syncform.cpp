@@ -1,0 +1,122 @@
+#include "gui/syncform.h"
+
+#include <array>
+#include <tuple>
+
+#include "gui/platform/platform.h"
+#include "gui/widgets.h"
+
+namespace velmora {
+
+namespace {
+
+// Entries are read one byte per character: the six-character rule of hhmmss mode counts what
+// the user sees, and a character beyond Latin-1 becomes "?", which no number rule takes.
+std::string EntryText(const QLineEdit* edit) {
+  return edit->text().toLatin1().toStdString();
+}
+
+// One group of the two: how its times are written, and the first and second time, named as
+// given in `names` (group, hhmmss, seconds, first label, first edit, second label, second edit).
+std::tuple<QGroupBox*, QRadioButton*, QRadioButton*, QLabel*, QLineEdit*, QLabel*, QLineEdit*>
+TimeGroup(QWidget* parent, const std::array<const char*, 7>& names, const QString& title, int x) {
+  QGroupBox* g = Group(parent, names[0], title);
+  g->setGeometry(x, 8, 137, 117);
+  QRadioButton* hms = Radio(g, names[1], QStringLiteral("hhmmss"), {8, 16, 69, 17});
+  QRadioButton* sec = Radio(g, names[2], QStringLiteral("Sekunden"), {8, 32, 77, 17});
+  sec->setChecked(true);
+  return {g,
+          hms,
+          sec,
+          AutoSizeLabel(g, names[3], QStringLiteral("Erste Zeit:"), 8, 60),
+          Edit(g, names[4], QStringLiteral("0"), {68, 56, 61, 21}),
+          AutoSizeLabel(g, names[5], QStringLiteral("Zweite Zeit:"), 8, 88),
+          Edit(g, names[6], QStringLiteral("0"), {68, 84, 61, 21})};
+}
+
+}  // namespace
+
+Tsync::Tsync(Platform& platform, const ConversionSettings& settings)
+    : platform_(platform), settings_(settings) {
+  setObjectName(QStringLiteral("sync"));
+  setWindowTitle(QStringLiteral("Sync it!"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setFont(FormFont());
+  setFixedSize(kClientWidth, kClientHeight);
+
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setGeometry(4, 4, 297, 185);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+  std::tie(gb1, inhms, insec, Label1, int1, Label2, int2) =
+      TimeGroup(Panel1, {"gb1", "inhms", "insec", "Label1", "int1", "Label2", "int2"},
+                QStringLiteral("Quelle"), 8);
+  std::tie(gb2, ohms, osec, Label4, ot1, Label5, ot2) =
+      TimeGroup(Panel1, {"gb2", "ohms", "osec", "Label4", "ot1", "Label5", "ot2"},
+                QStringLiteral("Ziel"), 152);
+
+  Label7 = AutoSizeLabel(Panel1, "Label7", QStringLiteral("Quell-Framerate:"), 12, 136);
+  infps = AutoSizeLabel(Panel1, "infps", QStringLiteral("0 fps"), 92, 136);
+  Label8 = AutoSizeLabel(Panel1, "Label8", QStringLiteral("Ziel-Framerate:"), 156, 136);
+  ofps = AutoSizeLabel(Panel1, "ofps", QStringLiteral("0 fps"), 228, 136);
+  Label9 = AutoSizeLabel(Panel1, "Label9", QStringLiteral("Offset:"), 12, 156);
+  oset = AutoSizeLabel(Panel1, "oset", QStringLiteral("0 s"), 48, 156);
+  Label10 = AutoSizeLabel(Panel1, "Label10", QStringLiteral("Faktor:"), 156, 156);
+  fkt = AutoSizeLabel(Panel1, "fkt", QStringLiteral("1"), 192, 156);
+
+  berbtn = Button(this, "berbtn", QStringLiteral("&Berechnen"), QString(), 4, 196);
+  okbtn = Button(this, "okbtn", QStringLiteral("&OK"), QString(), 144, 196);
+  clbtn = Button(this, "clbtn", QStringLiteral("&Abbrechen"), QString(), 224, 196);
+  // A focused button takes Enter itself; anywhere else Enter means OK. Escape rejects.
+  for (QPushButton* b : {berbtn, okbtn, clbtn}) b->setAutoDefault(true);
+  okbtn->setDefault(true);
+
+  const QList<QWidget*> chain = {inhms, insec, int1,   int2,  ohms, osec,
+                                 ot1,   ot2,   berbtn, okbtn, clbtn};
+  for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
+  int1->setFocus();
+
+  connect(berbtn, &QPushButton::clicked, this, [this] { berbtnClick(); });
+  connect(okbtn, &QPushButton::clicked, this, [this] {
+    // OK is the result before the calculation runs, so a failed calculation still closes
+    // the dialog with OK.
+    setResult(QDialog::Accepted);
+    okbtnClick();
+    done(QDialog::Accepted);
+  });
+  connect(clbtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tsync::berbtnClick() {
+  Calculate();
+}
+
+void Tsync::okbtnClick() {
+  Calculate();
+}
+
+void Tsync::Calculate() {
+  platform_.Guarded([this] {
+    if (!CalculateSync(Entries(), settings_.inputFormat, settings_.outputFormat, results)) return;
+    const auto texts = SyncLabelTexts(results);
+    QLabel* labels[] = {infps, ofps, oset, fkt};
+    for (size_t i = 0; i < texts.size(); ++i) {
+      labels[i]->setText(QString::fromStdString(texts[i]));
+      labels[i]->adjustSize();
+    }
+  });
+}
+
+SyncEntries Tsync::Entries() const {
+  auto mode = [](const QRadioButton* hms) {
+    return hms->isChecked() ? TimeEntryMode::Hhmmss : TimeEntryMode::Seconds;
+  };
+  return {EntryText(int1), EntryText(int2), EntryText(ot1),
+          EntryText(ot2),  mode(inhms),     mode(ohms)};
+}
+
+}  // namespace velmora
