@@ -3,12 +3,14 @@
 // escapes, and every sanitizer report, is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/converter.h"
 #include "core/detect.h"
 #include "core/failure.h"
 #include "core/settings.h"
+#include "core/text.h"
 
 namespace {
 
@@ -16,6 +18,19 @@ namespace {
 // for MicroDVD input), tiny and huge values that push times out of every integer range.
 constexpr double kFps[] = {25.0, 23.976, 0.0, 1e-300, 1e300, 1000.0, -25.0, 30.0};
 constexpr double kOffsets[] = {0.0, 2.5, -1.5, -0.0003, 1e12, -1e12, 86400.0, 5e-324};
+
+// A failure's message goes to a terminal or a log as it is: one line of text, whatever the
+// input held. A message that breaks this is a finding.
+void CheckMessage(const velmora::Failure& failure) {
+  const std::string m = failure.Message();
+  if (!velmora::IsValidUtf8(m)) __builtin_trap();
+  for (char ch : m) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == 127) __builtin_trap();
+  }
+  // The fixed words of the longest message around the quoted piece, with room to spare.
+  if (m.size() > velmora::kMaxQuoted * 4 + 64) __builtin_trap();
+}
 
 }  // namespace
 
@@ -41,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (timing & 0x40) c.settings.timeFactor = 0.5;
   try {
     c.LiesDatei();
-  } catch (const velmora::Failure&) {
+  } catch (const velmora::Failure& failure) {
+    CheckMessage(failure);
     return 0;
   }
   const velmora::LineBuffer cues = c.outdata;
@@ -53,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       c.BuildOutput();
       (void)c.outdata.TextSize();
-    } catch (const velmora::Failure&) {
+    } catch (const velmora::Failure& failure) {
+      CheckMessage(failure);
     }
   }
   return 0;

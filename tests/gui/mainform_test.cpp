@@ -381,6 +381,24 @@ TEST_F(WindowTest, SamiInputWithoutBodyIsReportedAndTheOutputStillWritten) {
             std::string(defaultSamiHeader) + "\r\n</BODY>\r\n</SAMI>\r\n");
 }
 
+TEST_F(WindowTest, InputWithoutAnyCueIsSavedThenReportedInAWarningBox) {
+  // Every paragraph has a class, which the SAMI reader skips: nothing is left to convert.
+  const std::string input =
+      dir.Write("classes.smi",
+                "<SAMI><BODY>\r\n<SYNC Start=1000><P Class=ENUSCC>A\r\n"
+                "<SYNC Start=2000><P Class=ENUSCC>&nbsp;\r\n</BODY></SAMI>\r\n");
+  platform.ChooseFile(input, 1);
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  platform.ChooseFile(dir.Path("out.srt"), 1);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(ReadFile(dir.Path("out.srt")), "");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Warnung: " + input + " enthält keine Untertitel.");
+  EXPECT_EQ(platform.messages[0].caption, platform.ApplicationTitle());
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
+}
+
 class DropTest : public WindowTest {
  protected:
   void SetUp() override {
