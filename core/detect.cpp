@@ -8,6 +8,7 @@ namespace velmora {
 namespace {
 
 // "00:00:03.83,00:00:06.83": only the separators are looked at.
+// Not the reader's IsSubViewerTimeLine: detection checks more separators on purpose.
 bool LooksLikeSubViewerTimeLine(std::string_view line) {
   return line.size() >= 23 && line[2] == ':' && line[5] == ':' && line[14] == ':' &&
          line[17] == ':' && line[8] == '.' && line[20] == '.';

@@ -4,15 +4,18 @@
 #include <limits>
 
 #include "core/converter.h"
-#include "core/text.h"
+#include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/text.h"
 
 namespace velmora {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 void AppendFrames(std::string& out, const Converter& c, std::string_view ms) {
   double value = LeadingNumberValue(ms);
@@ -41,6 +44,7 @@ std::string FramesToMs(const Converter& c, std::string_view frames) {
   long double x = static_cast<long double>(product) / s.inputFps * s.timeFactor +
                   static_cast<long double>(s.offsetSeconds) * 1000.0L;
   double rounded = static_cast<double>(x);
+  // Frames have their own rounding (halves away from zero), unlike Converter::Retime.
   int64_t ms = RoundHalfAwayFromZero(rounded);
   // A time just below zero keeps its sign: "-0".
   if (ms == 0 && rounded < 0) return "-0";
@@ -87,24 +91,24 @@ void ReadMicroDvd(Converter& c) {
 void WriteMicroDvd(Converter& c) {
   const LineBuffer& temp = c.temp;
   LineBuffer& out = c.outdata;
-  const size_t n = temp.Count() / 3;
+  const size_t n = CueCount(temp);
   out.Reserve(n);
   std::string line;
-  for (size_t i = 1; i <= n; ++i) {
+  for (size_t k = 0; k < n; ++k) {
+    const Cue cue = CueAt(temp, k);
     line.clear();
     line.push_back('{');
-    AppendFrames(line, c, temp[3 * i - 3]);
+    AppendFrames(line, c, cue.start);
     line.append("}{");
-    AppendFrames(line, c, temp[3 * i - 2]);
+    AppendFrames(line, c, cue.end);
     line.push_back('}');
-    std::string_view text = temp[3 * i - 1];
-    if (FindNoCase(text, "<br>") == std::string_view::npos) {
-      line.append(text);
+    if (FindNoCase(cue.text, "<br>") == std::string_view::npos) {
+      line.append(cue.text);
     } else {
-      line.append(ReplaceAllText(text, "<br>", "|"));
+      line.append(ReplaceAllText(cue.text, "<br>", "|"));
     }
     out.AppendLine(line);
-    c.ShowWriteProgress(static_cast<int64_t>(3 * i));
+    c.ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
   }
 }
 

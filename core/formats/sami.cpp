@@ -1,14 +1,17 @@
 #include "core/formats/sami.h"
 
 #include "core/converter.h"
-#include "core/text.h"
+#include "core/cuelist.h"
 #include "core/numbers.h"
+#include "core/text.h"
 
 namespace velmora {
 
 namespace {
 
-bool StartsWithSync(std::string_view line) { return StartsWithNoCase(line, "<SYNC"); }
+bool StartsWithSync(std::string_view line) {
+  return StartsWithNoCase(line, "<SYNC");
+}
 
 // Positions the body text of a SAMI input: after the ">" that ends the BODY start tag.
 // Returns false when the input has no "<BODY" at all.
@@ -48,15 +51,17 @@ bool KeepBodyText(Converter& c) {
 
 bool IsSamiCueLine(std::string_view line) {
   std::string_view t = Trim(line);
-  return t.size() > 5 && StartsWithSync(t) && FindNoCase(line, "<p class") == std::string_view::npos;
+  return t.size() > 5 && StartsWithSync(t) &&
+         FindNoCase(line, "<p class") == std::string_view::npos;
 }
 
 std::string SamiSyncTime(const Converter& c, std::string_view t) {
   const int64_t e = FindTextFrom(t, "=", 1);
   const int64_t g = FindTextFrom(t, ">", e);
   const int64_t length = g - e - 1;
-  std::string_view digits = length > 0 ? t.substr(static_cast<size_t>(e), static_cast<size_t>(length))
-                                       : std::string_view{};
+  std::string_view digits = length > 0
+                                ? t.substr(static_cast<size_t>(e), static_cast<size_t>(length))
+                                : std::string_view{};
   return IntToStr(c.Retime(StrToInt(digits)));
 }
 
@@ -99,6 +104,7 @@ void ReadSami(Converter& c) {
       out.AppendLine(text);
     }
     ++k;
+    // The last line is never read as a cue: it is where "</BODY>" stands.
   } while (k < count - 1);
 }
 
@@ -106,12 +112,13 @@ void WriteSami(Converter& c) {
   const LineBuffer& temp = c.temp;
   LineBuffer& out = c.outdata;
   out.Append(c.settings.outputHeader);
-  const size_t n = temp.Count() / 3;
+  const size_t n = CueCount(temp);
   out.Reserve(out.Count() + n * 2 + 2);
-  for (size_t i = 1; i <= n; ++i) {
-    out.AppendJoined({"<SYNC start=", temp[3 * i - 3], "><P>", temp[3 * i - 1]});
-    out.AppendJoined({"<SYNC start=", temp[3 * i - 2], "><P><br>"});
-    c.ShowWriteProgress(static_cast<int64_t>(3 * i));
+  for (size_t k = 0; k < n; ++k) {
+    const Cue cue = CueAt(temp, k);
+    out.AppendJoined({"<SYNC start=", cue.start, "><P>", cue.text});
+    out.AppendJoined({"<SYNC start=", cue.end, "><P><br>"});
+    c.ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
   }
   out.AppendLine("</BODY>");
   out.AppendLine("</SAMI>");

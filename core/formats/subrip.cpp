@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "core/converter.h"
-#include "core/text.h"
+#include "core/cuelist.h"
 #include "core/numbers.h"
+#include "core/text.h"
 
 namespace velmora {
 
@@ -27,8 +28,8 @@ int64_t ParseSubRipMs(const Converter& c, std::string_view line, size_t at) {
     for (int k : kDigits) plain = plain && p[k] >= '0' && p[k] <= '9';
     if (plain) {
       auto two = [p](int k) { return (p[k] - '0') * 10 + (p[k + 1] - '0'); };
-      int64_t ms = int64_t{two(0)} * 3600000 + two(3) * 60000 + two(6) * 1000 +
-                   (p[9] - '0') * 100 + two(10);
+      int64_t ms =
+          int64_t{two(0)} * 3600000 + two(3) * 60000 + two(6) * 1000 + (p[9] - '0') * 100 + two(10);
       return c.Retime(ms);
     }
   }
@@ -121,16 +122,17 @@ void ReadSubRip(Converter& c) {
 void WriteSubRip(Converter& c) {
   const LineBuffer& temp = c.temp;
   LineBuffer& out = c.outdata;
-  const size_t n = temp.Count() / 3;
+  const size_t n = CueCount(temp);
   out.Reserve(n * 5);
   char number[24];
   char line[64];  // two times of at most 13 characters and the arrow
-  for (size_t k = 1; k <= n; ++k) {
-    std::string_view text = temp[3 * k - 1];
-    char* p = PutSubRipTime(line, StrToInt(temp[3 * k - 3]));
+  for (size_t k = 0; k < n; ++k) {
+    const Cue cue = CueAt(temp, k);
+    const std::string_view text = cue.text;
+    char* p = PutSubRipTime(line, StrToInt(cue.start));
     std::memcpy(p, " --> ", 5);
-    p = PutSubRipTime(p + 5, StrToInt(temp[3 * k - 2]));
-    out.AppendLine(IntToChars(number, static_cast<int64_t>(k)));
+    p = PutSubRipTime(p + 5, StrToInt(cue.end));
+    out.AppendLine(IntToChars(number, static_cast<int64_t>(k + 1)));
     out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
     // Each "<br>" ends a text line; an empty text gives one empty line.
     size_t pos = 0;
@@ -142,7 +144,7 @@ void WriteSubRip(Converter& c) {
     }
     out.AppendLine(text.substr(pos));
     out.AppendLine({});
-    c.ShowWriteProgress(static_cast<int64_t>(3 * k));
+    c.ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
   }
 }
 

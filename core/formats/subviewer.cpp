@@ -1,8 +1,9 @@
 #include "core/formats/subviewer.h"
 
 #include "core/converter.h"
-#include "core/text.h"
+#include "core/cuelist.h"
 #include "core/numbers.h"
+#include "core/text.h"
 
 namespace velmora {
 
@@ -31,6 +32,7 @@ void AppendSubViewerTime(std::string& out, int32_t ms) {
 
 }  // namespace
 
+// Looser than detection's LooksLikeSubViewerTimeLine on purpose: keep the two rules apart.
 bool IsSubViewerTimeLine(std::string_view line) {
   return line.size() > 22 && line[2] == ':' && line[5] == ':' && line[8] == '.';
 }
@@ -88,22 +90,22 @@ void WriteSubViewer(Converter& c) {
   const LineBuffer& temp = c.temp;
   LineBuffer& out = c.outdata;
   out.Append(c.settings.outputHeader);
-  const size_t n = temp.Count() / 3;
+  const size_t n = CueCount(temp);
   out.Reserve(out.Count() + n * 2);
   std::string line;
-  for (size_t i = 1; i <= n; ++i) {
+  for (size_t k = 0; k < n; ++k) {
+    const Cue cue = CueAt(temp, k);
     line.clear();
-    AppendSubViewerTime(line, StrToInt(temp[3 * i - 3]));
+    AppendSubViewerTime(line, StrToInt(cue.start));
     line.push_back(',');
-    AppendSubViewerTime(line, StrToInt(temp[3 * i - 2]));
+    AppendSubViewerTime(line, StrToInt(cue.end));
     out.AppendLine(line);
-    std::string_view text = temp[3 * i - 1];
-    if (FindNoCase(text, "<br>") == std::string_view::npos) {
-      out.AppendLine(text);
+    if (FindNoCase(cue.text, "<br>") == std::string_view::npos) {
+      out.AppendLine(cue.text);
     } else {
-      out.AppendLine(ReplaceAllText(text, "<br>", "[br]"));
+      out.AppendLine(ReplaceAllText(cue.text, "<br>", "[br]"));
     }
-    c.ShowWriteProgress(static_cast<int64_t>(3 * i));
+    c.ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
   }
 }
 
