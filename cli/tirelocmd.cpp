@@ -62,12 +62,9 @@ class TForm1 {
         if (*code == kSami) s.outputHeader = std::string(defaultSamiHeader);
       }
       for (const auto& warning : args_.AssignNumbers(s)) Report(warning);
-      converter_.LiesDatei();
+      converter_.ConvertToFile(std::string(args_.Target()));
       // Said after the save: the file is still written, as a script may expect it.
       const std::string noCues = observer_.missingBody ? "" : converter_.NoCuesWarning();
-      // The console converts once: the input lines are not needed while writing.
-      converter_.indata.Clear();
-      converter_.schreibdatei(std::string(args_.Target()));
       if (!noCues.empty()) {
         Report(noCues);
         return kStatusFailed;

@@ -1,6 +1,10 @@
 #include "core/converter.h"
 
+#include <optional>
+
+#include "core/cuelist.h"
 #include "core/failure.h"
+#include "core/filesave.h"
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
@@ -12,18 +16,22 @@ namespace velmora {
 
 namespace {
 
-// The formats in code order: one reader and one writer each.
+// The formats in code order: one reader and one writer each. A writer is the header (where
+// the format has one), the lines of each cue, then the closing lines.
 struct FormatHandlers {
   int32_t code;
   void (*read)(Converter&);
-  void (*write)(Converter&);
+  bool header;
+  void (*writeCue)(Converter&, LineBuffer& out, size_t k, const Cue& cue);
+  void (*writeTail)(LineBuffer& out);
+  size_t linesPerCue;  // about, for sizing the output's index once
 };
 
 constexpr FormatHandlers kFormats[] = {
-    {kSubRip, ReadSubRip, WriteSubRip},
-    {kSubViewer, ReadSubViewer, WriteSubViewer},
-    {kMicroDvd, ReadMicroDvd, WriteMicroDvd},
-    {kSami, ReadSami, WriteSami},
+    {kSubRip, ReadSubRip, false, WriteSubRipCue, nullptr, 5},
+    {kSubViewer, ReadSubViewer, true, WriteSubViewerCue, nullptr, 2},
+    {kMicroDvd, ReadMicroDvd, false, WriteMicroDvdCue, nullptr, 1},
+    {kSami, ReadSami, true, WriteSamiCue, WriteSamiTail, 2},
 };
 
 const FormatHandlers* HandlersFor(int32_t code) {
@@ -32,6 +40,64 @@ const FormatHandlers* HandlersFor(int32_t code) {
   }
   return nullptr;
 }
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The output lines of a streamed conversion, into the file being saved. A failed write is
+// kept for later, so that it is reported where the save would have failed.
+class FileSink : public LineSink {
+ public:
+  explicit FileSink(SafeFileWriter* file) : file_(file) {}
+  size_t Take(const LineBuffer& staged, std::string_view bytes, bool /*last*/) override {
+    if (file_ != nullptr && !failure) {
+      try {
+        file_->Write(bytes);
+      } catch (const Failure& f) {
+        failure = f;
+      }
+    }
+    return staged.StagedCount();
+  }
+  std::optional<Failure> failure;
+
+ private:
+  SafeFileWriter* file_;
+};
+
+// Runs the writer on every complete cue as the reader appends it. A writer's failure is kept
+// until reading has ended: when both fail, reading failed first in a conversion that reads
+// everything before it writes.
+class CueSink : public LineSink {
+ public:
+  CueSink(Converter& c, const FormatHandlers* format, LineBuffer& out)
+      : c_(c), format_(format), out_(out) {}
+  size_t Take(const LineBuffer& staged, std::string_view /*bytes*/, bool /*last*/) override {
+    const size_t cues = staged.StagedCount() / 3;
+    for (size_t j = 0; j < cues && format_ != nullptr && !failure; ++j) {
+      try {
+        format_->writeCue(
+            c_, out_, next_++,
+            Cue{staged.Staged(3 * j), staged.Staged(3 * j + 1), staged.Staged(3 * j + 2)});
+      } catch (const Failure& f) {
+        failure = f;
+      }
+    }
+    return cues * 3;
+  }
+  std::optional<Failure> failure;
+
+ private:
+  Converter& c_;
+  const FormatHandlers* format_;
+  LineBuffer& out_;
+  size_t next_ = 0;
+};
+
+// Ends a stream without handing over what is staged, when reading fails half-way.
+struct StreamGuard {
+  LineBuffer& buffer;
+  ~StreamGuard() { buffer.EndStream(false); }
+};
 
 }  // namespace
 
@@ -57,7 +123,50 @@ void Converter::BuildOutput() {
   // outdata is cleared right after the copy, so moving it is the same as copying it.
   temp = std::move(outdata);
   outdata.Clear();
-  if (const auto* f = HandlersFor(settings.outputFormat)) f->write(*this);
+  const auto* f = HandlersFor(settings.outputFormat);
+  if (f == nullptr) return;
+  if (f->header) outdata.Append(settings.outputHeader);
+  const size_t n = CueCount(temp);
+  outdata.Reserve(outdata.Count() + n * f->linesPerCue + 2);
+  for (size_t k = 0; k < n; ++k) {
+    f->writeCue(*this, outdata, k, CueAt(temp, k));
+    ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
+  }
+  if (f->writeTail != nullptr) f->writeTail(outdata);
+}
+
+void Converter::ConvertToFile(const std::string& target) {
+  // The target is opened first, so that the output can go straight into it; a target that
+  // cannot be created is reported only after reading and writing, as the save would be.
+  std::optional<SafeFileWriter> file;
+  std::optional<Failure> createFailure;
+  try {
+    file.emplace(target);
+    if (inputHadByteOrderMark) file->Write(kUtf8ByteOrderMark);
+  } catch (const Failure& f) {
+    file.reset();
+    createFailure = f;
+  }
+  const FormatHandlers* out = HandlersFor(settings.outputFormat);
+  FileSink fileSink(file ? &*file : nullptr);
+  LineBuffer output;
+  output.StreamTo(&fileSink, streamBatchBytes);
+  if (out != nullptr && out->header) output.Append(settings.outputHeader);
+
+  CueSink cueSink(*this, out, output);
+  outdata.StreamTo(&cueSink, streamBatchBytes);
+  {
+    StreamGuard guard{outdata};
+    settings.inputPreamble.clear();
+    if (const auto* in = HandlersFor(settings.inputFormat)) in->read(*this);
+    outdata.EndStream();
+  }
+  if (cueSink.failure) throw *cueSink.failure;
+  if (out != nullptr && out->writeTail != nullptr) out->writeTail(output);
+  output.EndStream();
+  if (fileSink.failure) throw *fileSink.failure;
+  if (createFailure) throw *createFailure;
+  file->Commit();
 }
 
 void Converter::schreibdatei(const std::string& target) {

@@ -55,6 +55,19 @@ class Converter {
   // schreibdatei without the save: the output lines end up in outdata.
   void BuildOutput();
 
+  // LiesDatei and schreibdatei in one pass, for a front end that converts once and looks at
+  // no buffer afterwards (the console): each cue goes from the reader straight to the writer
+  // and each output line straight into the file, so neither the cue list nor the output is
+  // ever held whole. The file and every failure are exactly those of the two steps; only
+  // outdata's count of cue-list lines remains (for NoCuesWarning).
+  void ConvertToFile(const std::string& target);
+  // The block in which ConvertToFile stages cues and output lines (small in tests, so that
+  // cues cross block boundaries).
+  size_t streamBatchBytes = size_t{1} << 20;
+
+  // Reused by the writers, so that writing a cue allocates nothing.
+  std::string scratch;
+
   // The retiming rule: R(ms × timeFactor) + R(offsetSeconds × 1000), R rounding halves to even.
   int64_t Retime(int64_t ms) const;
 

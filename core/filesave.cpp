@@ -213,13 +213,10 @@ void SafeFileWriter::ResolveAndOpen() {
 }
 
 void SafeFileWriter::OpenDirect(bool followLink) {
-  // Appending, like a shell's ">>": through /dev/stdout into a file the shell opened, the
-  // output goes after what is there instead of truncating it under the shell.
-  int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
-  if (!followLink) flags |= O_NOFOLLOW;
-  fd_ = ::openat(dirFd_, name_.c_str(), flags);
-  if (fd_ < 0) Fail();
+  // Opened only once everything is written: a FIFO's reader or a terminal then sees the
+  // output whole or not at all, as a regular file's reader does.
   direct_ = true;
+  followLink_ = followLink;
 }
 
 void SafeFileWriter::OpenTemporary() {
@@ -252,6 +249,10 @@ void SafeFileWriter::OpenTemporary() {
 }
 
 void SafeFileWriter::Write(std::string_view bytes) {
+  if (direct_) {
+    buffer_.append(bytes);
+    return;
+  }
   if (bytes.size() >= kBufferSize / 4) {
     Flush();
     if (!WriteAll(fd_, bytes.data(), bytes.size())) Fail();
@@ -270,13 +271,20 @@ void SafeFileWriter::Flush() {
 }
 
 void SafeFileWriter::Commit() {
-  Flush();
   if (direct_) {
+    // Appending, like a shell's ">>": through /dev/stdout into a file the shell opened, the
+    // output goes after what is there instead of truncating it under the shell.
+    int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+    if (!followLink_) flags |= O_NOFOLLOW;
+    fd_ = ::openat(dirFd_, name_.c_str(), flags);
+    if (fd_ < 0) Fail();
+    Flush();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) Fail();
     return;
   }
+  Flush();
   if (::fsync(fd_) != 0) Fail();
   // Root keeps the replaced file's owner and group; anyone else keeps what the system allows
   // (the group, when they belong to it).

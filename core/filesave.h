@@ -14,8 +14,8 @@ namespace velmora {
 //   leaves nothing), otherwise a short one that is removed on every way out. A replaced file
 //   keeps its permission bits and, where the running user may set them, its owner and group.
 // - A target that exists and is no regular file (a FIFO, a terminal, a device, a pipe through
-//   /dev/stdout) is opened and written directly, as a shell redirection does. A folder is
-//   refused.
+//   /dev/stdout) is opened and written directly, as a shell redirection does, once the whole
+//   output is there. A folder is refused.
 // - Symbolic links are resolved one by one relative to an opened folder, so that nobody can
 //   swap them under us; a dangling link creates the file it points to. In a world-writable
 //   sticky folder (like /tmp) a link owned neither by us nor by the folder's owner is not
@@ -49,8 +49,9 @@ class SafeFileWriter {
   std::string name_;  // the target's name within dirFd_
   int fd_ = -1;
   bool direct_ = false;
-  bool unnamed_ = false;  // fd_ is an O_TMPFILE file
-  std::string tempName_;  // the named temporary file within dirFd_, when there is one
+  bool followLink_ = false;  // a direct target reached through a /proc/self/fd link
+  bool unnamed_ = false;     // fd_ is an O_TMPFILE file
+  std::string tempName_;     // the named temporary file within dirFd_, when there is one
   bool exists_ = false;
   unsigned ownerUid_ = 0;
   unsigned ownerGid_ = 0;

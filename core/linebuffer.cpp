@@ -67,6 +67,8 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
   first_ = other.first_;
   hadBom_ = other.hadBom_;
   linesEndInCrLf_ = other.linesEndInCrLf_;
+  sink_ = other.sink_;
+  streamed_ = other.streamed_;
   other.chunks_.clear();
   other.lines_.clear();
   other.Clear();
@@ -83,11 +85,13 @@ LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
   hadBom_ = other.hadBom_;
   size_t bytes = other.TextSize();
   if (bytes > 0) AddChunk(static_cast<char*>(AllocateLarge(bytes)), bytes);
-  lines_.reserve(other.Count());
-  for (size_t i = 0; i < other.Count(); ++i) {
-    std::string_view line = Store(other.Get(i));
+  lines_.reserve(other.StagedCount());
+  for (size_t i = 0; i < other.StagedCount(); ++i) {
+    std::string_view line = Store(other.Staged(i));
     lines_.push_back(MakeLine(line.data(), line.size()));
   }
+  // A copy does not stream: it only knows how many lines went before.
+  streamed_ = other.streamed_;
   return *this;
 }
 
@@ -104,6 +108,7 @@ void LineBuffer::AddChunk(char* data, size_t size) {
 }
 
 char* LineBuffer::Allocate(size_t n) {
+  if (n > chunkLeft_ && sink_ != nullptr) FlushBatch(false, n);
   if (n > chunkLeft_) {
     // Chunks grow with the buffer, so that a large output needs few of them.
     size_t size = std::clamp(chunkBytes_, kChunkSize, kMaxChunkSize);
@@ -223,6 +228,54 @@ void LineBuffer::Clear() {
   first_ = 0;
   hadBom_ = false;
   linesEndInCrLf_ = true;
+  sink_ = nullptr;
+  streamed_ = 0;
+}
+
+void LineBuffer::StreamTo(LineSink* sink, size_t batchBytes) {
+  Clear();
+  AddChunk(static_cast<char*>(AllocateLarge(batchBytes)), batchBytes);
+  sink_ = sink;
+}
+
+void LineBuffer::EndStream(bool handOver) {
+  if (sink_ == nullptr) return;
+  if (handOver) FlushBatch(true, 0);
+  sink_ = nullptr;
+}
+
+void LineBuffer::FlushBatch(bool last, size_t need) {
+  // While streaming there is one chunk, and the staged lines fill it from its start.
+  Chunk& chunk = chunks_.back();
+  const size_t staged = StagedCount();
+  const size_t taken =
+      staged == 0
+          ? 0
+          : sink_->Take(*this,
+                        std::string_view(chunk.data, static_cast<size_t>(chunkFree_ - chunk.data)),
+                        last);
+  const char* keep = taken < staged ? lines_[first_ + taken].data : chunkFree_;
+  const size_t keepBytes = static_cast<size_t>(chunkFree_ - keep);
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first_),
+               lines_.begin() + static_cast<std::ptrdiff_t>(first_ + taken));
+  // The lines left over move to the front of the block (a larger one for a line larger than
+  // the block).
+  const bool grow = keepBytes + need > chunk.size;
+  char* to = grow ? static_cast<char*>(AllocateLarge(keepBytes + need)) : chunk.data;
+  for (size_t i = first_; i < lines_.size(); ++i) {
+    lines_[i].data = to + (lines_[i].data - keep);
+  }
+  if (grow) {
+    std::memcpy(to, keep, keepBytes);
+    FreeLarge(chunk.data, chunk.size);
+    chunkBytes_ += keepBytes + need - chunk.size;
+    chunk = {to, keepBytes + need};
+  } else if (keepBytes > 0) {
+    std::memmove(to, keep, keepBytes);
+  }
+  streamed_ += taken;
+  chunkFree_ = to + keepBytes;
+  chunkLeft_ = chunk.size - keepBytes;
 }
 
 size_t LineBuffer::TextSize() const {

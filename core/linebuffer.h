@@ -9,6 +9,18 @@
 
 namespace velmora {
 
+class LineBuffer;
+
+// Receives the lines of a streaming LineBuffer a batch at a time (see LineBuffer::StreamTo).
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  // staged holds the batch (StagedCount, Staged); bytes is the same lines back to back, each
+  // with its CR LF. Returns how many lines from the front it consumed; the rest are staged
+  // again before any new line. last is true for the final batch.
+  virtual size_t Take(const LineBuffer& staged, std::string_view bytes, bool last) = 0;
+};
+
 // An ordered list of 8-bit text lines without their line ends.
 //
 // Lines are views into an arena the buffer owns: loading a file keeps the file's bytes in one
@@ -23,10 +35,12 @@ class LineBuffer {
   LineBuffer(LineBuffer&& other) noexcept;
   LineBuffer& operator=(LineBuffer&& other) noexcept;
 
-  size_t Count() const { return lines_.size() - first_; }
-  // An index at or beyond Count reads as the empty text.
+  size_t Count() const { return streamed_ + lines_.size() - first_; }
+  // An index at or beyond Count reads as the empty text, and so does a line that has been
+  // streamed away (below streamed_ the index wraps around to a huge one).
   std::string_view Get(size_t i) const {
-    return i < Count() ? lines_[first_ + i].View() : std::string_view{};
+    i -= streamed_;
+    return i < lines_.size() - first_ ? lines_[first_ + i].View() : std::string_view{};
   }
   std::string_view operator[](size_t i) const { return Get(i); }
 
@@ -58,7 +72,19 @@ class LineBuffer {
   void DeleteFirst(size_t n);
   void ReplaceLine(size_t i, std::string_view line);
   void Clear();
-  void Reserve(size_t lines) { lines_.reserve(first_ + lines); }
+  void Reserve(size_t lines) {
+    if (sink_ == nullptr) lines_.reserve(first_ + lines);
+  }
+
+  // Streaming: from now on appended lines are staged in a block of batchBytes and handed to
+  // sink whenever the block is full, then forgotten, so that a buffer of any length costs one
+  // block. Count still counts every line; a streamed line reads as empty. Only appending is
+  // allowed until EndStream, which hands over the last batch. Clears the buffer first.
+  void StreamTo(LineSink* sink, size_t batchBytes = size_t{1} << 20);
+  // Without handOver the staged lines stay where they are (after a failure).
+  void EndStream(bool handOver = true);
+  size_t StagedCount() const { return lines_.size() - first_; }
+  std::string_view Staged(size_t j) const { return lines_[first_ + j].View(); }
   ~LineBuffer();
 
   // Every line followed by CR LF.
@@ -110,6 +136,8 @@ class LineBuffer {
   template <typename Emit>
   void ForEachRange(Emit emit) const;
   char* Allocate(size_t n);
+  // Hands the staged lines to the sink and makes room for need more bytes.
+  void FlushBatch(bool last, size_t need);
   void AddChunk(char* data, size_t size);
   // Takes ownership of a block holding a whole file and indexes its lines.
   void AdoptLoaded(char* data, size_t capacity, size_t length);
@@ -125,6 +153,8 @@ class LineBuffer {
   size_t chunkLeft_ = 0;
   std::vector<Line, LargeAllocator<Line>> lines_;
   size_t first_ = 0;
+  LineSink* sink_ = nullptr;
+  size_t streamed_ = 0;  // lines handed to a sink and forgotten
   bool hadBom_ = false;
   // True while every line sits in the arena followed by CR LF (built by appending); a loaded
   // file keeps its own line ends, so its lines do not.

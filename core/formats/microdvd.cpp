@@ -88,28 +88,20 @@ void ReadMicroDvd(Converter& c) {
   }
 }
 
-void WriteMicroDvd(Converter& c) {
-  const LineBuffer& temp = c.temp;
-  LineBuffer& out = c.outdata;
-  const size_t n = CueCount(temp);
-  out.Reserve(n);
-  std::string line;
-  for (size_t k = 0; k < n; ++k) {
-    const Cue cue = CueAt(temp, k);
-    line.clear();
-    line.push_back('{');
-    AppendFrames(line, c, cue.start);
-    line.append("}{");
-    AppendFrames(line, c, cue.end);
-    line.push_back('}');
-    if (FindNoCase(cue.text, "<br>") == std::string_view::npos) {
-      line.append(cue.text);
-    } else {
-      line.append(ReplaceAllText(cue.text, "<br>", "|"));
-    }
-    out.AppendLine(line);
-    c.ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
+void WriteMicroDvdCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+  std::string& line = c.scratch;
+  line.clear();
+  line.push_back('{');
+  AppendFrames(line, c, cue.start);
+  line.append("}{");
+  AppendFrames(line, c, cue.end);
+  line.push_back('}');
+  if (FindNoCase(cue.text, "<br>") == std::string_view::npos) {
+    line.append(cue.text);
+  } else {
+    line.append(ReplaceAllText(cue.text, "<br>", "|"));
   }
+  out.AppendLine(line);
 }
 
 }  // namespace velmora

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace velmora {
 
 class Converter;
+class LineBuffer;
+struct Cue;
 
 std::string FramesToMs(const Converter& c, std::string_view frames);
 std::string MsToFrames(const Converter& c, std::string_view ms);
@@ -13,6 +16,7 @@ std::string MsToFrames(const Converter& c, std::string_view ms);
 std::string MicroDvdText(std::string_view s, size_t i);
 
 void ReadMicroDvd(Converter& c);
-void WriteMicroDvd(Converter& c);
+// The output lines of cue k (counting from 0).
+void WriteMicroDvdCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 
 }  // namespace velmora

@@ -108,18 +108,12 @@ void ReadSami(Converter& c) {
   } while (k < count - 1);
 }
 
-void WriteSami(Converter& c) {
-  const LineBuffer& temp = c.temp;
-  LineBuffer& out = c.outdata;
-  out.Append(c.settings.outputHeader);
-  const size_t n = CueCount(temp);
-  out.Reserve(out.Count() + n * 2 + 2);
-  for (size_t k = 0; k < n; ++k) {
-    const Cue cue = CueAt(temp, k);
-    out.AppendJoined({"<SYNC start=", cue.start, "><P>", cue.text});
-    out.AppendJoined({"<SYNC start=", cue.end, "><P><br>"});
-    c.ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
-  }
+void WriteSamiCue(Converter& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+  out.AppendJoined({"<SYNC start=", cue.start, "><P>", cue.text});
+  out.AppendJoined({"<SYNC start=", cue.end, "><P><br>"});
+}
+
+void WriteSamiTail(LineBuffer& out) {
   out.AppendLine("</BODY>");
   out.AppendLine("</SAMI>");
 }

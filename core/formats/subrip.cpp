@@ -119,33 +119,25 @@ void ReadSubRip(Converter& c) {
   }
 }
 
-void WriteSubRip(Converter& c) {
-  const LineBuffer& temp = c.temp;
-  LineBuffer& out = c.outdata;
-  const size_t n = CueCount(temp);
-  out.Reserve(n * 5);
+void WriteSubRipCue(Converter& /*c*/, LineBuffer& out, size_t k, const Cue& cue) {
   char number[24];
   char line[64];  // two times of at most 13 characters and the arrow
-  for (size_t k = 0; k < n; ++k) {
-    const Cue cue = CueAt(temp, k);
-    const std::string_view text = cue.text;
-    char* p = PutSubRipTime(line, StrToInt(cue.start));
-    std::memcpy(p, " --> ", 5);
-    p = PutSubRipTime(p + 5, StrToInt(cue.end));
-    out.AppendLine(IntToChars(number, static_cast<int64_t>(k + 1)));
-    out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
-    // Each "<br>" ends a text line; an empty text gives one empty line.
-    size_t pos = 0;
-    for (;;) {
-      size_t br = FindNoCase(text, "<br>", pos);
-      if (br == std::string_view::npos) break;
-      out.AppendLine(text.substr(pos, br - pos));
-      pos = br + 4;
-    }
-    out.AppendLine(text.substr(pos));
-    out.AppendLine({});
-    c.ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
+  char* p = PutSubRipTime(line, StrToInt(cue.start));
+  std::memcpy(p, " --> ", 5);
+  p = PutSubRipTime(p + 5, StrToInt(cue.end));
+  out.AppendLine(IntToChars(number, static_cast<int64_t>(k + 1)));
+  out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
+  // Each "<br>" ends a text line; an empty text gives one empty line.
+  const std::string_view text = cue.text;
+  size_t pos = 0;
+  for (;;) {
+    size_t br = FindNoCase(text, "<br>", pos);
+    if (br == std::string_view::npos) break;
+    out.AppendLine(text.substr(pos, br - pos));
+    pos = br + 4;
   }
+  out.AppendLine(text.substr(pos));
+  out.AppendLine({});
 }
 
 }  // namespace velmora

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace velmora {
 
 class Converter;
+class LineBuffer;
+struct Cue;
 
 // Start and end of a time line "hh:mm:ss,mmm --> hh:mm:ss,mmm", read by fixed positions and
 // retimed; the result is decimal milliseconds.
@@ -16,6 +19,7 @@ std::string ParseSubRipEnd(const Converter& c, std::string_view line);
 std::string FormatSubRipTime(std::string_view ms);
 
 void ReadSubRip(Converter& c);
-void WriteSubRip(Converter& c);
+// The output lines of cue k (counting from 0).
+void WriteSubRipCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 
 }  // namespace velmora

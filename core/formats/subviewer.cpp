@@ -86,26 +86,17 @@ void ReadSubViewer(Converter& c) {
   }
 }
 
-void WriteSubViewer(Converter& c) {
-  const LineBuffer& temp = c.temp;
-  LineBuffer& out = c.outdata;
-  out.Append(c.settings.outputHeader);
-  const size_t n = CueCount(temp);
-  out.Reserve(out.Count() + n * 2);
-  std::string line;
-  for (size_t k = 0; k < n; ++k) {
-    const Cue cue = CueAt(temp, k);
-    line.clear();
-    AppendSubViewerTime(line, StrToInt(cue.start));
-    line.push_back(',');
-    AppendSubViewerTime(line, StrToInt(cue.end));
-    out.AppendLine(line);
-    if (FindNoCase(cue.text, "<br>") == std::string_view::npos) {
-      out.AppendLine(cue.text);
-    } else {
-      out.AppendLine(ReplaceAllText(cue.text, "<br>", "[br]"));
-    }
-    c.ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
+void WriteSubViewerCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+  std::string& line = c.scratch;
+  line.clear();
+  AppendSubViewerTime(line, StrToInt(cue.start));
+  line.push_back(',');
+  AppendSubViewerTime(line, StrToInt(cue.end));
+  out.AppendLine(line);
+  if (FindNoCase(cue.text, "<br>") == std::string_view::npos) {
+    out.AppendLine(cue.text);
+  } else {
+    out.AppendLine(ReplaceAllText(cue.text, "<br>", "[br]"));
   }
 }
 
