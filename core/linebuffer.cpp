@@ -69,8 +69,14 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
   linesEndInCrLf_ = other.linesEndInCrLf_;
   sink_ = other.sink_;
   streamed_ = other.streamed_;
+  compact_ = other.compact_;
+  starts_ = std::move(other.starts_);
+  base_ = other.base_;
+  textEnd_ = other.textEnd_;
+  lastOpen_ = other.lastOpen_;
   other.chunks_.clear();
   other.lines_.clear();
+  other.starts_.clear();
   other.Clear();
   return *this;
 }
@@ -85,9 +91,10 @@ LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
   hadBom_ = other.hadBom_;
   size_t bytes = other.TextSize();
   if (bytes > 0) AddChunk(static_cast<char*>(AllocateLarge(bytes)), bytes);
-  lines_.reserve(other.StagedCount());
-  for (size_t i = 0; i < other.StagedCount(); ++i) {
-    std::string_view line = Store(other.Staged(i));
+  const size_t live = other.IndexSize() - other.first_;
+  lines_.reserve(live);
+  for (size_t i = 0; i < live; ++i) {
+    std::string_view line = Store(other.Get(other.streamed_ + i));
     lines_.push_back(MakeLine(line.data(), line.size()));
   }
   // A copy does not stream: it only knows how many lines went before.
@@ -108,6 +115,8 @@ void LineBuffer::AddChunk(char* data, size_t size) {
 }
 
 char* LineBuffer::Allocate(size_t n) {
+  // Appended lines live in chunks, which the compact index cannot point to.
+  if (compact_) Expand();
   if (n > chunkLeft_ && sink_ != nullptr) FlushBatch(false, n);
   if (n > chunkLeft_) {
     // Chunks grow with the buffer, so that a large output needs few of them.
@@ -134,8 +143,8 @@ std::string_view LineBuffer::Store(std::string_view s) {
 template <typename Emit>
 void LineBuffer::ForEachRange(Emit emit) const {
   if (!linesEndInCrLf_) {
-    for (size_t i = first_; i < lines_.size(); ++i) {
-      emit(lines_[i].View());
+    for (size_t i = first_; i < IndexSize(); ++i) {
+      emit(compact_ ? CompactLine(i) : lines_[i].View());
       emit(kCrLf);
     }
     return;
@@ -191,6 +200,7 @@ void LineBuffer::Delete(size_t i) {
   if (i == 0) {
     ++first_;
   } else {
+    Expand();
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first_ + i));
   }
 }
@@ -201,6 +211,17 @@ void LineBuffer::DeleteFirst(size_t n) {
 
 void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
   if (i >= Count()) return;
+  if (compact_) {
+    // Cutting the first line's front (what the SAMI reader does with the body tag) keeps the
+    // compact form: the line before it, whose end the old start marked, is gone already.
+    const std::string_view first = CompactLine(first_);
+    if (i == 0 && line.data() >= first.data() &&
+        line.data() + line.size() == first.data() + first.size()) {
+      starts_[first_] = static_cast<uint32_t>(line.data() - base_);
+      return;
+    }
+    Expand();
+  }
   // A view into this buffer's own arena stays valid, so it needs no copy.
   bool own = false;
   for (const auto& chunk : chunks_) {
@@ -225,6 +246,11 @@ void LineBuffer::Clear() {
   chunkLeft_ = 0;
   // Give the index's memory back too: a cleared buffer of a large file should not hold it.
   decltype(lines_)().swap(lines_);
+  decltype(starts_)().swap(starts_);
+  compact_ = false;
+  base_ = nullptr;
+  textEnd_ = 0;
+  lastOpen_ = false;
   first_ = 0;
   hadBom_ = false;
   linesEndInCrLf_ = true;
@@ -280,7 +306,9 @@ void LineBuffer::FlushBatch(bool last, size_t need) {
 
 size_t LineBuffer::TextSize() const {
   size_t n = 0;
-  for (size_t i = first_; i < lines_.size(); ++i) n += lines_[i].size + 2;
+  for (size_t i = first_; i < IndexSize(); ++i) {
+    n += (compact_ ? CompactLine(i).size() : lines_[i].size) + 2;
+  }
   return n;
 }
 
@@ -347,6 +375,18 @@ void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
   size_t ends = 0;
   ForEachLineEnd(data, size, [&ends](size_t) { ++ends; });
   const bool lastOpen = data[size - 1] != '\n' && data[size - 1] != '\r';
+  if (lines_.empty() && size < UINT32_MAX) {
+    compact_ = true;
+    base_ = data;
+    textEnd_ = size;
+    lastOpen_ = lastOpen;
+    starts_.reserve(ends + (lastOpen ? 1 : 0));
+    starts_.push_back(0);
+    ForEachLineEnd(data, size, [&](size_t q) {
+      if (q + 1 < size) starts_.push_back(static_cast<uint32_t>(q + 1));
+    });
+    return;
+  }
   lines_.reserve(lines_.size() + ends + (lastOpen ? 1 : 0));
   size_t start = 0;
   ForEachLineEnd(data, size, [&](size_t q) {
@@ -356,6 +396,21 @@ void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
     start = q + 1;
   });
   if (start < size) lines_.push_back(MakeLine(data + start, size - start));
+}
+
+void LineBuffer::Expand() {
+  if (!compact_) return;
+  // Dropped leading lines are left out: the first one's end may no longer be known.
+  decltype(lines_) lines;
+  lines.reserve(starts_.size() - first_);
+  for (size_t j = first_; j < starts_.size(); ++j) {
+    const std::string_view line = CompactLine(j);
+    lines.push_back(MakeLine(line.data(), line.size()));
+  }
+  lines_ = std::move(lines);
+  decltype(starts_)().swap(starts_);
+  first_ = 0;
+  compact_ = false;
 }
 
 void LineBuffer::SetText(std::string_view text) {

@@ -35,12 +35,13 @@ class LineBuffer {
   LineBuffer(LineBuffer&& other) noexcept;
   LineBuffer& operator=(LineBuffer&& other) noexcept;
 
-  size_t Count() const { return streamed_ + lines_.size() - first_; }
+  size_t Count() const { return streamed_ + IndexSize() - first_; }
   // An index at or beyond Count reads as the empty text, and so does a line that has been
   // streamed away (below streamed_ the index wraps around to a huge one).
   std::string_view Get(size_t i) const {
     i -= streamed_;
-    return i < lines_.size() - first_ ? lines_[first_ + i].View() : std::string_view{};
+    if (i >= IndexSize() - first_) return {};
+    return compact_ ? CompactLine(first_ + i) : lines_[first_ + i].View();
   }
   std::string_view operator[](size_t i) const { return Get(i); }
 
@@ -115,6 +116,22 @@ class LineBuffer {
   } __attribute__((packed));
   static Line MakeLine(const char* data, size_t size);
 
+  // A loaded file's index, four bytes a line: the offset of each line's start in the block.
+  // A line ends where the next one starts, less its line end; the last one at the text's end.
+  // Only reading, dropping leading lines and cutting the first line's front keep this form;
+  // anything else turns it into the general one first (Expand).
+  std::string_view CompactLine(size_t j) const {
+    const size_t start = starts_[j];
+    const bool last = j + 1 == starts_.size();
+    if (last && lastOpen_) return {base_ + start, textEnd_ - start};
+    const size_t next = last ? textEnd_ : starts_[j + 1];
+    // next - 1 is the line end; an LF there may close a CR LF that belongs to this line.
+    const bool crlf = base_[next - 1] == '\n' && next >= start + 2 && base_[next - 2] == '\r';
+    return {base_ + start, next - 1 - (crlf ? 1 : 0) - start};
+  }
+  size_t IndexSize() const { return compact_ ? starts_.size() : lines_.size(); }
+  void Expand();
+
   // Hands out large blocks backed by huge pages where the system allows it: a file of
   // hundreds of megabytes otherwise costs one page fault per 4 KiB, which dominates the run.
   template <typename T>
@@ -155,6 +172,11 @@ class LineBuffer {
   size_t first_ = 0;
   LineSink* sink_ = nullptr;
   size_t streamed_ = 0;  // lines handed to a sink and forgotten
+  bool compact_ = false;
+  std::vector<uint32_t, LargeAllocator<uint32_t>> starts_;
+  const char* base_ = nullptr;
+  size_t textEnd_ = 0;
+  bool lastOpen_ = false;  // the text's last line has no line end
   bool hadBom_ = false;
   // True while every line sits in the arena followed by CR LF (built by appending); a loaded
   // file keeps its own line ends, so its lines do not.

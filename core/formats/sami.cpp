@@ -42,8 +42,11 @@ bool KeepBodyText(Converter& c) {
     in.Clear();
     return true;
   }
-  in.ReplaceLine(closeLine, in[closeLine].substr(close + 1));
+  // Dropping the lines first and then cutting the new first line keeps the input's compact
+  // index (see LineBuffer::ReplaceLine).
+  const std::string_view body = in[closeLine].substr(close + 1);
   in.DeleteFirst(closeLine);
+  in.ReplaceLine(0, body);
   return true;
 }
 

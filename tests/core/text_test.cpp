@@ -141,6 +141,57 @@ TEST(LineBuffer, LoadFailsWithTheUsersMessage) {
   }
 }
 
+// Every mix of CR, LF and text loads to the lines a plain splitter finds, also after the
+// edits a reader makes and after an edit that turns the loaded file's index into the general
+// one.
+TEST(LineBuffer, LoadedLinesMatchAPlainSplitterAfterEveryEdit) {
+  auto split = [](const std::string& t) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;  // the LF ends it
+      if (t[i] == '\n' || t[i] == '\r') {
+        lines.push_back(cur);
+        cur.clear();
+      } else {
+        cur.push_back(t[i]);
+      }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+  };
+  const char alphabet[] = {'a', 'b', '\r', '\n'};
+  unsigned seed = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = round % 23;
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245 + 12345;
+      text.push_back(alphabet[(seed >> 16) % 4]);
+    }
+    std::vector<std::string> want = split(text);
+    LineBuffer b;
+    b.LoadFromBytes(text);
+    ASSERT_EQ(Lines(b), want) << testing::PrintToString(text);
+    if (want.size() < 2) continue;
+    // What the SAMI reader does: drop the head, cut the new first line's front.
+    b.DeleteFirst(1);
+    want.erase(want.begin());
+    b.ReplaceLine(0, b[0].substr(b[0].size() / 2));
+    want[0] = want[0].substr(want[0].size() / 2);
+    ASSERT_EQ(Lines(b), want) << testing::PrintToString(text);
+    ASSERT_EQ(b.Text().size(), b.TextSize());
+    // Anything else expands the index; the lines stay what they were.
+    if (want.size() > 1) {
+      b.Delete(1);
+      want.erase(want.begin() + 1);
+    }
+    b.Append("z");
+    want.push_back("z");
+    ASSERT_EQ(Lines(b), want) << testing::PrintToString(text);
+  }
+}
+
 TEST(LineBuffer, LoadReadsPipesAndFifosToTheirEnd) {
   TempDir dir;
   // More than a pipe holds at once, so the reader must keep going until the writer closes.
