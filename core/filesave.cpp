@@ -21,6 +21,7 @@ namespace {
 constexpr long kProcSuperMagic = 0x9fa0;
 constexpr size_t kBufferSize = size_t{1} << 20;
 constexpr int kMaxLinkHops = 40;
+constexpr size_t kWriteBehind = size_t{8} << 20;
 
 // The one named temporary file that may exist at a time, for the signal handler. This is
 // process state, not conversion state: a program writes one file at a time.
@@ -256,6 +257,7 @@ void SafeFileWriter::Write(std::string_view bytes) {
   if (bytes.size() >= kBufferSize / 4) {
     Flush();
     if (!WriteAll(fd_, bytes.data(), bytes.size())) Fail();
+    Written(bytes.size());
     return;
   }
   if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
@@ -266,8 +268,21 @@ void SafeFileWriter::Write(std::string_view bytes) {
 void SafeFileWriter::Flush() {
   if (buffer_.empty()) return;
   const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
+  const size_t n = buffer_.size();
   buffer_.clear();
   if (!ok) Fail();
+  Written(n);
+}
+
+void SafeFileWriter::Written(size_t bytes) {
+  written_ += bytes;
+  // The disk starts on what is written while the rest is being converted, so that the flush
+  // before the rename has little left to wait for.
+  if (!direct_ && written_ - started_ >= kWriteBehind) {
+    ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                      SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+  }
 }
 
 void SafeFileWriter::Commit() {

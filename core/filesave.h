@@ -38,6 +38,7 @@ class SafeFileWriter {
  private:
   [[noreturn]] void Fail();
   void Flush();
+  void Written(size_t bytes);
   void ResolveAndOpen();
   void OpenDirect(bool followLink);
   void OpenTemporary();
@@ -57,6 +58,8 @@ class SafeFileWriter {
   unsigned ownerGid_ = 0;
   unsigned mode_ = 0;
   std::string buffer_;
+  size_t written_ = 0;
+  size_t started_ = 0;  // how much of it the disk has been asked to write
 };
 
 std::string CannotCreateMessage(const std::string& path);
