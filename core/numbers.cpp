@@ -18,14 +18,26 @@ std::string NotAnIntegerMessage(std::string_view text) {
   return m;
 }
 
-bool TryStrToInt64(std::string_view text, int64_t& value) {
+namespace {
+
+// Both number rules begin alike: leading blanks, then one optional sign. Returns the index
+// of the first character after them.
+size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
+  negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
+  return i;
+}
+
+}  // namespace
+
+bool TryStrToInt64(std::string_view text, int64_t& value) {
+  bool negative;
+  size_t i = SkipBlanksAndSign(text, negative);
   if (i == text.size()) return false;
   // Every time field of every cue passes through here, so the common case of at most 18
   // digits, which cannot overflow, takes no range checks at all.
@@ -92,13 +104,8 @@ bool IsDigit(char c) {
 enum class NumberText { NotANumber, InRange, BeyondRange };
 
 NumberText ReadNumberText(std::string_view text, double& value) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  bool negative;
+  size_t i = SkipBlanksAndSign(text, negative);
   if (i == text.size()) return NumberText::NotANumber;
   // Whole numbers of up to 15 digits are exact doubles: the cue-list times the MicroDVD
   // writer reads are all of this kind.
