@@ -300,7 +300,8 @@ void SafeFileWriter::Commit() {
     return;
   }
   Flush();
-  if (::fsync(fd_) != 0) Fail();
+  // A file system that cannot flush at all (some FUSE ones) says so; it is no write error.
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) Fail();
   // Root keeps the replaced file's owner and group; anyone else keeps what the system allows
   // (the group, when they belong to it).
   if (exists_ && ::fchown(fd_, ownerUid_, ownerGid_) != 0 && errno == EPERM) {
