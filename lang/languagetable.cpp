@@ -41,11 +41,6 @@ constexpr std::string_view kSubViewer = "Sub&Viewer Format";
 constexpr std::string_view kMicroDvd = "&MicroDVD Format";
 constexpr std::string_view kSami = "S&AMI Format";
 
-constexpr std::string_view kOpenFilter =
-    "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
-    "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Sprachdateien (*.lng)|*.lng|"
-    "Alle Dateien (*.*)|*.*";
-
 constexpr auto kTargets = std::to_array<LanguageTarget>({
     Ui(0, &UiTexts::txtPreviewSaved, "txtPreviewSaved", "Vorschau der gespeicherten Datei"),
     Ui(1, &UiTexts::txtPreviewOpened, "txtPreviewOpened", kPreviewOpened),
@@ -96,7 +91,7 @@ constexpr auto kTargets = std::to_array<LanguageTarget>({
     Hint(33, "Button1", "Konvertiert und speichert die Untertiteldatei"),
     Caption(34, W::Main, "Button5", "S&prache"),
     Hint(35, "Button5", "Change language/Sprache ändern"),
-    {36, S::OpenFilter, W::Main, {}, kOpenFilter},
+    {36, S::OpenFilter, W::Main, {}, kDefaultOpenFilter},
     Title(37, W::HeaderEditor, "Kopfdaten-Editor"),
     Ui(38, &UiTexts::txtOutFps, "txtOutFps", "Ausgabe-Framerate eingeben"),
     Ui(39, &UiTexts::txtInFps, "txtInFps", "Eingangs-Framerate eingeben"),
@@ -141,10 +136,6 @@ std::string_view DefaultText(LanguageWindow window, std::string_view object, Lan
   }
   assert(!"no such language target");
   return {};
-}
-
-std::string_view DefaultOpenFilter() {
-  return kOpenFilter;
 }
 
 }  // namespace velmora

@@ -50,6 +50,11 @@ std::string LanguageText(const LanguageTarget& target, const LanguageFile& file)
 std::string_view DefaultText(LanguageWindow window, std::string_view object, LanguageSlot slot);
 
 // The built-in filter list of the open dialog: seven entries, the language files sixth.
-std::string_view DefaultOpenFilter();
+inline constexpr std::string_view kDefaultOpenFilter =
+    "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
+    "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Sprachdateien (*.lng)|*.lng|"
+    "Alle Dateien (*.*)|*.*";
+// Its entry of the language files.
+inline constexpr int kLanguageFilterIndex = 6;
 
 }  // namespace velmora

@@ -101,7 +101,8 @@ std::unique_ptr<QMessageBox> QtPlatform::MakeMessageBox(const std::string& text,
   box->setWindowTitle(FromUtf8(caption));
   // Messages such as "<BODY> Tag fehlt" must not be taken for markup.
   box->setTextFormat(Qt::PlainText);
-  box->setText(FromUtf8(text));
+  // Texts of several lines (the usage text) join them with CR LF; the box breaks at LF.
+  box->setText(FromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
   switch (icon) {
     case MessageIcon::Error:
       box->setIcon(QMessageBox::Critical);
