@@ -447,7 +447,9 @@ void TForm1::Button5Click() {
   BusyScope busy(busy_);
   // The dialog keeps this filter for the next Open, until an input format is chosen again.
   odFilterIndex = kLanguageFilterIndex;
-  FileDialogResult chosen = platform_.OpenDialog({odFilter, odFilterIndex, "srt", ""});
+  // The shipped language files lie beside the program, however far away it is installed.
+  FileDialogResult chosen = platform_.OpenDialog(
+      {odFilter, odFilterIndex, "srt", "", platform_.SettingsFolders().program});
   if (!chosen.accepted) return;
   odFilterIndex = chosen.filterIndex;
   platform_.Guarded([&] {

@@ -18,8 +18,9 @@ namespace velmora {
 struct FileDialogRequest {
   std::string filter;
   int filterIndex = 1;
-  std::string defaultExt;  // added to a typed name that has no extension
-  std::string fileName;    // preset name; empty for none
+  std::string defaultExt;   // added to a typed name that has no extension
+  std::string fileName;     // preset name; empty for none
+  std::string folder = {};  // where the dialog opens; empty for where the last one was left
 };
 
 struct FileDialogResult {

@@ -71,7 +71,11 @@ std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest&
 
 FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest& request, bool save) {
   auto dialog = MakeFileDialog(request, save, DialogParent());
-  if (!lastFolder_.isEmpty()) dialog->setDirectory(lastFolder_);
+  if (!request.folder.empty()) {
+    dialog->setDirectory(QFile::decodeName(request.folder.c_str()));
+  } else if (!lastFolder_.isEmpty()) {
+    dialog->setDirectory(lastFolder_);
+  }
   FileDialogResult result;
   result.filterIndex = request.filterIndex;
   const QStringList filters = dialog->nameFilters();

@@ -93,6 +93,7 @@ TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
   ASSERT_EQ(platform.dialogs.size(), 1u);
   EXPECT_EQ(platform.dialogs[0].request.filter, kDefaultOpenFilter);
   EXPECT_EQ(platform.dialogs[0].request.filterIndex, 6);
+  EXPECT_EQ(platform.dialogs[0].request.folder, platform.SettingsFolders().program);
   EXPECT_TRUE(platform.messages.empty());
   for (const LanguageTarget& t : LanguageTargets()) {
     EXPECT_EQ(Shown(*form, platform, t), "L" + std::to_string(t.line)) << Name(t);
