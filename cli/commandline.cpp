@@ -5,12 +5,6 @@
 
 namespace velmora {
 
-const std::string_view kUsageText =
-    "Argumente:\r\n"
-    "Quelldatei Zielformat Zieldatei [Eingangsframerate] [Ausgangsframerate] [Offset]\r\n"
-    "Ein-/Ausgangsframerate ist erforderlich bei MicroDVD-Format als Quelle/Ziel\r\n"
-    "Offset muss immer als Letztes angegeben werden. Bei Weglassen Offset=0";
-
 bool IsUsageSwitch(std::string_view arg) {
   return arg == "-?" || arg == "/?" || arg == "-h" || arg == "--help";
 }

@@ -44,8 +44,13 @@ bool IsUsageSwitch(std::string_view arg);
 // An empty text is 0. Returns false for anything else (the value is then 0).
 bool ParseCommandLineNumber(std::string_view text, double& value);
 
-// The usage text: four lines joined with CR LF, no line end after the last.
-extern const std::string_view kUsageText;
+// The usage text: four lines joined with CR LF, no line end after the last. The window's ui
+// text table takes its default from here, so both programs print the same words.
+inline constexpr std::string_view kUsageText =
+    "Argumente:\r\n"
+    "Quelldatei Zielformat Zieldatei [Eingangsframerate] [Ausgangsframerate] [Offset]\r\n"
+    "Ein-/Ausgangsframerate ist erforderlich bei MicroDVD-Format als Quelle/Ziel\r\n"
+    "Offset muss immer als Letztes angegeben werden. Bei Weglassen Offset=0";
 
 // The program's title as error boxes show it: the program file's name without folder and
 // extension, every letter after the first in lower case ("TireloCmd" gives "Tirelocmd").

@@ -4,13 +4,13 @@
 #include <QShowEvent>
 #include <QTextDocument>
 
+#include "gui/languageapply.h"
 #include "gui/widgets.h"
 
 namespace velmora {
 
 Thdform::Thdform(std::string& outputHeader) : outputHeader_(outputHeader) {
   setObjectName(QStringLiteral("hdform"));
-  setWindowTitle(QStringLiteral("Kopfdaten-Editor"));
   setFont(FormFont());
   setAttribute(Qt::WA_QuitOnClose, false);
   resize(482, 230);
@@ -18,6 +18,7 @@ Thdform::Thdform(std::string& outputHeader) : outputHeader_(outputHeader) {
   hd = MakeMemo(this, "hd", false, false);
   hd->setTabChangesFocus(false);
   OnResize(this, [this](int w, int h) { hd->setGeometry(0, 0, w, h); });
+  ApplyDefaultTexts(this, LanguageWindow::HeaderEditor);
 }
 
 void Thdform::FormShow() {

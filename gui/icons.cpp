@@ -38,6 +38,8 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-QPixmap FlagPixmap(QSize size) { return Render(QStringLiteral(":/velmora/flag.svg"), size); }
+QPixmap FlagPixmap(QSize size) {
+  return Render(QStringLiteral(":/velmora/flag.svg"), size);
+}
 
 }  // namespace velmora

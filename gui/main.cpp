@@ -1,6 +1,10 @@
 #include <QApplication>
+#include <QFile>
 #include <QStyleFactory>
+#include <algorithm>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "cli/commandline.h"
 #include "core/filesave.h"
@@ -8,6 +12,7 @@
 #include "gui/mainform.h"
 #include "gui/platform/qtplatform.h"
 #include "gui/widgets.h"
+#include "lang/rememberedlanguage.h"
 
 int main(int argc, char** argv) {
   velmora::InstallSaveSignalHandlers();
@@ -21,13 +26,18 @@ int main(int argc, char** argv) {
   velmora::QtPlatform platform;
   // Until the window names itself, errors are captioned with the program's own name.
   platform.SetApplicationTitle(velmora::ProgramTitle(argc > 0 ? argv[0] : "Tirelo"));
+  platform.SetSettingsFolders(
+      {QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
+       velmora::UserConfigFolder()});
   velmora::HintTracker hints(platform);
   app.installEventFilter(&hints);
 
+  // QApplication took its own options (-platform, -style, ...) out of argv.
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+
   velmora::TForm1 form(platform);
-  form.FormCreate();
-  // TODO(command-line mode): convert what the arguments name and end, like TireloCmd.
-  form.CreateSecondaryForms();
+  // A command line converts during start-up and ends the program before the window shows.
+  if (std::optional<int> status = form.Start(args)) return *status;
 
   velmora::CentreOnDesktop(&form,
                            QSize(velmora::TForm1::kClientWidth + velmora::TForm1::kFrameWidth,

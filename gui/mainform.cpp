@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <filesystem>
 
 #include "core/detect.h"
 #include "core/failure.h"
@@ -16,11 +17,14 @@
 #include "core/numbers.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
+#include "gui/languageapply.h"
 #include "gui/platform/platform.h"
 #include "gui/previewform.h"
 #include "gui/samples.h"
 #include "gui/syncform.h"
 #include "gui/widgets.h"
+#include "lang/languagefile.h"
+#include "lang/rememberedlanguage.h"
 
 namespace velmora {
 
@@ -73,75 +77,65 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
+  // Captions and hints that a language file replaces come from its table, set once the
+  // controls exist (ApplyDefaultTexts below); only the others are written here.
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Velmora von Kestrin"));
   setFont(FormFont());
   resize(kClientWidth, kClientHeight);
   setMinimumSize(kClientWidth, kClientHeight);
 
   Panel1 = Panel(this, "Panel1");
-  GroupBox1 = Group(Panel1, "GroupBox1", QStringLiteral(" Eingangsdaten "));
+  GroupBox1 = Group(Panel1, "GroupBox1", QString());
   GroupBox1->setAcceptDrops(true);
   GroupBox1->installEventFilter(this);
 
-  GroupBox2 = Group(GroupBox1, "GroupBox2", QStringLiteral(" Format Vorschau "));
+  GroupBox2 = Group(GroupBox1, "GroupBox2", QString());
   inp = MakeMemo(GroupBox2, "inp", true, true);
   inp->setFocusPolicy(Qt::StrongFocus);
-  SetHint(inp, QStringLiteral("Zeigt eine Vorschau des gewählten Formats an"));
 
   Panel2 = Panel(GroupBox1, "Panel2");
-  sv1 = Radio(Panel2, "sv1", QStringLiteral("Sub&Viewer Format"), {8, 28, 113, 17});
-  sr1 = Radio(Panel2, "sr1", QStringLiteral("&SubRip Format"), {8, 12, 113, 17});
-  md1 = Radio(Panel2, "md1", QStringLiteral("&MicroDVD Format"), {8, 44, 113, 17});
-  sa1 = Radio(Panel2, "sa1", QStringLiteral("S&AMI Format"), {8, 60, 113, 17});
-  Button2 = Button(Panel2, "Button2", QStringLiteral("&Datei öffnen"),
-                   QStringLiteral("Öffnet eine Untertiteldatei"), 8, 88);
-  autoBtn =
-      Button(Panel2, "auto", QStringLiteral("&Auto Format"),
-             QStringLiteral("Versucht, das Format der geöffneten Datei zu bestimmen"), 8, 116);
-  Button3 = Button(Panel2, "Button3", QStringLiteral("&Hilfe"), QStringLiteral("Zeigt die Hilfe"),
-                   8, 144);
-  Button4 = Button(Panel2, "Button4", QStringLiteral("&Info"),
-                   QStringLiteral("Zeigt Programm-Informationen"), 88, 144);
-  infrmbtn = Button(Panel2, "infrmbtn", QStringLiteral("F&rames / Sek"),
-                    QStringLiteral("Ändert die Eingangs-Framerate (Standard: 25)"), 88, 116);
-  Button5 = Button(Panel2, "Button5", QStringLiteral("S&prache"),
-                   QStringLiteral("Change language/Sprache ändern"), 88, 88);
+  sv1 = Radio(Panel2, "sv1", QString(), {8, 28, 113, 17});
+  sr1 = Radio(Panel2, "sr1", QString(), {8, 12, 113, 17});
+  md1 = Radio(Panel2, "md1", QString(), {8, 44, 113, 17});
+  sa1 = Radio(Panel2, "sa1", QString(), {8, 60, 113, 17});
+  Button2 = Button(Panel2, "Button2", QString(), QString(), 8, 88);
+  autoBtn = Button(Panel2, "auto", QString(), QString(), 8, 116);
+  Button3 = Button(Panel2, "Button3", QString(), QString(), 8, 144);
+  Button4 = Button(Panel2, "Button4", QString(), QString(), 88, 144);
+  infrmbtn = Button(Panel2, "infrmbtn", QString(), QString(), 88, 116);
+  Button5 = Button(Panel2, "Button5", QString(), QString(), 88, 88);
 
-  GroupBox3 = Group(Panel1, "GroupBox3", QStringLiteral(" Ausgabe Daten "));
-  GroupBox4 = Group(GroupBox3, "GroupBox4", QStringLiteral(" Format Vorschau "));
+  GroupBox3 = Group(Panel1, "GroupBox3", QString());
+  GroupBox4 = Group(GroupBox3, "GroupBox4", QString());
   outp = MakeMemo(GroupBox4, "outp", true, true);
   outp->setFocusPolicy(Qt::StrongFocus);
-  SetHint(outp, QStringLiteral("Zeigt eine Vorschau des gewählten Formats an"));
 
   Panel3 = Panel(GroupBox3, "Panel3");
-  sr2 = Radio(Panel3, "sr2", QStringLiteral("&SubRip Format"), {8, 12, 113, 17});
-  sv2 = Radio(Panel3, "sv2", QStringLiteral("Sub&Viewer Format"), {8, 28, 113, 17});
-  md2 = Radio(Panel3, "md2", QStringLiteral("&MicroDVD Format"), {8, 44, 113, 17});
-  sa2 = Radio(Panel3, "sa2", QStringLiteral("S&AMI Format"), {8, 60, 113, 17});
-  frmbtn = Button(Panel3, "frmbtn", QStringLiteral("F&rames / Sek"),
-                  QStringLiteral("Ändert die Ausgabe-Framerate (Standard: 25)"), 88, 116);
-  hbtn = Button(Panel3, "hbtn", QStringLiteral("&Kopfdaten"),
-                QStringLiteral("Bearbeitet die Kopfdaten der Datei"), 88, 88);
-  offbtn = Button(Panel3, "offbtn", QStringLiteral("O&ffset"),
-                  QStringLiteral("Verschiebt die Zeitdaten der Untertitel"), 88, 144);
-  Button1 = Button(Panel3, "Button1", QStringLiteral("&Konvertieren"),
-                   QStringLiteral("Konvertiert und speichert die Untertiteldatei"), 8, 144);
+  sr2 = Radio(Panel3, "sr2", QString(), {8, 12, 113, 17});
+  sv2 = Radio(Panel3, "sv2", QString(), {8, 28, 113, 17});
+  md2 = Radio(Panel3, "md2", QString(), {8, 44, 113, 17});
+  sa2 = Radio(Panel3, "sa2", QString(), {8, 60, 113, 17});
+  frmbtn = Button(Panel3, "frmbtn", QString(), QString(), 88, 116);
+  hbtn = Button(Panel3, "hbtn", QString(), QString(), 88, 88);
+  offbtn = Button(Panel3, "offbtn", QString(), QString(), 88, 144);
+  Button1 = Button(Panel3, "Button1", QString(), QString(), 8, 144);
+  // Neither the sync button's caption nor the factor button's hint is in a language file; the
+  // factor button keeps the offset button's built-in hint whatever the language.
   syncbtn = Button(Panel3, "syncbtn", QStringLiteral("&Sync"), QString(), 8, 88);
-  fbtn = Button(Panel3, "fbtn", QStringLiteral("&Faktor"),
-                QStringLiteral("Verschiebt die Zeitdaten der Untertitel"), 8, 116);
+  fbtn = Button(Panel3, "fbtn", QString(),
+                Display(DefaultText(LanguageWindow::Main, "offbtn", LanguageSlot::Hint)), 8, 116);
 
   pb = new QProgressBar(this);
   pb->setObjectName(QStringLiteral("pb"));
   pb->setRange(0, 100);
   pb->setValue(0);
   pb->setTextVisible(false);
-  SetHint(pb, QStringLiteral("Zeigt den Fortschritt der Umwandlung an"));
 
   sb = new QStatusBar(this);
   sb->setObjectName(QStringLiteral("sb"));
   sb->setSizeGripEnabled(true);
-  SetHint(sb, QStringLiteral("Zeigt eine Kurzerklärung der Funktionen an"));
+
+  ApplyDefaultTexts(this, LanguageWindow::Main);
 
   // The layout's state; start-up changes some of it.
   sr1->setChecked(true);
@@ -209,14 +203,30 @@ void TForm1::BuildControls() {
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-void TForm1::FormCreate() {
+std::optional<int> TForm1::Start(const std::vector<std::string>& args) {
+  std::optional<int> status = FormCreate(args);
+  CreateSecondaryForms();
+  if (!status) ApplyRememberedLanguage();
+  return status;
+}
+
+std::optional<int> TForm1::FormCreate(const std::vector<std::string>& args) {
   conv.settings = ConversionSettings{};
+  // A command line never applies the remembered language, so it does not read the settings
+  // file either: a script must not stop at a box about a file it never asked for.
+  if (args.empty()) {
+    platform_.Guarded(
+        [&] { rememberedLanguage_ = ReadRememberedLanguage(platform_.SettingsFolders()); });
+  }
   uiTexts.AssignDefaults();
+  std::optional<int> status;
+  if (!args.empty()) status = RunCommandLine(CommandLine(args), *this);
   for (int code = 1; code <= 4; ++code) formatSamples[code] = std::string(FormatSample(code));
   inp->setPlainText(DisplayText(formatSamples[1]));
   outp->setPlainText(DisplayText(formatSamples[4]));
   platform_.SetApplicationTitle(windowTitle().toStdString());
   sa2->setChecked(true);
+  return status;
 }
 
 void TForm1::CreateSecondaryForms() {
@@ -224,6 +234,51 @@ void TForm1::CreateSecondaryForms() {
   previewform = new Tpreviewform();
   hdform = new Thdform(conv.settings.outputHeader);
   Infoform = new TInfoform(platform_);
+}
+
+void TForm1::ApplyRememberedLanguage() {
+  // Exactly the line as written: a name with blanks at either end is a name too.
+  if (rememberedLanguage_ && FileExists(*rememberedLanguage_)) {
+    platform_.Guarded([&] { ladespr(*rememberedLanguage_); });
+  }
+}
+
+void TForm1::ladespr(const std::string& path) {
+  // Read whole before anything is set: a file that fails leaves every text as it was.
+  const LanguageFile file = LanguageFile::Load(path);
+  for (const LanguageTarget& target : LanguageTargets()) {
+    std::string text = LanguageText(target, file);
+    switch (target.slot) {
+      case LanguageSlot::UiText:
+        uiTexts.*target.uiText = std::move(text);
+        break;
+      case LanguageSlot::ApplicationTitle:
+        platform_.SetApplicationTitle(std::move(text));
+        break;
+      case LanguageSlot::OpenFilter:
+        odFilter = std::move(text);
+        break;
+      case LanguageSlot::Caption:
+      case LanguageSlot::Hint:
+      case LanguageSlot::WindowTitle:
+        ApplyToControl(LanguageWindowOf(target.window), target, Display(text));
+        break;
+    }
+  }
+}
+
+QWidget* TForm1::LanguageWindowOf(LanguageWindow which) {
+  switch (which) {
+    case LanguageWindow::Main:
+      return this;
+    case LanguageWindow::Sync:
+      return sync;
+    case LanguageWindow::Preview:
+      return previewform;
+    case LanguageWindow::HeaderEditor:
+      return hdform;
+  }
+  return nullptr;
 }
 
 bool TForm1::FormCanResize(int newWidth, int newHeight) {
@@ -291,7 +346,7 @@ void TForm1::sa2Click() {
 void TForm1::Button1Click() {
   if (busy_) return;
   BusyScope busy(busy_);
-  FileDialogResult chosen = platform_.OpenDialog({kOpenFilter, odFilterIndex, "srt", ""});
+  FileDialogResult chosen = platform_.OpenDialog({odFilter, odFilterIndex, "srt", ""});
   if (!chosen.accepted) return;
   odFilterIndex = chosen.filterIndex;
   pb->setValue(0);
@@ -387,8 +442,24 @@ void TForm1::Button4Click() {
   Infoform->raise();
 }
 
-// TODO(language files): choose and apply a language file through `od` (filter index 6).
-void TForm1::Button5Click() {}
+void TForm1::Button5Click() {
+  if (busy_) return;
+  BusyScope busy(busy_);
+  // The dialog keeps this filter for the next Open, until an input format is chosen again.
+  odFilterIndex = kLanguageFilterIndex;
+  // The shipped language files lie beside the program, however far away it is installed.
+  FileDialogResult chosen = platform_.OpenDialog(
+      {odFilter, odFilterIndex, "srt", "", platform_.SettingsFolders().program});
+  if (!chosen.accepted) return;
+  odFilterIndex = chosen.filterIndex;
+  platform_.Guarded([&] {
+    const std::string path = std::filesystem::absolute(chosen.fileName).string();
+    ladespr(path);
+    // Only a language that could be applied is remembered.
+    RememberLanguage(platform_.SettingsFolders(), path);
+  });
+}
+
 void TForm1::syncbtnClick() {
   if (!sync) return;
   CentreOver(sync, QSize(Tsync::kClientWidth + kFrameWidth, Tsync::kClientHeight + kFrameHeight),
@@ -447,10 +518,7 @@ void TForm1::schreibdatei(const std::string& target) {
   conv.schreibdatei(target);
   if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
   // After the save, like the console: the file is written all the same.
-  if (!noCues.empty()) {
-    platform_.MessageBox(noCues, ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Warning,
-                         MessageButtons::Ok);
-  }
+  if (!noCues.empty()) ReportWarning(noCues);
 }
 
 void TForm1::SetProgress(int position) {
@@ -461,6 +529,28 @@ void TForm1::ReportMissingSamiBody() {
   missingBody_ = true;
   platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtNoBody), ToUtf8ForDisplay(uiTexts.txtError),
                        MessageIcon::Error, MessageButtons::Ok);
+}
+
+void TForm1::ShowUsage() {
+  platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtUsage),
+                       ToUtf8ForDisplay(uiTexts.txtUsageCaption), MessageIcon::Information,
+                       MessageButtons::Ok);
+}
+
+void TForm1::ChooseOutputFormat(int32_t code) {
+  // The handler runs whatever the button's state: the layout has SubRip selected already.
+  static constexpr void (TForm1::*kHandlers[])() = {&TForm1::sr2Click, &TForm1::sv2Click,
+                                                    &TForm1::md2Click, &TForm1::sa2Click};
+  if (code >= kSubRip && code <= kSami) (this->*kHandlers[code - 1])();
+}
+
+void TForm1::ReportFailure(std::string_view message) {
+  platform_.ReportFailure(message);
+}
+
+void TForm1::ReportWarning(std::string_view message) {
+  platform_.MessageBox(std::string(message), ToUtf8ForDisplay(platform_.ApplicationTitle()),
+                       MessageIcon::Warning, MessageButtons::Ok);
 }
 
 void TForm1::SetDefaultButton(QPushButton* button) {

@@ -8,10 +8,13 @@
 #include <QStatusBar>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/commandrun.h"
 #include "core/converter.h"
+#include "lang/languagetable.h"
 #include "lang/uitexts.h"
 
 namespace velmora {
@@ -24,17 +27,14 @@ class TInfoform;
 
 // The main window: format choice with samples, open, convert, drops, and the way to the other
 // windows. It owns the conversion pipeline (the three buffers and the settings of the run).
-class TForm1 : public QWidget, private ConversionObserver {
+class TForm1 : public QWidget, private ConversionObserver, private CommandLineFrontEnd {
  public:
   // The client area of the window as it opens, and the frame the outer sizes include.
   static constexpr int kClientWidth = 338;
   static constexpr int kClientHeight = 426;
   static constexpr int kFrameWidth = 8;
   static constexpr int kFrameHeight = 27;
-  static constexpr const char* kOpenFilter =
-      "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
-      "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Sprachdateien (*.lng)|*.lng|"
-      "Alle Dateien (*.*)|*.*";
+  static constexpr std::string_view kOpenFilter = kDefaultOpenFilter;
   static constexpr const char* kSaveFilter =
       "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
       "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*";
@@ -42,10 +42,23 @@ class TForm1 : public QWidget, private ConversionObserver {
   explicit TForm1(Platform& platform);
   ~TForm1() override;
 
-  // Start-up of the window; the caller creates the other windows afterwards.
-  void FormCreate();
+  // The program's start-up up to the message loop: FormCreate, the other windows, then the
+  // remembered language. With arguments it converts (or shows the usage text) instead and
+  // returns the exit status; the window is then never shown and no language applied.
+  std::optional<int> Start(const std::vector<std::string>& args);
+
+  // Start-up of the window; the caller creates the other windows afterwards. With arguments
+  // it runs them as a command line and returns its exit status.
+  std::optional<int> FormCreate(const std::vector<std::string>& args = {});
   // The other windows, created once after the main window and living as long as it.
   void CreateSecondaryForms();
+  // Applies the language file the settings file named at FormCreate, once every window
+  // exists. A name that is no file is ignored without a word.
+  void ApplyRememberedLanguage();
+
+  // Applies a language file to the ui texts and the windows. A file that cannot be read
+  // changes nothing.
+  void ladespr(const std::string& path);
 
   // A requested outer size is taken only as a whole, and only when it is at least the size
   // the window opens with.
@@ -86,6 +99,7 @@ class TForm1 : public QWidget, private ConversionObserver {
   Converter conv;
   UiTexts uiTexts;
   std::array<std::string, 5> formatSamples;  // indexed by format code 1 to 4
+  std::string odFilter{kDefaultOpenFilter};  // a language file translates its descriptions
   int odFilterIndex = 1;
   int sdFilterIndex = 4;
 
@@ -134,6 +148,17 @@ class TForm1 : public QWidget, private ConversionObserver {
   void SetProgress(int position) override;
   void ReportMissingSamiBody() override;
 
+  // A command line run inside the window goes through the format buttons and the boxes.
+  Converter& Pipeline() override { return conv; }
+  void ShowUsage() override;
+  void DetectInputFormat() override { autoClick(); }
+  void ChooseOutputFormat(int32_t code) override;
+  void ReportFailure(std::string_view message) override;
+  void ReportWarning(std::string_view message) override;
+  bool ReportedMissingSamiBody() const override { return missingBody_; }
+
+  QWidget* LanguageWindowOf(LanguageWindow which);
+
   void BuildControls();
   void SetDefaultButton(QPushButton* button);
   void SetCaption(const QString& caption);
@@ -147,6 +172,8 @@ class TForm1 : public QWidget, private ConversionObserver {
   QPushButton* defaultButton_ = nullptr;
   bool busy_ = false;
   bool missingBody_ = false;  // the last read reported a SAMI input without body tag
+  // The first line of the settings file read at FormCreate, when there was one.
+  std::optional<std::string> rememberedLanguage_;
 };
 
 // The dropped files of a text/uri-list, in order, as file-system bytes; non-file URLs skipped.

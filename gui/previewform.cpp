@@ -1,13 +1,13 @@
 #include "gui/previewform.h"
 
 #include "core/text.h"
+#include "gui/languageapply.h"
 #include "gui/widgets.h"
 
 namespace velmora {
 
 Tpreviewform::Tpreviewform() {
   setObjectName(QStringLiteral("previewform"));
-  setWindowTitle(QStringLiteral("Vorschau der geöffneten Datei"));
   setFont(FormFont());
   setAttribute(Qt::WA_QuitOnClose, false);
   // Outer 274 × 192 with the frame of the original look; the client area is what we size.
@@ -17,6 +17,7 @@ Tpreviewform::Tpreviewform() {
   pre->setObjectName(QStringLiteral("pre"));
   pre->setFocusPolicy(Qt::ClickFocus);
   OnResize(this, [this](int w, int h) { pre->setGeometry(0, 0, w, h); });
+  ApplyDefaultTexts(this, LanguageWindow::Preview);
 }
 
 void Tpreviewform::Fill(const LineBuffer& lines, std::string_view caption) {

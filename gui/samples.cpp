@@ -108,11 +108,16 @@ constexpr std::string_view kSami =
 
 std::string_view FormatSample(int code) {
   switch (code) {
-    case 1: return kSubRip;
-    case 2: return kSubViewer;
-    case 3: return kMicroDvd;
-    case 4: return kSami;
-    default: return {};
+    case 1:
+      return kSubRip;
+    case 2:
+      return kSubViewer;
+    case 3:
+      return kMicroDvd;
+    case 4:
+      return kSami;
+    default:
+      return {};
   }
 }
 

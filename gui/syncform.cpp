@@ -3,6 +3,7 @@
 #include <array>
 #include <tuple>
 
+#include "gui/languageapply.h"
 #include "gui/platform/platform.h"
 #include "gui/widgets.h"
 
@@ -18,9 +19,10 @@ std::string EntryText(const QLineEdit* edit) {
 
 // One group of the two: how its times are written, and the first and second time, named as
 // given in `names` (group, hhmmss, seconds, first label, first edit, second label, second edit).
+// The group's title and the labels' captions come from the language table afterwards.
 std::tuple<QGroupBox*, QRadioButton*, QRadioButton*, QLabel*, QLineEdit*, QLabel*, QLineEdit*>
-TimeGroup(QWidget* parent, const std::array<const char*, 7>& names, const QString& title, int x) {
-  QGroupBox* g = Group(parent, names[0], title);
+TimeGroup(QWidget* parent, const std::array<const char*, 7>& names, int x) {
+  QGroupBox* g = Group(parent, names[0], QString());
   g->setGeometry(x, 8, 137, 117);
   QRadioButton* hms = Radio(g, names[1], QStringLiteral("hhmmss"), {8, 16, 69, 17});
   QRadioButton* sec = Radio(g, names[2], QStringLiteral("Sekunden"), {8, 32, 77, 17});
@@ -28,9 +30,9 @@ TimeGroup(QWidget* parent, const std::array<const char*, 7>& names, const QStrin
   return {g,
           hms,
           sec,
-          AutoSizeLabel(g, names[3], QStringLiteral("Erste Zeit:"), 8, 60),
+          AutoSizeLabel(g, names[3], QString(), 8, 60),
           Edit(g, names[4], QStringLiteral("0"), {68, 56, 61, 21}),
-          AutoSizeLabel(g, names[5], QStringLiteral("Zweite Zeit:"), 8, 88),
+          AutoSizeLabel(g, names[5], QString(), 8, 88),
           Edit(g, names[6], QStringLiteral("0"), {68, 84, 61, 21})};
 }
 
@@ -53,26 +55,25 @@ Tsync::Tsync(Platform& platform, const ConversionSettings& settings)
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
   std::tie(gb1, inhms, insec, Label1, int1, Label2, int2) =
-      TimeGroup(Panel1, {"gb1", "inhms", "insec", "Label1", "int1", "Label2", "int2"},
-                QStringLiteral("Quelle"), 8);
+      TimeGroup(Panel1, {"gb1", "inhms", "insec", "Label1", "int1", "Label2", "int2"}, 8);
   std::tie(gb2, ohms, osec, Label4, ot1, Label5, ot2) =
-      TimeGroup(Panel1, {"gb2", "ohms", "osec", "Label4", "ot1", "Label5", "ot2"},
-                QStringLiteral("Ziel"), 152);
+      TimeGroup(Panel1, {"gb2", "ohms", "osec", "Label4", "ot1", "Label5", "ot2"}, 152);
 
-  Label7 = AutoSizeLabel(Panel1, "Label7", QStringLiteral("Quell-Framerate:"), 12, 136);
+  Label7 = AutoSizeLabel(Panel1, "Label7", QString(), 12, 136);
   infps = AutoSizeLabel(Panel1, "infps", QStringLiteral("0 fps"), 92, 136);
-  Label8 = AutoSizeLabel(Panel1, "Label8", QStringLiteral("Ziel-Framerate:"), 156, 136);
+  Label8 = AutoSizeLabel(Panel1, "Label8", QString(), 156, 136);
   ofps = AutoSizeLabel(Panel1, "ofps", QStringLiteral("0 fps"), 228, 136);
-  Label9 = AutoSizeLabel(Panel1, "Label9", QStringLiteral("Offset:"), 12, 156);
+  Label9 = AutoSizeLabel(Panel1, "Label9", QString(), 12, 156);
   oset = AutoSizeLabel(Panel1, "oset", QStringLiteral("0 s"), 48, 156);
-  Label10 = AutoSizeLabel(Panel1, "Label10", QStringLiteral("Faktor:"), 156, 156);
+  Label10 = AutoSizeLabel(Panel1, "Label10", QString(), 156, 156);
   fkt = AutoSizeLabel(Panel1, "fkt", QStringLiteral("1"), 192, 156);
 
-  berbtn = Button(this, "berbtn", QStringLiteral("&Berechnen"), QString(), 4, 196);
-  okbtn = Button(this, "okbtn", QStringLiteral("&OK"), QString(), 144, 196);
-  clbtn = Button(this, "clbtn", QStringLiteral("&Abbrechen"), QString(), 224, 196);
+  berbtn = Button(this, "berbtn", QString(), QString(), 4, 196);
+  okbtn = Button(this, "okbtn", QString(), QString(), 144, 196);
+  clbtn = Button(this, "clbtn", QString(), QString(), 224, 196);
   // A focused button takes Enter itself; anywhere else Enter means OK. Escape rejects.
   for (QPushButton* b : {berbtn, okbtn, clbtn}) b->setAutoDefault(true);
+  ApplyDefaultTexts(this, LanguageWindow::Sync);
   okbtn->setDefault(true);
 
   const QList<QWidget*> chain = {inhms, insec, int1,   int2,  ohms, osec,

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
 #include <string>
-#include <string_view>
 
 namespace velmora {
 
-// The texts the window shows from code. A language file replaces each entry from its line.
+// The texts the window shows from code. A language file replaces each entry from its line
+// (the table in lang/languagetable.h, which also holds the defaults).
 struct UiTexts {
   std::string txtPreviewSaved;
   std::string txtPreviewOpened;
@@ -28,13 +27,5 @@ struct UiTexts {
   // Sets all fifteen entries to the German defaults.
   void AssignDefaults();
 };
-
-// Where each entry stands in a language file (0-based line index), in declared order.
-struct UiTextLine {
-  std::string UiTexts::*entry;
-  std::string_view name;
-  int line;
-};
-extern const std::array<UiTextLine, 15> kUiTextLines;
 
 }  // namespace velmora

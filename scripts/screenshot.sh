@@ -24,20 +24,41 @@ trap cleanup EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$here/build/gui/Tirelo" &
-app=$!
-main=$(xdotool search --sync --name 'Velmora von Kestrin' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$main")"
 # Places inside the main window's client area, from its control table.
 click_at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
 shot() { sleep 0.7; "$here/build/gui/grabscreen" "$out/$1.png"; echo "$out/$1.png"; }
 
-click_at 127 308   # over the header button: its hint shows in the status bar
-shot main
-click_at 127 171   # the info button
-xdotool click 1
-shot about
-xdotool key Escape
-click_at 127 308
-xdotool click 1    # the header editor
-shot header-editor
+# Each language in turn, remembered through a settings file in a configuration folder of our
+# own (one beside the program would take precedence, so none may be there).
+if [ -e "$here/build/gui/Tirelo.ini" ]; then
+  echo "build/gui/Tirelo.ini chooses a language; move it away first" >&2
+  exit 1
+fi
+config=$(mktemp -d)
+trap 'cleanup; rm -rf "$config"' EXIT
+mkdir -p "$config/velmora"
+
+for language in Deutsch English; do
+  printf '%s\r\n' "$here/build/gui/$language.lng" >"$config/velmora/Tirelo.ini"
+  XDG_CONFIG_HOME=$config "$here/build/gui/Tirelo" &
+  app=$!
+  main=$(xdotool search --sync --name '^Velmora' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+
+  click_at 127 308   # over the header button: its hint shows in the status bar
+  shot "main-$language"
+  click_at 127 171   # the info button
+  xdotool click 1
+  shot "about-$language"
+  xdotool key Escape
+  click_at 47 308
+  xdotool click 1    # the sync calculator
+  shot "sync-$language"
+  xdotool key Escape
+  click_at 127 308
+  xdotool click 1    # the header editor, last: it stays open over the main window
+  shot "header-editor-$language"
+  kill "$app"
+  wait "$app" 2>/dev/null || true
+  app=""
+done

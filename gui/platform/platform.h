@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/failure.h"
+#include "lang/rememberedlanguage.h"
 
 class QDialog;
 
@@ -17,8 +18,9 @@ namespace velmora {
 struct FileDialogRequest {
   std::string filter;
   int filterIndex = 1;
-  std::string defaultExt;  // added to a typed name that has no extension
-  std::string fileName;    // preset name; empty for none
+  std::string defaultExt;   // added to a typed name that has no extension
+  std::string fileName;     // preset name; empty for none
+  std::string folder = {};  // where the dialog opens; empty for where the last one was left
 };
 
 struct FileDialogResult {
@@ -65,6 +67,10 @@ class Platform {
   void SetApplicationTitle(std::string title) { title_ = std::move(title); }
   const std::string& ApplicationTitle() const { return title_; }
 
+  // Where the settings file that remembers the language is kept.
+  void SetSettingsFolders(RememberedLanguageFolders folders) { folders_ = std::move(folders); }
+  const RememberedLanguageFolders& SettingsFolders() const { return folders_; }
+
   // The current hint (of the control under the mouse). The hint handler runs when it changes.
   void SetHint(const std::string& hint);
   const std::string& Hint() const { return hint_; }
@@ -91,6 +97,7 @@ class Platform {
 
  private:
   std::string title_;
+  RememberedLanguageFolders folders_;
   std::string hint_;
   std::function<void()> onHint_;
 };
@@ -98,7 +105,8 @@ class Platform {
 // The long part of a hint: the text after the first "|", or the whole hint without one.
 std::string GetLongHint(std::string_view hint);
 
-// True when path names an existing entry that is not a folder.
+// True when path names an existing entry that is not a folder: what the overwrite question
+// asks about. A command line's source is checked otherwise (SourceExists in cli/).
 bool FileExists(const std::string& path);
 
 }  // namespace velmora

@@ -71,7 +71,11 @@ std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest&
 
 FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest& request, bool save) {
   auto dialog = MakeFileDialog(request, save, DialogParent());
-  if (!lastFolder_.isEmpty()) dialog->setDirectory(lastFolder_);
+  if (!request.folder.empty()) {
+    dialog->setDirectory(QFile::decodeName(request.folder.c_str()));
+  } else if (!lastFolder_.isEmpty()) {
+    dialog->setDirectory(lastFolder_);
+  }
   FileDialogResult result;
   result.filterIndex = request.filterIndex;
   const QStringList filters = dialog->nameFilters();
@@ -101,7 +105,8 @@ std::unique_ptr<QMessageBox> QtPlatform::MakeMessageBox(const std::string& text,
   box->setWindowTitle(FromUtf8(caption));
   // Messages such as "<BODY> Tag fehlt" must not be taken for markup.
   box->setTextFormat(Qt::PlainText);
-  box->setText(FromUtf8(text));
+  // Texts of several lines (the usage text) join them with CR LF; the box breaks at LF.
+  box->setText(FromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
   switch (icon) {
     case MessageIcon::Error:
       box->setIcon(QMessageBox::Critical);

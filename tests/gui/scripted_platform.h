@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/platform/platform.h"
+#include "tests/support.h"
 
 namespace velmora {
 
@@ -49,6 +50,14 @@ class ScriptedPlatform : public Platform {
   int pendingEventPasses = 0;
   // Runs once, while the next file dialog is open, as a user could act then.
   std::function<void()> whileDialogOpen;
+
+  // The settings file goes to folders of the test's own: the program's folder exists, the
+  // user's configuration folder not yet.
+  ScriptedPlatform() {
+    std::filesystem::create_directory(folders.Path("program"));
+    SetSettingsFolders({folders.Path("program"), folders.Path("config/velmora")});
+  }
+  TempDir folders;
 
   void ChooseFile(const std::string& name, int filterIndex) {
     dialogAnswers.push_back({true, name, filterIndex});

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/commandline.h"
+
+namespace velmora {
+
+class Converter;
+
+// Exit statuses of a command-line run, the same in both programs.
+enum CommandLineStatus : int {
+  kStatusOk = 0,             // converted, or only showed the usage text
+  kStatusFailed = 1,         // a conversion failed and was reported
+  kStatusSourceMissing = 2,  // the source file does not exist
+};
+
+// What differs between the console and the window while they run one command line: where the
+// usage text and the reports go, and how the formats get chosen (the window goes through its
+// format buttons, so their other effects happen as well).
+class CommandLineFrontEnd {
+ public:
+  virtual ~CommandLineFrontEnd() = default;
+
+  virtual Converter& Pipeline() = 0;
+  virtual void ShowUsage() = 0;
+  // Format detection over the loaded input; sets the input format when it recognises one.
+  virtual void DetectInputFormat() = 0;
+  // The output format of a valid key, with the header rule of that format.
+  virtual void ChooseOutputFormat(int32_t code) = 0;
+  // A message without its full stop; the front end adds it as every report does.
+  virtual void ReportFailure(std::string_view message) = 0;
+  // Something the user should know although the run goes on (or went through).
+  virtual void ReportWarning(std::string_view message) = 0;
+  // Whether the reader reported a SAMI input without body tag in this run.
+  virtual bool ReportedMissingSamiBody() const = 0;
+};
+
+// One run of a command line: usage text, source check, load, detection, output format,
+// numbers, read, write. Returns the exit status.
+int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd);
+
+// Whether a command line's source is there at all. A folder counts: loading it then fails with
+// the reason, which tells the user more than "does not exist". The window's overwrite question
+// asks something else (FileExists in the platform layer).
+bool SourceExists(std::string_view path);
+
+}  // namespace velmora

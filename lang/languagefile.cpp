@@ -1,0 +1,101 @@
+#include "lang/languagefile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/failure.h"
+#include "core/fileload.h"
+#include "core/text.h"
+
+namespace velmora {
+
+namespace {
+
+// Closes the descriptor on every way out.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+size_t CountLineEnds(std::string_view bytes) {
+  size_t ends = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
+      ++ends;
+    }
+  }
+  return ends;
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size() && lines.size() < maxLines) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    lines.emplace_back(bytes.substr(start, end - start));
+    const bool crLf = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
+    start = end + (crLf ? 2 : 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines) {
+  ReadOnlyFile file(path);
+  if (file.Fd() < 0) throw Failure(CannotOpenMessage(path));
+  std::string bytes;
+  size_t counted = 0;  // bytes whose line ends have been counted
+  size_t ends = 0;
+  char chunk[16384];
+  // One line end more than needed is enough: what follows the last wanted line is ignored.
+  while (bytes.size() < kMaxSmallFileBytes && ends < maxLines) {
+    const size_t room = std::min(sizeof chunk, kMaxSmallFileBytes - bytes.size());
+    const ssize_t got = ::read(file.Fd(), chunk, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw Failure(CannotOpenMessage(path));  // a folder, an I/O error
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<size_t>(got));
+    // A CR at the end of what has arrived may be the first half of a CR LF: count it later.
+    const size_t upTo = bytes.back() == '\r' ? bytes.size() - 1 : bytes.size();
+    ends += CountLineEnds(std::string_view(bytes).substr(counted, upTo - counted));
+    counted = upTo;
+  }
+  std::string_view text = bytes;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return SplitLines(text, maxLines);
+}
+
+LanguageFile LanguageFile::Load(const std::string& path) {
+  std::vector<std::string> lines = ReadFirstLines(path, kLineCount);
+  // The encoding is the whole file's, not each line's: a Windows-1252 line that happens to be
+  // valid UTF-8 must not come out in another encoding than its neighbours.
+  std::string joined;
+  for (const std::string& line : lines) {
+    joined += line;
+    joined += '\n';
+  }
+  if (IsValidUtf8(joined)) return LanguageFile(std::move(lines));
+  const std::string decoded = ToUtf8ForDisplay(joined);
+  lines.clear();
+  for (size_t start = 0, end; (end = decoded.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(decoded.substr(start, end - start));
+  }
+  return LanguageFile(std::move(lines));
+}
+
+}  // namespace velmora

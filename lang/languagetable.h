@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lang/languagefile.h"
+#include "lang/uitexts.h"
+
+namespace velmora {
+
+// The windows whose texts a language file replaces.
+enum class LanguageWindow { Main, Sync, Preview, HeaderEditor };
+
+// Which text of a target a line replaces.
+enum class LanguageSlot {
+  UiText,            // an entry of the ui text table
+  Caption,           // a control's caption or a group box's title
+  Hint,              // a control's hint (status bar)
+  WindowTitle,       // the caption of the window itself
+  ApplicationTitle,  // the task-bar name and the caption of error reports
+  OpenFilter,        // the filter list of the open dialog
+};
+
+// One target of a language file: which line sets what, and its built-in German text. The
+// windows take their relabelable captions and hints from here, so each default exists once.
+struct LanguageTarget {
+  int line;  // index of the language-file line
+  LanguageSlot slot;
+  LanguageWindow window = LanguageWindow::Main;
+  std::string_view object = {};  // object name of the control; empty for the window itself
+  std::string_view defaultText = {};
+  std::string UiTexts::*uiText = nullptr;  // for LanguageSlot::UiText
+  std::string_view uiTextName = {};
+};
+
+// Every target, in the order a language file is applied: a later target may show what an
+// earlier one set (the window caption shows the title), so the order matters.
+std::span<const LanguageTarget> LanguageTargets();
+
+// The line of the usage text marks its line breaks with "|".
+inline constexpr int kUsageLine = 5;
+
+// The text a language file gives a target: its line, with the usage text's marks made CR LF.
+std::string LanguageText(const LanguageTarget& target, const LanguageFile& file);
+
+// The built-in text of a control's caption or hint, or of a window's title (empty object).
+// Only for targets in the table: anything else is a mistake in the caller.
+std::string_view DefaultText(LanguageWindow window, std::string_view object, LanguageSlot slot);
+
+// The built-in filter list of the open dialog: seven entries, the language files sixth.
+inline constexpr std::string_view kDefaultOpenFilter =
+    "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
+    "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Sprachdateien (*.lng)|*.lng|"
+    "Alle Dateien (*.*)|*.*";
+// Its entry of the language files.
+inline constexpr int kLanguageFilterIndex = 6;
+
+}  // namespace velmora
