@@ -294,15 +294,19 @@ void TForm1::Button1Click() {
   FileDialogResult chosen = platform_.OpenDialog({kOpenFilter, odFilterIndex, "srt", ""});
   if (!chosen.accepted) return;
   odFilterIndex = chosen.filterIndex;
+  OpenFile(chosen.fileName);
+}
+
+void TForm1::OpenFile(const std::string& path) {
   pb->setValue(0);
   platform_.Guarded([&] {
-    conv.LoadInput(chosen.fileName);
+    conv.LoadInput(path);
     if (previewform) {
       previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
       previewform->show();
       previewform->raise();
     }
-    SetCaption(Display(FileNameWithoutFolder(chosen.fileName)) + QStringLiteral(" - ") +
+    SetCaption(Display(FileNameWithoutFolder(path)) + QStringLiteral(" - ") +
                Display(uiTexts.txtTitle));
     Button1->setEnabled(true);
     SetDefaultButton(Button1);
@@ -448,8 +452,8 @@ void TForm1::schreibdatei(const std::string& target) {
   if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
   // After the save, like the console: the file is written all the same.
   if (!noCues.empty()) {
-    platform_.MessageBox(noCues, ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Warning,
-                         MessageButtons::Ok);
+    platform_.MessageBox(noCues, ToUtf8ForDisplay(platform_.ApplicationTitle()),
+                         MessageIcon::Warning, MessageButtons::Ok);
   }
 }
 

@@ -73,8 +73,9 @@ export HOME="$run" XDG_CONFIG_HOME="$run/config" XDG_RUNTIME_DIR="$run/runtime"
 "$build/cli/TireloCmd" dialogue.srt sa built.smi 1.5
 cmp packaged.smi built.smi || fail "the installed TireloCmd converts differently from the build's"
 
-# Tirelo runs until it is stopped: after three seconds timeout ends it with status 124.
+# Tirelo, started as its desktop entry starts it, runs until it is stopped: after three seconds
+# timeout ends it with status 124.
 status=0
-QT_QPA_PLATFORM=offscreen timeout 3 "$usr/bin/Tirelo" || status=$?
+QT_QPA_PLATFORM=offscreen timeout 3 "$usr/bin/Tirelo" --open "$run/dialogue.srt" || status=$?
 [ "$status" = 124 ] || fail "the installed Tirelo ended by itself with status $status"
 echo "package-test: $(basename "$deb") is fine"
