@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
