@@ -3,6 +3,7 @@
 #include <QStyleFactory>
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/filesave.h"
 #include "gui/icons.h"
 #include "gui/mainform.h"
+#include "gui/openswitch.h"
 #include "gui/platform/qtplatform.h"
 #include "gui/widgets.h"
 #include "lang/rememberedlanguage.h"
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
   // The window's geometry is fixed in pixels; one style everywhere keeps every caption in it.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
   app.setWindowIcon(velmora::ProgramIcon());
+  // Ties the windows to velmora.desktop, whose icon and name a Wayland desktop then shows.
+  QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
 
   velmora::QtPlatform platform;
   // Until the window names itself, errors are captioned with the program's own name.
@@ -33,7 +37,9 @@ int main(int argc, char** argv) {
   app.installEventFilter(&hints);
 
   // QApplication took its own options (-platform, -style, ...) out of argv.
-  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The desktop entry's switch; what remains is the conversion command line.
+  const std::optional<std::string> openFile = velmora::TakeOpenSwitch(args);
 
   velmora::TForm1 form(platform);
   // A command line converts during start-up and ends the program before the window shows.
@@ -43,5 +49,10 @@ int main(int argc, char** argv) {
                            QSize(velmora::TForm1::kClientWidth + velmora::TForm1::kFrameWidth,
                                  velmora::TForm1::kClientHeight + velmora::TForm1::kFrameHeight));
   form.show();
+  if (openFile && !openFile->empty()) {
+    // Once the window is on screen, so that an error box has it to stand on.
+    QMetaObject::invokeMethod(
+        &form, [&] { form.OpenFile(*openFile); }, Qt::QueuedConnection);
+  }
   return app.exec();
 }

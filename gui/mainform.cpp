@@ -349,15 +349,19 @@ void TForm1::Button1Click() {
   FileDialogResult chosen = platform_.OpenDialog({odFilter, odFilterIndex, "srt", ""});
   if (!chosen.accepted) return;
   odFilterIndex = chosen.filterIndex;
+  OpenFile(chosen.fileName);
+}
+
+void TForm1::OpenFile(const std::string& path) {
   pb->setValue(0);
   platform_.Guarded([&] {
-    conv.LoadInput(chosen.fileName);
+    conv.LoadInput(path);
     if (previewform) {
       previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
       previewform->show();
       previewform->raise();
     }
-    SetCaption(Display(FileNameWithoutFolder(chosen.fileName)) + QStringLiteral(" - ") +
+    SetCaption(Display(FileNameWithoutFolder(path)) + QStringLiteral(" - ") +
                Display(uiTexts.txtTitle));
     Button1->setEnabled(true);
     SetDefaultButton(Button1);

@@ -74,6 +74,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   void md2Click();
   void sa2Click();
   void Button1Click();  // open
+  // What the open button does with the chosen file; also `Tirelo --open FILE`.
+  void OpenFile(const std::string& path);
   void Button2Click();  // convert
   void autoClick();
   void LMDFMDrop1FMDragDrop(const std::vector<std::string>& files);

@@ -172,9 +172,11 @@ ModalResult QtPlatform::ShowModal(QDialog& form) {
 
 void QtPlatform::OpenWithDesktop(const std::string& fileOrAddress) {
   const QString target = FromUtf8(fileOrAddress);
-  // Addresses go as they are; anything else is a path of this file system.
-  const bool address = target.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
-                       target.contains(QLatin1String("://"));
+  // Addresses go as they are; anything else is a path of this file system, and an absolute
+  // path always is (a folder may well be named "http:").
+  const bool address = !target.startsWith(QLatin1Char('/')) &&
+                       (target.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+                        target.contains(QLatin1String("://")));
   QUrl url = address ? QUrl(target) : QUrl::fromLocalFile(QFile::decodeName(fileOrAddress.c_str()));
   QDesktopServices::openUrl(url);
 }
