@@ -7,9 +7,10 @@ build=${1:-"$here/build"}
 shift || true
 
 # Qt 6 Widgets (with its SVG module for the program icon) builds Tirelo; without it only the
-# console program and the core tests build.
+# console program and the core tests build. Qt's translations put its own dialogs in the
+# desktop's language.
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
-  fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev)
+  qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

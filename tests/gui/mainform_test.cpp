@@ -9,11 +9,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QUrl>
 #include <memory>
 
@@ -24,6 +26,7 @@
 #include "gui/platform/qtplatform.h"
 #include "gui/previewform.h"
 #include "gui/samples.h"
+#include "gui/startup.h"
 #include "gui/widgets.h"
 #include "tests/gui/scripted_platform.h"
 #include "tests/gui/window_test.h"
@@ -780,6 +783,20 @@ TEST(QtPlatformPieces, QuestionAnswersYesToEnterAndNoToEscape) {
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(box->Answer(), answer);
   }
+}
+
+TEST(QtPlatformPieces, QtsOwnButtonsSpeakTheDesktopsLanguage) {
+  QTranslator german;
+  ASSERT_TRUE(LoadQtTranslations(german, QLocale(QLocale::German, QLocale::Germany)))
+      << "Qt's translations are missing (qt6-translations-l10n)";
+  QCoreApplication::installTranslator(&german);
+  auto question = QtPlatform::MakeMessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
+                                             MessageButtons::YesNo, nullptr);
+  auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "", ""}, true, nullptr);
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_EQ(Str(question->buttonBox->button(QDialogButtonBox::Yes)->text()), "&Ja");
+  EXPECT_EQ(Str(question->buttonBox->button(QDialogButtonBox::No)->text()), "&Nein");
+  EXPECT_EQ(Str(dialog->labelText(QFileDialog::Reject)), "Abbrechen");
 }
 
 TEST(QtPlatformPieces, MessageBoxNeverOutgrowsTheScreen) {
