@@ -33,6 +33,9 @@ int64_t FindTextFrom(std::string_view s, std::string_view pattern, int64_t from)
 // Text for display: valid UTF-8 stays as it is, anything else is read as Windows-1252.
 std::string ToUtf8ForDisplay(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
+// The way back for text the user typed (valid UTF-8): every character Windows-1252 cannot
+// hold becomes "?".
+std::string Utf8ToWindows1252(std::string_view utf8);
 
 // A piece of input quoted in a message (a time field, a file name): decoded for display,
 // control characters escaped ("\x1B", "\n") and cut to at most kMaxQuoted characters ending

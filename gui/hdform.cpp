@@ -4,12 +4,14 @@
 #include <QShowEvent>
 #include <QTextDocument>
 
+#include "core/text.h"
 #include "gui/languageapply.h"
 #include "gui/widgets.h"
 
 namespace velmora {
 
-Thdform::Thdform(std::string& outputHeader) : outputHeader_(outputHeader) {
+Thdform::Thdform(std::string& outputHeader, std::function<bool()> textIsUtf8)
+    : outputHeader_(outputHeader), textIsUtf8_(std::move(textIsUtf8)) {
   setObjectName(QStringLiteral("hdform"));
   setFont(FormFont());
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -31,9 +33,21 @@ void Thdform::FormClose() {
   // toRawText keeps what toPlainText would turn into blanks (no-break spaces).
   if (hd->document()->toRawText() == shownText_) {
     outputHeader_ = shownBytes_;
-  } else {
-    outputHeader_ = HeaderFromMemo(*hd);
+    return;
   }
+  typedUtf8_ = HeaderFromMemo(*hd);
+  typed_ = true;
+  StoreTyped();
+}
+
+void Thdform::FollowTextEncoding() {
+  // A header set since (by the output format buttons) is no longer the typed one.
+  if (typed_ && outputHeader_ == typedStored_) StoreTyped();
+}
+
+void Thdform::StoreTyped() {
+  outputHeader_ = textIsUtf8_() ? typedUtf8_ : Utf8ToWindows1252(typedUtf8_);
+  typedStored_ = outputHeader_;
 }
 
 void Thdform::showEvent(QShowEvent* event) {

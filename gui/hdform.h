@@ -2,18 +2,25 @@
 
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 namespace velmora {
 
 // The header editor: works on a copy of the output header, taken when it appears and handed
-// back when it is closed, whatever changed meanwhile.
+// back when it is closed, whatever changed meanwhile. A header typed here is written in the
+// encoding of the subtitle text it goes with, so that one output file never mixes two.
 class Thdform : public QWidget {
  public:
-  explicit Thdform(std::string& outputHeader);
+  // textIsUtf8 tells whether the loaded subtitle text is UTF-8 (true while none is loaded);
+  // otherwise it is Windows-1252.
+  Thdform(std::string& outputHeader, std::function<bool()> textIsUtf8);
 
   void FormShow();
   void FormClose();
+  // Another subtitle file was loaded: a typed header that is still the output header takes
+  // on the new file's encoding.
+  void FollowTextEncoding();
 
   QPlainTextEdit* hd;
 
@@ -22,11 +29,18 @@ class Thdform : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void StoreTyped();
+
   std::string& outputHeader_;
   // The header as it was shown, so that an untouched header goes back byte for byte even
   // when it is not UTF-8.
   std::string shownBytes_;
   QString shownText_;
+  std::function<bool()> textIsUtf8_;
+  // The header last typed, as UTF-8, and the bytes it was stored as.
+  std::string typedUtf8_;
+  std::string typedStored_;
+  bool typed_ = false;
 };
 
 // The memo's text as header bytes: line breaks become CR LF.

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <algorithm>
 #include <csignal>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "gui/mainform.h"
 #include "gui/openswitch.h"
 #include "gui/platform/qtplatform.h"
+#include "gui/startup.h"
 #include "gui/widgets.h"
 #include "lang/rememberedlanguage.h"
 
@@ -20,7 +23,13 @@ int main(int argc, char** argv) {
   velmora::InstallSaveSignalHandlers();
   // A save into a FIFO whose reader went away must fail with a message, not end the window.
   ::signal(SIGPIPE, SIG_IGN);
+  // Without a display Qt would abort; the program says what to do instead.
+  std::optional<velmora::NoDesktopReport> noDesktop(std::in_place);
   QApplication app(argc, argv);
+  noDesktop.reset();
+  // Qt's own dialogs (file dialogs, Yes and No) speak the desktop's language.
+  QTranslator qtTexts;
+  if (velmora::LoadQtTranslations(qtTexts, QLocale::system())) app.installTranslator(&qtTexts);
   // The window's geometry is fixed in pixels; one style everywhere keeps every caption in it.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
   app.setWindowIcon(velmora::ProgramIcon());

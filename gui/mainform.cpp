@@ -15,6 +15,7 @@
 #include "core/formats/sami.h"
 #include "core/formats/subviewer.h"
 #include "core/numbers.h"
+#include "core/text.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
 #include "gui/languageapply.h"
@@ -178,6 +179,8 @@ void TForm1::BuildControls() {
       outp, sr2, sv2, md2, sa2, frmbtn,  hbtn,    offbtn,  Button1, syncbtn,  fbtn};
   for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 
+  KeyboardRadioGroup({sr1, sv1, md1, sa1});
+  KeyboardRadioGroup({sr2, sv2, md2, sa2});
   OnSelected(sr1, this, &TForm1::sr1Click);
   OnSelected(sv1, this, &TForm1::sv1Click);
   OnSelected(md1, this, &TForm1::md1Click);
@@ -198,6 +201,8 @@ void TForm1::BuildControls() {
   OnClick(offbtn, this, &TForm1::offbtnClick);
   OnClick(syncbtn, this, &TForm1::syncbtnClick);
   OnClick(fbtn, this, &TForm1::fbtnClick);
+
+  OrderAccelerators();
 
   // Enter presses the default button wherever the focus is, a focused button presses itself.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -232,7 +237,7 @@ std::optional<int> TForm1::FormCreate(const std::vector<std::string>& args) {
 void TForm1::CreateSecondaryForms() {
   sync = new Tsync(platform_, conv.settings);
   previewform = new Tpreviewform();
-  hdform = new Thdform(conv.settings.outputHeader);
+  hdform = new Thdform(conv.settings.outputHeader, [this] { return inputIsUtf8_; });
   Infoform = new TInfoform(platform_);
 }
 
@@ -241,6 +246,14 @@ void TForm1::ApplyRememberedLanguage() {
   if (rememberedLanguage_ && FileExists(*rememberedLanguage_)) {
     platform_.Guarded([&] { ladespr(*rememberedLanguage_); });
   }
+}
+
+void TForm1::OrderAccelerators() {
+  // Row by row, the input half first, as the eye reads the window: so "K" reaches the header
+  // button before the convert button, and "S" the input format before the output format.
+  velmora::OrderAccelerators({sr1,      sv1,     md1,     sa1,    Button2, Button5, autoBtn,
+                              infrmbtn, Button3, Button4, sr2,    sv2,     md2,     sa2,
+                              syncbtn,  hbtn,    fbtn,    frmbtn, Button1, offbtn});
 }
 
 void TForm1::ladespr(const std::string& path) {
@@ -265,6 +278,7 @@ void TForm1::ladespr(const std::string& path) {
         break;
     }
   }
+  OrderAccelerators();
 }
 
 QWidget* TForm1::LanguageWindowOf(LanguageWindow which) {
@@ -355,7 +369,7 @@ void TForm1::Button1Click() {
 void TForm1::OpenFile(const std::string& path) {
   pb->setValue(0);
   platform_.Guarded([&] {
-    conv.LoadInput(path);
+    LoadInput(path);
     if (previewform) {
       previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
       previewform->show();
@@ -373,9 +387,8 @@ void TForm1::OpenFile(const std::string& path) {
 void TForm1::Button2Click() {
   if (busy_) return;
   BusyScope busy(busy_);
-  FileDialogResult chosen = platform_.SaveDialog({kSaveFilter, sdFilterIndex, "smi", ""});
+  FileDialogResult chosen = AskTarget();
   if (!chosen.accepted) return;
-  sdFilterIndex = chosen.filterIndex;
   if (FileExists(chosen.fileName) &&
       platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtOverwrite),
                            ToUtf8ForDisplay(uiTexts.txtAttention), MessageIcon::Warning,
@@ -390,6 +403,15 @@ void TForm1::Button2Click() {
   });
 }
 
+FileDialogResult TForm1::AskTarget() {
+  FileDialogResult chosen = platform_.SaveDialog({kSaveFilter, sdFilterIndex, "", ""});
+  if (chosen.accepted) {
+    sdFilterIndex = chosen.filterIndex;
+    chosen.fileName = WithFilterExtension(chosen.fileName, kSaveFilter, chosen.filterIndex);
+  }
+  return chosen;
+}
+
 void TForm1::autoClick() {
   std::optional<int32_t> code = DetectFormat(conv.indata);
   if (!code) return;
@@ -402,13 +424,12 @@ void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
   BusyScope busy(busy_);
   platform_.Guarded([&] {
     for (const std::string& file : files) {
-      conv.LoadInput(file);
+      LoadInput(file);
       autoBtn->setEnabled(true);
       autoClick();
       LiesDatei();
-      FileDialogResult chosen = platform_.SaveDialog({kSaveFilter, sdFilterIndex, "smi", ""});
+      FileDialogResult chosen = AskTarget();
       if (!chosen.accepted) continue;
-      sdFilterIndex = chosen.filterIndex;
       // Drops always ask in German: the question is not part of the language files.
       if (FileExists(chosen.fileName) &&
           platform_.MessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
@@ -509,6 +530,15 @@ void TForm1::AskNumber(double& setting, int decimals, const std::string& caption
       return;
     }
   }
+}
+
+void TForm1::LoadInput(const std::string& path) {
+  conv.LoadInput(path);
+  inputIsUtf8_ = true;
+  for (size_t i = 0; i < conv.indata.Count() && inputIsUtf8_; ++i) {
+    inputIsUtf8_ = IsValidUtf8(conv.indata.Get(i));
+  }
+  if (hdform) hdform->FollowTextEncoding();
 }
 
 void TForm1::LiesDatei() {

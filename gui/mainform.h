@@ -20,6 +20,7 @@
 namespace velmora {
 
 class Platform;
+struct FileDialogResult;
 class Tsync;
 class Tpreviewform;
 class Thdform;
@@ -90,6 +91,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   void offbtnClick();
   void fbtnClick();
 
+  // Loads a subtitle file into indata and notes its encoding for the header editor.
+  void LoadInput(const std::string& path);
   // Reader and writer of the pipeline; the writer also fills the preview window.
   void LiesDatei();
   void schreibdatei(const std::string& target);
@@ -162,6 +165,9 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QWidget* LanguageWindowOf(LanguageWindow which);
 
   void BuildControls();
+  void OrderAccelerators();
+  // The save dialog of Convert and drops; the name it gives has the chosen filter's extension.
+  FileDialogResult AskTarget();
   void SetDefaultButton(QPushButton* button);
   void SetCaption(const QString& caption);
   // The timing prompts: asks until the box holds a number (above 0 when `positive`) and
@@ -173,7 +179,9 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   Platform& platform_;
   QPushButton* defaultButton_ = nullptr;
   bool busy_ = false;
-  bool missingBody_ = false;  // the last read reported a SAMI input without body tag
+  bool missingBody_ = false;
+  // Whether the loaded subtitle text is valid UTF-8 (else Windows-1252); true before any.
+  bool inputIsUtf8_ = true;  // the last read reported a SAMI input without body tag
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
 };

@@ -10,6 +10,9 @@ Tpreviewform::Tpreviewform() {
   setObjectName(QStringLiteral("previewform"));
   setFont(FormFont());
   setAttribute(Qt::WA_QuitOnClose, false);
+  // Open shows it beside the main window, whose keyboard focus stays where the user works:
+  // Enter there converts next.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   // Outer 274 × 192 with the frame of the original look; the client area is what we size.
   resize(266, 165);
   move(23, 227);

@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -34,6 +36,64 @@ class ResizeHook : public QObject {
 
  private:
   std::function<void(int, int)> layout_;
+};
+
+class RadioGroupKeys : public QObject {
+ public:
+  explicit RadioGroupKeys(const QList<QRadioButton*>& buttons)
+      : QObject(buttons.front()->parent()), buttons_(buttons) {
+    for (QRadioButton* b : buttons_) {
+      b->installEventFilter(this);
+      connect(b, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) FollowSelection();
+      });
+    }
+    FollowSelection();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* button = static_cast<QRadioButton*>(watched);
+    if (event->type() == QEvent::Shortcut) {
+      // Qt only moves the focus to a control whose letter is shared; a radio button is
+      // chosen by its letter, so it is selected as well.
+      button->setFocus(Qt::ShortcutFocusReason);
+      button->setChecked(true);
+      return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    int step = 0;
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) step = -1;
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) step = 1;
+    if (step == 0) return false;
+    Move(button, step);
+    return true;
+  }
+
+ private:
+  // Round the group from the focused button, past disabled ones, as the desktop's own
+  // radio groups do.
+  void Move(QRadioButton* from, int step) {
+    const qsizetype n = buttons_.size();
+    qsizetype at = buttons_.indexOf(from);
+    for (qsizetype tried = 1; tried < n; ++tried) {
+      QRadioButton* next = buttons_[((at + step * tried) % n + n) % n];
+      if (!next->isEnabled()) continue;
+      next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+      next->setChecked(true);
+      return;
+    }
+  }
+
+  // Tab reaches the group at its selected button, however the selection was made.
+  void FollowSelection() {
+    for (QRadioButton* b : buttons_) {
+      b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  }
+
+  QList<QRadioButton*> buttons_;
 };
 
 // A control as the forms name it: the caption (if any) comes before the parent.
@@ -141,6 +201,18 @@ QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, Q
   auto* r = Named<QRadioButton>(parent, name, caption);
   r->setGeometry(place);
   return r;
+}
+
+void KeyboardRadioGroup(const QList<QRadioButton*>& buttons) {
+  if (!buttons.isEmpty()) new RadioGroupKeys(buttons);
+}
+
+void OrderAccelerators(const QList<QAbstractButton*>& buttons) {
+  for (QAbstractButton* b : buttons) {
+    const QString caption = b->text();
+    b->setText(QString());
+    b->setText(caption);
+  }
 }
 
 QGroupBox* Group(QWidget* parent, const char* name, const QString& title) {

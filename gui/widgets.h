@@ -60,6 +60,15 @@ void CentreOver(QWidget* window, QSize outer, const QWidget* owner);
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                     int x, int y);
 QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, QRect place);
+// Makes radio buttons, given top to bottom, one group as keyboard users know it: only the
+// selected button is a tab stop, the arrow keys move the selection round the group, and an
+// accelerator selects its button even when other controls share the letter (repeated presses
+// still move on to those).
+void KeyboardRadioGroup(const QList<QRadioButton*>& buttons);
+// Repeated presses of a letter that several controls share reach them in the order their
+// captions were set; setting them again in the given order makes that the order, whatever
+// order a language file or the builder set them in.
+void OrderAccelerators(const QList<QAbstractButton*>& buttons);
 QGroupBox* Group(QWidget* parent, const char* name, const QString& title);
 QWidget* Panel(QWidget* parent, const char* name);
 // A label as wide and high as its caption.

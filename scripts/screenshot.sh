@@ -62,3 +62,34 @@ for language in Deutsch English; do
   wait "$app" 2>/dev/null || true
   app=""
 done
+
+# On a German desktop Qt's own dialogs speak German ("Ja"/"Nein"), and a message longer than
+# the screen scrolls inside a box that stays on it: a language file whose missing-body text
+# runs for pages, shown by converting a SAMI file without a body onto an existing file.
+work=$(mktemp -d)
+trap 'cleanup; rm -rf "$config" "$work"' EXIT
+awk 'NR == 4 { for (i = 0; i < 400; i++) printf "Keine SAMI Datei: <BODY> Tag fehlt! "; printf "\r\n"; next }
+     { print }' "$here/build/gui/Deutsch.lng" >"$work/Lang.lng"
+printf '<SAMI>\r\n<P>kein Body\r\n</SAMI>\r\n' >"$work/nobody.smi"
+printf 'alt\r\n' >"$work/taken.srt"
+printf '%s\r\n' "$work/Lang.lng" >"$config/velmora/Tirelo.ini"
+LANG=de_DE.UTF-8 LANGUAGE=de XDG_CONFIG_HOME=$config "$here/build/gui/Tirelo" &
+app=$!
+main=$(xdotool search --sync --name '^Velmora' | head -1)
+sleep 0.5
+xdotool windowfocus --sync "$main" key alt+d      # Datei öffnen
+shot "open-dialog-de"
+xdotool type --delay 20 "$work/nobody.smi"
+xdotool key Return
+sleep 1
+xdotool windowfocus --sync "$main" key Return      # Konvertieren, the default button now
+sleep 1
+xdotool type --delay 20 "$work/taken.srt"
+xdotool key Return
+shot "overwrite-question-de"
+xdotool key Return                                 # Ja: the conversion reports the missing body
+shot "long-message"
+xdotool key Return
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=""

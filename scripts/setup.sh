@@ -7,10 +7,12 @@ build=${1:-"$here/build"}
 shift || true
 
 # Qt 6 Widgets (with its SVG module for the program icon) builds Tirelo; without it only the
-# console program and the core tests build. chmcmd (fp-utils) compiles the help file and
-# rsvg-convert (librsvg2-bin) draws the icon's pictures for the desktop.
+# console program and the core tests build. Qt's translations put its own dialogs in the
+# desktop's language; chmcmd (fp-utils) compiles the help file and rsvg-convert
+# (librsvg2-bin) draws the icon's pictures for the desktop.
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
-  fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev fp-utils librsvg2-bin)
+  qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev
+  fp-utils librsvg2-bin)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

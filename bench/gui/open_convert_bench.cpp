@@ -7,67 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "core/numbers.h"
+#include "bench/gui/window_bench.h"
 #include "gui/mainform.h"
-#include "gui/platform/platform.h"
 
 namespace velmora {
 namespace {
-
-// Chooses the prepared file in every dialog and says yes to every question.
-class BenchPlatform : public Platform {
- public:
-  std::string openName, saveName;
-  FileDialogResult OpenDialog(const FileDialogRequest& r) override {
-    return {true, openName, r.filterIndex};
-  }
-  FileDialogResult SaveDialog(const FileDialogRequest& r) override {
-    return {true, saveName, r.filterIndex};
-  }
-  MessageAnswer MessageBox(const std::string&, const std::string&, MessageIcon,
-                           MessageButtons) override {
-    return MessageAnswer::Yes;
-  }
-  std::optional<std::string> InputBox(const std::string&, const std::string&,
-                                      const std::string&) override {
-    return std::nullopt;
-  }
-  ModalResult ShowModal(QDialog&) override { return ModalResult::Cancel; }
-  void OpenWithDesktop(const std::string&) override {}
-  void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
-};
-
-std::string Time(int64_t ms) {
-  std::string s;
-  AppendPadded(s, ms / 3600000, 2);
-  s += ':';
-  AppendPadded(s, ms / 60000 % 60, 2);
-  s += ':';
-  AppendPadded(s, ms / 1000 % 60, 2);
-  s += ',';
-  AppendPadded(s, ms % 1000, 3);
-  return s;
-}
-
-std::string WriteBigSubRip(const std::string& folder, int cues) {
-  const std::string path = folder + "/big.srt";
-  std::ofstream f(path, std::ios::binary);
-  for (int i = 1; i <= cues; ++i) {
-    int64_t start = int64_t(i) * 2000;
-    f << i << "\r\n" << Time(start) << " --> " << Time(start + 1500) << "\r\n"
-      << "Line " << i << " of the film, spoken<br>over two lines\r\n\r\n";
-  }
-  return path;
-}
 
 struct Fixture {
   Fixture() {
     char tmpl[] = "/tmp/velmora-bench-XXXXXX";
     folder = ::mkdtemp(tmpl);
-    platform.openName = WriteBigSubRip(folder, 100000);
+    platform.openName = folder + "/big.srt";
+    WriteSubRip(platform.openName, 100000);
     platform.saveName = folder + "/big.smi";
     form = new TForm1(platform);
     form->FormCreate();

@@ -24,6 +24,31 @@ std::string GetLongHint(std::string_view hint) {
   return std::string(bar == std::string_view::npos ? hint : hint.substr(bar + 1));
 }
 
+std::string FilterExtension(std::string_view filter, int filterIndex) {
+  // Entries are "description|pattern" pairs; the pattern is field 2 × index.
+  std::string_view field = filter;
+  for (int i = 1; i < 2 * filterIndex; ++i) {
+    const size_t bar = field.find('|');
+    if (bar == std::string_view::npos) return {};
+    field.remove_prefix(bar + 1);
+  }
+  field = field.substr(0, field.find('|'));
+  if (field.size() < 3 || field.substr(0, 2) != "*.") return {};
+  const std::string_view ext = field.substr(2);
+  if (ext.find_first_of("*?;. ") != std::string_view::npos) return {};
+  return std::string(ext);
+}
+
+std::string WithFilterExtension(const std::string& fileName, std::string_view filter,
+                                int filterIndex) {
+  const size_t slash = fileName.find_last_of('/');
+  const std::string_view last =
+      std::string_view(fileName).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string ext = FilterExtension(filter, filterIndex);
+  if (last.empty() || ext.empty() || last.find('.') != std::string_view::npos) return fileName;
+  return fileName + "." + ext;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -18,7 +18,9 @@ namespace velmora {
 struct FileDialogRequest {
   std::string filter;
   int filterIndex = 1;
-  std::string defaultExt;   // added to a typed name that has no extension
+  // Added to a typed name without extension in an open dialog; a save dialog adds the
+  // extension of the filter chosen in it instead (FilterExtension).
+  std::string defaultExt;
   std::string fileName;     // preset name; empty for none
   std::string folder = {};  // where the dialog opens; empty for where the last one was left
 };
@@ -104,6 +106,14 @@ class Platform {
 
 // The long part of a hint: the text after the first "|", or the whole hint without one.
 std::string GetLongHint(std::string_view hint);
+
+// The extension the filter entry at a 1-based index stands for: "srt" for "*.srt", nothing
+// for every file ("*.*", "*") or a list of patterns.
+std::string FilterExtension(std::string_view filter, int filterIndex);
+// A saved file's name: a name without a dot in its last part gets the extension of the filter
+// chosen, so that SubRip output typed as "film" becomes "film.srt".
+std::string WithFilterExtension(const std::string& fileName, std::string_view filter,
+                                int filterIndex);
 
 // True when path names an existing entry that is not a folder: what the overwrite question
 // asks about. A command line's source is checked otherwise (SourceExists in cli/).

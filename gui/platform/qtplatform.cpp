@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
 
+#include "gui/platform/messagedialog.h"
 #include "gui/widgets.h"
 
 namespace velmora {
@@ -64,7 +64,17 @@ std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest&
   if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
     dialog->selectNameFilter(filters[request.filterIndex - 1]);
   }
-  dialog->setDefaultSuffix(FromUtf8(request.defaultExt));
+  if (save) {
+    // A typed name gets the extension of the filter showing when it is confirmed.
+    auto follow = [dialog = dialog.get(), filter = request.filter, filters] {
+      const int index = int(filters.indexOf(dialog->selectedNameFilter())) + 1;
+      dialog->setDefaultSuffix(FromUtf8(FilterExtension(filter, index)));
+    };
+    follow();
+    QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(), follow);
+  } else {
+    dialog->setDefaultSuffix(FromUtf8(request.defaultExt));
+  }
   if (!request.fileName.empty()) dialog->selectFile(QFile::decodeName(request.fileName.c_str()));
   return dialog;
 }
@@ -97,46 +107,21 @@ FileDialogResult QtPlatform::SaveDialog(const FileDialogRequest& request) {
   return RunFileDialog(request, true);
 }
 
-std::unique_ptr<QMessageBox> QtPlatform::MakeMessageBox(const std::string& text,
-                                                        const std::string& caption,
-                                                        MessageIcon icon, MessageButtons buttons,
-                                                        QWidget* parent) {
-  auto box = std::make_unique<QMessageBox>(parent);
-  box->setWindowTitle(FromUtf8(caption));
-  // Messages such as "<BODY> Tag fehlt" must not be taken for markup.
-  box->setTextFormat(Qt::PlainText);
-  // Texts of several lines (the usage text) join them with CR LF; the box breaks at LF.
-  box->setText(FromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-  switch (icon) {
-    case MessageIcon::Error:
-      box->setIcon(QMessageBox::Critical);
-      break;
-    case MessageIcon::Warning:
-      box->setIcon(QMessageBox::Warning);
-      break;
-    case MessageIcon::Information:
-      box->setIcon(QMessageBox::Information);
-      break;
-    case MessageIcon::Question:
-      box->setIcon(QMessageBox::Question);
-      break;
-  }
-  if (buttons == MessageButtons::YesNo) {
-    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box->setDefaultButton(QMessageBox::Yes);
-    box->setEscapeButton(QMessageBox::No);
-  } else {
-    box->setStandardButtons(QMessageBox::Ok);
-  }
-  return box;
+std::unique_ptr<MessageDialog> QtPlatform::MakeMessageBox(const std::string& text,
+                                                          const std::string& caption,
+                                                          MessageIcon icon, MessageButtons buttons,
+                                                          QWidget* parent) {
+  // Texts of several lines (the usage text) join them with CR LF.
+  return std::make_unique<MessageDialog>(
+      FromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), FromUtf8(caption), icon,
+      buttons, parent);
 }
 
 MessageAnswer QtPlatform::MessageBox(const std::string& text, const std::string& caption,
                                      MessageIcon icon, MessageButtons buttons) {
   auto box = MakeMessageBox(text, caption, icon, buttons, DialogParent());
-  int answer = box->exec();
-  if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-  return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  box->exec();
+  return box->Answer();
 }
 
 std::unique_ptr<QInputDialog> QtPlatform::MakeInputBox(const std::string& caption,

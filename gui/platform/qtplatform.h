@@ -8,10 +8,11 @@
 
 class QFileDialog;
 class QInputDialog;
-class QMessageBox;
 class QWidget;
 
 namespace velmora {
+
+class MessageDialog;
 
 // Qt's dialogs and QDesktopServices behind the platform interface.
 class QtPlatform : public Platform {
@@ -32,9 +33,9 @@ class QtPlatform : public Platform {
   static QStringList NameFilters(const std::string& filter);
   static std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, bool save,
                                                      QWidget* parent);
-  static std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text,
-                                                     const std::string& caption, MessageIcon icon,
-                                                     MessageButtons buttons, QWidget* parent);
+  static std::unique_ptr<MessageDialog> MakeMessageBox(const std::string& text,
+                                                       const std::string& caption, MessageIcon icon,
+                                                       MessageButtons buttons, QWidget* parent);
   static std::unique_ptr<QInputDialog> MakeInputBox(const std::string& caption,
                                                     const std::string& prompt,
                                                     const std::string& text, QWidget* parent);

@@ -210,7 +210,7 @@ TEST(LineBuffer, LoadReadsPipesAndFifosToTheirEnd) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   std::thread piper([&] {
-    ::write(fds[1], "a\nb", 3);
+    EXPECT_EQ(::write(fds[1], "a\nb", 3), 3);
     ::close(fds[1]);
   });
   b.LoadFromFile("/proc/self/fd/" + std::to_string(fds[0]));
@@ -327,6 +327,26 @@ TEST(ToUtf8ForDisplay, KeepsUtf8AndDecodesWindows1252) {
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));
   EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
+}
+
+TEST(Utf8ToWindows1252, EncodesWhatFitsAndMarksTheRest) {
+  const struct {
+    const char* utf8;
+    const char* cp1252;
+  } cases[] = {
+      {"plain\r\n", "plain\r\n"},
+      {"Gr\u00FC\u00DFe \u00A0\u00FF",
+       "Gr\xFC\xDF"
+       "e \xA0\xFF"},
+      {"\u20AC \u2019 \u0178 \u017E", "\x80 \x92 \x9F \x9E"},
+      {"\u0081\u009D", "\x81\x9D"},  // the unassigned positions come back as they went
+      {"\u0101 \u4E2D \U0001F600 \u0080", "? ? ? ?"},  // one "?" per character
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.cp1252) << c.utf8;
+  // Every byte survives the way to the display and back.
+  std::string all;
+  for (int b = 0x80; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(Utf8ToWindows1252(ToUtf8ForDisplay(all)), all);
 }
 
 TEST(QuoteForMessage, EscapesControlsAndCutsLongText) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/settings.h"
@@ -132,6 +133,24 @@ TEST(TireloProgram, ConvertsAndEndsWithoutAWindow) {
   ASSERT_TRUE(WIFEXITED(rc));
   EXPECT_EQ(WEXITSTATUS(rc), 0);
   EXPECT_EQ(ReadFile(dir.Path("out.srt")).substr(0, 32), "1\r\n00:00:03,500 --> 00:00:05,000");
+}
+
+TEST(TireloProgram, WithoutADesktopPointsToTheConsoleProgram) {
+  TempDir dir;
+  const std::string cmd = "cd '" + dir.path +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 '" +
+                          VELMORA_TIRELO + "' >out.txt 2>err.txt";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+  const std::string err = ReadFile(dir.Path("err.txt"));
+  EXPECT_NE(err.find("needs a desktop session"), std::string::npos) << err;
+  const std::string example =
+      std::filesystem::canonical(VELMORA_TIRELOCMD).string() + " film.srt sa film.smi\n";
+  EXPECT_NE(err.find(example), std::string::npos) << err;
+  // Only the sentence and the example; Qt's own words about the display stay out.
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_EQ(ReadFile(dir.Path("out.txt")), "");
 }
 
 }  // namespace

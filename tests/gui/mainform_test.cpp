@@ -3,22 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
+#include <QTranslator>
 #include <QUrl>
 #include <memory>
 
 #include "core/converter.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
+#include "gui/platform/messagedialog.h"
 #include "gui/platform/qtplatform.h"
 #include "gui/previewform.h"
 #include "gui/samples.h"
+#include "gui/startup.h"
 #include "gui/widgets.h"
 #include "tests/gui/scripted_platform.h"
 #include "tests/gui/window_test.h"
@@ -285,8 +293,8 @@ TEST_F(WindowTest, ConvertWritesTheOutputAndMovesTheDefaultBack) {
   EXPECT_TRUE(asked.save);
   EXPECT_EQ(asked.request.filter, TForm1::kSaveFilter);
   EXPECT_EQ(asked.request.filterIndex, 4);
-  EXPECT_EQ(asked.request.defaultExt, "smi");
-  EXPECT_TRUE(platform.messages.empty());  // a new file needs no question
+  EXPECT_EQ(asked.request.defaultExt, "");  // the chosen filter's extension is added instead
+  EXPECT_TRUE(platform.messages.empty());   // a new file needs no question
   EXPECT_EQ(ReadFile(target), Expected(input, form->conv.settings));
   EXPECT_EQ(platform.pendingEventPasses, 1);
   ASSERT_FALSE(progress.isEmpty());
@@ -334,6 +342,51 @@ TEST_F(WindowTest, OverwriteQuestionDecidesWhetherConvertGoesOn) {
       EXPECT_EQ(form->DefaultButton(), form->Button2);
     }
   }
+}
+
+TEST_F(WindowTest, TypedNameGetsTheExtensionOfTheChosenFilter) {
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  Open(input);
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  platform.ChooseFile(dir.Path("film"), 1);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(ReadFile(dir.Path("film.srt")), Expected(input, form->conv.settings));
+
+  // The overwrite question is about the name with its extension.
+  Open(input);
+  platform.ChooseFile(dir.Path("film"), 1);
+  platform.messageAnswers.push_back(MessageAnswer::No);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
+
+  // Dropped files too; "Alle Dateien" adds nothing.
+  platform.ChooseFile(dir.Path("dropped"), 4);
+  platform.ChooseFile(dir.Path("plain"), 6);
+  form->LMDFMDrop1FMDragDrop({input, input});
+  EXPECT_TRUE(FileExists(dir.Path("dropped.smi")));
+  EXPECT_TRUE(FileExists(dir.Path("plain")));
+}
+
+TEST(SaveNames, NameWithoutExtensionGetsTheFiltersOne) {
+  const struct {
+    const char* typed;
+    int filterIndex;
+    const char* saved;
+  } cases[] = {
+      {"/d/film", 1, "/d/film.srt"},       {"/d/film", 2, "/d/film.sub"},
+      {"/d/film", 3, "/d/film.sub"},       {"/d/film", 4, "/d/film.smi"},
+      {"/d/film", 5, "/d/film.txt"},       {"/d/film", 6, "/d/film"},
+      {"/d/film.srt", 4, "/d/film.srt"},   {"/d/film.part1", 1, "/d/film.part1"},
+      {"/d.v2/film", 1, "/d.v2/film.srt"}, {"film", 4, "film.smi"},
+      {"/d/film", 9, "/d/film"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithFilterExtension(c.typed, TForm1::kSaveFilter, c.filterIndex), c.saved)
+        << c.typed << " " << c.filterIndex;
+  }
+  EXPECT_EQ(FilterExtension("A|*.srt;*.sub|B|*", 1), "");
+  EXPECT_EQ(FilterExtension("A|*.srt;*.sub|B|*", 2), "");
 }
 
 TEST_F(WindowTest, CancelledSaveDialogConvertsNothing) {
@@ -592,6 +645,63 @@ TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
             "e\r\n[AUTHOR]\xA0");
 }
 
+TEST_F(WindowTest, TypedHeaderTakesTheEncodingOfItsSubtitleText) {
+  const std::string& header = form->conv.settings.outputHeader;
+  auto type = [&](const char* text) {
+    form->hbtnClick();
+    form->hdform->hd->selectAll();
+    // Qt Test's typing knows only ASCII; a keyboard with umlauts sends text with its keys.
+    for (QChar ch : QString::fromUtf8(text)) {
+      QTest::sendKeyEvent(QTest::Press, form->hdform->hd, Qt::Key_unknown, QString(ch),
+                          Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, form->hdform->hd, Qt::Key_unknown, QString(ch),
+                          Qt::NoModifier);
+    }
+    form->hdform->close();
+  };
+  const std::string latinInput =
+      dir.Write("latin.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nS\xFC\xDF\r\n");
+  const std::string utf8Input =
+      dir.Write("utf8.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nS\u00FC\u00DF\r\n");
+  QTest::mouseClick(form->sv2, Qt::LeftButton);
+
+  // Nothing loaded yet: UTF-8. Loading a Windows-1252 file re-encodes the typed header.
+  type("[TITLE]Gr\u00FC\u00DFe \u20AC");
+  EXPECT_EQ(header, "[TITLE]Gr\u00FC\u00DFe \u20AC");
+  Open(latinInput);
+  EXPECT_EQ(header,
+            "[TITLE]Gr\xFC\xDF"
+            "e \x80");
+
+  // The saved file is Windows-1252 throughout.
+  platform.ChooseFile(dir.Path("out.sub"), 2);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  const std::string saved = ReadFile(dir.Path("out.sub"));
+  EXPECT_EQ(saved.rfind("[TITLE]Gr\xFC\xDF"
+                        "e \x80\r\n",
+                        0),
+            0u)
+      << saved;
+  EXPECT_NE(saved.find("S\xFC\xDF"), std::string::npos);
+  EXPECT_FALSE(IsValidUtf8(saved));
+
+  // Typed while Windows-1252 is loaded: what it cannot hold becomes "?"; a UTF-8 file
+  // brings the typed characters back.
+  type("[TITLE]\u0101\u00E4");
+  EXPECT_EQ(header, "[TITLE]?\xE4");
+  Open(utf8Input);
+  EXPECT_EQ(header, "[TITLE]\u0101\u00E4");
+
+  // A header the output buttons set since is left alone by the next file.
+  QTest::mouseClick(form->sa2, Qt::LeftButton);
+  Open(latinInput);
+  EXPECT_EQ(header, defaultSamiHeader);
+  // Shown and closed untouched, a header keeps its bytes whatever is loaded.
+  form->hbtnClick();
+  form->hdform->close();
+  EXPECT_EQ(header, defaultSamiHeader);
+}
+
 TEST_F(WindowTest, AboutBoxLinksAndClosing) {
   form->Button4Click();
   TInfoform* info = form->Infoform;
@@ -635,17 +745,94 @@ TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(dialog->selectedNameFilter(), "SAMI Dateien (*.smi)");
   EXPECT_EQ(dialog->defaultSuffix(), "smi");
+  // Choosing another filter in the dialog changes the extension a typed name gets.
+  auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  ASSERT_NE(types, nullptr);
+  const std::pair<Qt::Key, const char*> steps[] = {
+      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},   {Qt::Key_Down, "sub"},
+      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"}, {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
+  for (const auto& [key, suffix] : steps) {
+    QTest::keyClick(types, key);
+    EXPECT_EQ(Str(dialog->defaultSuffix()), suffix) << Str(types->currentText());
+  }
 }
 
 TEST(QtPlatformPieces, MessageTextIsNeverMarkup) {
   auto box = QtPlatform::MakeMessageBox("Keine SAMI Datei: <BODY> Tag fehlt!", "Fehler",
                                         MessageIcon::Error, MessageButtons::Ok, nullptr);
-  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(Str(box->textView->toPlainText()), "Keine SAMI Datei: <BODY> Tag fehlt!");
   EXPECT_EQ(box->windowTitle(), "Fehler");
-  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+  EXPECT_EQ(box->iconLabel->pixmap().toImage(),
+            box->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(size).toImage());
+  EXPECT_EQ(box->buttonBox->standardButtons(), QDialogButtonBox::Ok);
   auto question = QtPlatform::MakeMessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
                                              MessageButtons::YesNo, nullptr);
-  EXPECT_EQ(question->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(question->buttonBox->standardButtons(), QDialogButtonBox::Yes | QDialogButtonBox::No);
+}
+
+TEST(QtPlatformPieces, QuestionAnswersYesToEnterAndNoToEscape) {
+  const std::pair<Qt::Key, MessageAnswer> keys[] = {{Qt::Key_Return, MessageAnswer::Yes},
+                                                    {Qt::Key_Escape, MessageAnswer::No}};
+  for (const auto& [key, answer] : keys) {
+    auto box = QtPlatform::MakeMessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
+                                          MessageButtons::YesNo, nullptr);
+    box->show();
+    QApplication::setActiveWindow(box.get());
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(box->Answer(), answer);
+  }
+}
+
+TEST(QtPlatformPieces, QtsOwnButtonsSpeakTheDesktopsLanguage) {
+  QTranslator german;
+  ASSERT_TRUE(LoadQtTranslations(german, QLocale(QLocale::German, QLocale::Germany)))
+      << "Qt's translations are missing (qt6-translations-l10n)";
+  QCoreApplication::installTranslator(&german);
+  auto question = QtPlatform::MakeMessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
+                                             MessageButtons::YesNo, nullptr);
+  auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "", ""}, true, nullptr);
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_EQ(Str(question->buttonBox->button(QDialogButtonBox::Yes)->text()), "&Ja");
+  EXPECT_EQ(Str(question->buttonBox->button(QDialogButtonBox::No)->text()), "&Nein");
+  EXPECT_EQ(Str(dialog->labelText(QFileDialog::Reject)), "Abbrechen");
+}
+
+TEST(QtPlatformPieces, MessageBoxNeverOutgrowsTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "Zeile " + std::to_string(i) + " der Eingabe\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool scrolls;
+  } cases[] = {
+      {"short", "Datei x.srt kann nicht geöffnet werden.", false},
+      {"many lines", lines, true},
+      {"one endless word", "Datei /" + std::string(20000, 'a') + " fehlt.", true},
+      {"long words and blanks",
+       [] {
+         std::string t;
+         for (int i = 0; i < 3000; ++i) t += "Untertiteldateiumwandlung ";
+         return t;
+       }(),
+       true},
+  };
+  for (const auto& c : cases) {
+    auto box = QtPlatform::MakeMessageBox(c.text, "Velmora", MessageIcon::Error, MessageButtons::Ok,
+                                          nullptr);
+    box->show();
+    QApplication::processEvents();
+    EXPECT_LE(box->frameGeometry().width(), screen.width()) << c.name;
+    EXPECT_LE(box->frameGeometry().height(), screen.height()) << c.name;
+    EXPECT_TRUE(box->buttonBox->isVisible()) << c.name;
+    // Nothing is cut: what does not fit scrolls.
+    EXPECT_EQ(box->textView->verticalScrollBar()->maximum() > 0, c.scrolls) << c.name;
+    EXPECT_EQ(box->textView->toPlainText().size(),
+              QString::fromStdString(c.text).replace("\r\n", "\n").size())
+        << c.name;
+  }
 }
 
 }  // namespace

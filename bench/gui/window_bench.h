@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "core/numbers.h"
+#include "gui/platform/platform.h"
+
+namespace velmora {
+
+// Chooses the prepared files in every dialog and says yes to every question, so the window
+// runs its whole workflow without a person.
+class BenchPlatform : public Platform {
+ public:
+  std::string openName, saveName;
+  FileDialogResult OpenDialog(const FileDialogRequest& r) override {
+    return {true, openName, r.filterIndex};
+  }
+  FileDialogResult SaveDialog(const FileDialogRequest& r) override {
+    return {true, saveName, r.filterIndex};
+  }
+  MessageAnswer MessageBox(const std::string&, const std::string&, MessageIcon,
+                           MessageButtons) override {
+    return MessageAnswer::Yes;
+  }
+  std::optional<std::string> InputBox(const std::string&, const std::string&,
+                                      const std::string&) override {
+    return std::nullopt;
+  }
+  ModalResult ShowModal(QDialog&) override { return ModalResult::Cancel; }
+  void OpenWithDesktop(const std::string&) override {}
+  void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+};
+
+inline std::string SubRipTime(int64_t ms) {
+  std::string s;
+  AppendPadded(s, ms / 3600000, 2);
+  s += ':';
+  AppendPadded(s, ms / 60000 % 60, 2);
+  s += ':';
+  AppendPadded(s, ms / 1000 % 60, 2);
+  s += ',';
+  AppendPadded(s, ms % 1000, 3);
+  return s;
+}
+
+// A SubRip file of the given number of two-line cues, two seconds apart.
+inline void WriteSubRip(const std::string& path, int cues) {
+  std::ofstream f(path, std::ios::binary);
+  for (int i = 1; i <= cues; ++i) {
+    int64_t start = int64_t(i) * 2000;
+    f << i << "\r\n"
+      << SubRipTime(start) << " --> " << SubRipTime(start + 1500) << "\r\n"
+      << "Line " << i << " of the film, spoken<br>over two lines\r\n\r\n";
+  }
+}
+
+}  // namespace velmora

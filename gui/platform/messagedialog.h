@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "gui/platform/platform.h"
+
+class QDialogButtonBox;
+class QLabel;
+class QTextEdit;
+
+namespace velmora {
+
+// The program's message box: an icon, the text, and OK or Yes and No (Enter answers Yes,
+// Escape No). A long text wraps, anywhere if it must, and scrolls once the box would
+// outgrow the screen, so the box and its buttons always stay on it.
+class MessageDialog : public QDialog {
+ public:
+  MessageDialog(const QString& text, const QString& caption, MessageIcon icon,
+                MessageButtons buttons, QWidget* parent = nullptr);
+
+  MessageAnswer Answer() const;
+
+  QLabel* iconLabel;
+  QTextEdit* textView;
+  QDialogButtonBox* buttonBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Sizes the text to its content, as wide as it needs up to a limit and as tall as the
+  // screen allows.
+  void FitToScreen();
+
+  MessageButtons buttons_;
+};
+
+}  // namespace velmora

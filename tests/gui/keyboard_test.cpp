@@ -1,0 +1,189 @@
+// The main window at the keyboard: Tab and the arrow keys in the two format groups, and the
+// accelerators, sent as key presses to the real widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "gui/hdform.h"
+#include "gui/previewform.h"
+#include "tests/gui/window_test.h"
+
+namespace velmora {
+namespace {
+
+class KeyboardTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  QWidget* Focused() { return QApplication::focusWidget(); }
+  std::string FocusedName() { return Focused() ? Str(Focused()->objectName()) : "(none)"; }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Focused() ? Focused() : form.get(), key, modifiers);
+  }
+  void Alt(Qt::Key letter) { Key(letter, Qt::AltModifier); }
+  // A letter of its own presses its button, after the short press it shows.
+  void AltPresses(Qt::Key letter, size_t dialogsAfter) {
+    Alt(letter);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.dialogs.size() == dialogsAfter; }));
+  }
+};
+
+TEST_F(KeyboardTest, TabEntersEachGroupAtItsSelectedButton) {
+  form->inp->setFocus();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedName(), "sr1");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedName(), "Button2");  // the other input buttons are no tab stops
+  Key(Qt::Key_Backtab);
+  EXPECT_EQ(FocusedName(), "sr1");
+
+  // The output group starts with SAMI selected, although SubRip comes first in its order.
+  form->Button5->setFocus();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedName(), "outp");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedName(), "sa2");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedName(), "hbtn");  // the frame rate button is disabled
+
+  // A selection the program makes (format detection) moves the tab stop too.
+  Open(dir.Write("film.sub", Sample(2)));
+  ASSERT_TRUE(form->sv1->isChecked());
+  form->inp->setFocus();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedName(), "sv1");
+}
+
+TEST_F(KeyboardTest, SpaceOnTheTabStopChangesNothing) {
+  form->inp->setFocus();
+  Key(Qt::Key_Tab);
+  ASSERT_EQ(FocusedName(), "sr1");
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(form->sr1->isChecked());
+  EXPECT_EQ(form->conv.settings.inputFormat, 1);
+}
+
+TEST_F(KeyboardTest, ArrowKeysSelectRoundTheGroup) {
+  form->sa2->setFocus();
+  const struct {
+    Qt::Key key;
+    const char* selected;
+    int outputFormat;
+  } steps[] = {
+      {Qt::Key_Down, "sr2", 1}, {Qt::Key_Down, "sv2", 2}, {Qt::Key_Right, "md2", 3},
+      {Qt::Key_Up, "sv2", 2},   {Qt::Key_Left, "sr2", 1}, {Qt::Key_Up, "sa2", 4},
+  };
+  for (const auto& s : steps) {
+    Key(s.key);
+    EXPECT_EQ(FocusedName(), s.selected);
+    EXPECT_TRUE(Find<QRadioButton>(s.selected)->isChecked()) << s.selected;
+    // The handler ran: format, sample and the buttons that depend on it.
+    EXPECT_EQ(form->conv.settings.outputFormat, s.outputFormat) << s.selected;
+    EXPECT_EQ(form->frmbtn->isEnabled(), s.outputFormat == 3) << s.selected;
+    EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(s.outputFormat))));
+  }
+  // The input group is untouched, and the arrows never leave a group.
+  EXPECT_TRUE(form->sr1->isChecked());
+  form->sr1->setFocus();
+  Key(Qt::Key_Up);
+  EXPECT_EQ(FocusedName(), "sa1");
+  EXPECT_EQ(form->conv.settings.inputFormat, 4);
+  EXPECT_TRUE(form->sa2->isChecked());
+}
+
+TEST_F(KeyboardTest, AcceleratorsSelectFormatButtonsAndMoveOnWhenShared) {
+  form->inp->setFocus();
+  // Each letter is shared by the input and the output button of a format: the first press
+  // selects the input format, the second the output format, both handlers run.
+  Alt(Qt::Key_M);
+  EXPECT_EQ(FocusedName(), "md1");
+  EXPECT_TRUE(form->md1->isChecked());
+  EXPECT_TRUE(form->infrmbtn->isEnabled());
+  EXPECT_TRUE(form->sa2->isChecked());
+  Alt(Qt::Key_M);
+  EXPECT_EQ(FocusedName(), "md2");
+  EXPECT_TRUE(form->md2->isChecked());
+  EXPECT_TRUE(form->md1->isChecked());
+  EXPECT_EQ(form->conv.settings.outputFormat, 3);
+  EXPECT_TRUE(form->frmbtn->isEnabled());
+
+  Alt(Qt::Key_V);
+  EXPECT_TRUE(form->sv1->isChecked());
+  Alt(Qt::Key_V);
+  EXPECT_TRUE(form->sv2->isChecked());
+  EXPECT_EQ(form->conv.settings.inputFormat, 2);
+  EXPECT_EQ(form->conv.settings.outputFormat, 2);
+
+  // "S" is also the sync button's: the third press only reaches it, a button is never
+  // pressed by a shared letter.
+  Alt(Qt::Key_S);
+  EXPECT_EQ(FocusedName(), "sr1");
+  Alt(Qt::Key_S);
+  EXPECT_EQ(FocusedName(), "sr2");
+  EXPECT_EQ(form->conv.settings.outputFormat, 1);
+  Alt(Qt::Key_S);
+  EXPECT_EQ(FocusedName(), "syncbtn");
+  EXPECT_TRUE(platform.modalForms.empty());
+
+  // "A" passes the auto button while it is disabled.
+  Alt(Qt::Key_A);
+  EXPECT_TRUE(form->sa1->isChecked());
+  Alt(Qt::Key_A);
+  EXPECT_TRUE(form->sa2->isChecked());
+  EXPECT_EQ(form->conv.settings.outputHeader, defaultSamiHeader);
+  Alt(Qt::Key_A);
+  EXPECT_EQ(FocusedName(), "sa1");
+}
+
+TEST_F(KeyboardTest, SharedLettersKeepTheirOrderAcrossLanguageChanges) {
+  // A language file sets the captions in its own order, the sync button's not at all.
+  form->ladespr(VELMORA_LANGUAGES "/English.lng");
+  form->ladespr(VELMORA_LANGUAGES "/Deutsch.lng");
+  ASSERT_EQ(Str(form->sr2->text()), "&SubRip Format");
+  form->inp->setFocus();
+  for (const char* next : {"sr1", "sr2", "syncbtn", "sr1"}) {
+    Alt(Qt::Key_S);
+    EXPECT_EQ(FocusedName(), next);
+  }
+}
+
+TEST_F(KeyboardTest, ConvertsToSamiFromTheKeyboardAlone) {
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  platform.ChooseFile(input, 1);
+  form->inp->setFocus();
+  AltPresses(Qt::Key_D, 1);  // the only "D"
+  ASSERT_TRUE(form->Button1->isEnabled());
+
+  // Enter on the default button, wherever the focus is.
+  const std::string first = dir.Path("first.smi");
+  platform.ChooseFile(first, 4);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(ReadFile(first), Expected(input, form->conv.settings));
+
+  // "K" is shared by the header button and the convert button: twice, then Enter.
+  platform.dialogs.clear();
+  platform.ChooseFile(input, 1);
+  const std::string second = dir.Path("second.smi");
+  platform.ChooseFile(second, 4);
+  AltPresses(Qt::Key_D, 1);
+  // The preview opens without taking the focus from the main window. The offscreen platform
+  // activates every window it shows, so the desktop's part is played here.
+  EXPECT_TRUE(form->previewform->testAttribute(Qt::WA_ShowWithoutActivating));
+  QApplication::setActiveWindow(form.get());
+  Alt(Qt::Key_K);
+  EXPECT_EQ(FocusedName(), "hbtn");
+  Alt(Qt::Key_K);
+  EXPECT_EQ(FocusedName(), "Button1");
+  EXPECT_FALSE(form->hdform->isVisible());
+  Key(Qt::Key_Return);
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_TRUE(platform.dialogs[1].save);
+  EXPECT_EQ(ReadFile(second), Expected(input, form->conv.settings));
+}
+
+}  // namespace
+}  // namespace velmora
