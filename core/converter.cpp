@@ -41,8 +41,6 @@ const FormatHandlers* HandlersFor(int32_t code) {
   return nullptr;
 }
 
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // The output lines of a streamed conversion, into the file being saved. A failed write is
 // kept for later, so that it is reported where the save would have failed.
 class FileSink : public LineSink {
@@ -115,6 +113,10 @@ std::string Converter::NoCuesWarning() const {
 
 void Converter::LiesDatei() {
   outdata.Clear();
+  RunReader();
+}
+
+void Converter::RunReader() {
   settings.inputPreamble.clear();
   if (const auto* f = HandlersFor(settings.inputFormat)) f->read(*this);
 }
@@ -157,8 +159,7 @@ void Converter::ConvertToFile(const std::string& target) {
   outdata.StreamTo(&cueSink, streamBatchBytes);
   {
     StreamGuard guard{outdata};
-    settings.inputPreamble.clear();
-    if (const auto* in = HandlersFor(settings.inputFormat)) in->read(*this);
+    RunReader();
     outdata.EndStream();
   }
   if (cueSink.failure) throw *cueSink.failure;

@@ -80,6 +80,8 @@ class Converter {
   }
 
  private:
+  // The reader of settings.inputFormat, appending the cue list to outdata as it stands.
+  void RunReader();
   void ReportProgress(int64_t done, size_t total) const;
 
   mutable double shiftOffset_ = 0.0;  // the offset shift_ was computed for

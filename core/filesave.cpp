@@ -186,14 +186,14 @@ void SafeFileWriter::ResolveAndOpen() {
       return;
     }
     if (!S_ISLNK(st.st_mode)) {
-      OpenDirect(false);
+      WriteInPlace(false);
       return;
     }
     // /dev/stdout and the other links under /proc/self/fd name open files, pipes and
     // terminals that have no path of their own: only the kernel can follow them.
     struct statfs fs {};
     if (::fstatfs(dirFd_, &fs) == 0 && fs.f_type == kProcSuperMagic) {
-      OpenDirect(true);
+      WriteInPlace(true);
       return;
     }
     struct stat dir {};
@@ -213,7 +213,7 @@ void SafeFileWriter::ResolveAndOpen() {
   }
 }
 
-void SafeFileWriter::OpenDirect(bool followLink) {
+void SafeFileWriter::WriteInPlace(bool followLink) {
   // Opened only once everything is written: a FIFO's reader or a terminal then sees the
   // output whole or not at all, as a regular file's reader does.
   direct_ = true;

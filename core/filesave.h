@@ -40,7 +40,7 @@ class SafeFileWriter {
   void Flush();
   void Written(size_t bytes);
   void ResolveAndOpen();
-  void OpenDirect(bool followLink);
+  void WriteInPlace(bool followLink);
   void OpenTemporary();
   void Abandon();
 

@@ -450,7 +450,7 @@ void LineBuffer::AdoptLoaded(char* data, size_t capacity, size_t length) {
   linesEndInCrLf_ = false;
   chunkLeft_ = 0;  // the file's bytes are not free space for appended lines
   const char* begin = data;
-  if (length >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
+  if (std::string_view(begin, length).substr(0, 3) == kUtf8ByteOrderMark) {
     hadBom_ = true;
     begin += 3;
     length -= 3;
@@ -460,7 +460,7 @@ void LineBuffer::AdoptLoaded(char* data, size_t capacity, size_t length) {
 
 void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) const {
   SafeFileWriter file(path);
-  if (withByteOrderMark) file.Write("\xEF\xBB\xBF");
+  if (withByteOrderMark) file.Write(kUtf8ByteOrderMark);
   ForEachRange([&file](std::string_view range) { file.Write(range); });
   file.Commit();
 }

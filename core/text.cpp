@@ -115,6 +115,11 @@ namespace {
 
 // Windows-1252 positions 0x80..0x9F; the five unassigned ones map to their C1 controls, so
 // that any byte survives the way to the display and back.
+// The length of the UTF-8 sequence that starts with c (the text is valid UTF-8 here).
+size_t Utf8Length(unsigned char c) {
+  return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+}
+
 constexpr uint16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -149,7 +154,7 @@ std::string Utf8ToWindows1252(std::string_view utf8) {
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    const size_t len = Utf8Length(c);
     uint32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
     for (size_t k = 1; k < len && i + k < utf8.size(); ++k) {
       cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
@@ -169,11 +174,6 @@ std::string Utf8ToWindows1252(std::string_view utf8) {
 }
 
 namespace {
-
-// The length of the UTF-8 sequence that starts with c (the text is valid UTF-8 here).
-size_t Utf8Length(unsigned char c) {
-  return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-}
 
 // How a character is shown in a message: itself, or an escape for the controls (C0, DEL, C1)
 // and the two Unicode line breaks.
@@ -196,6 +196,11 @@ std::string ShownCharacter(std::string_view ch) {
   }
 }
 
+// How many characters a shown piece takes: an escape counts with its length.
+size_t ShownWidth(const std::string& piece) {
+  return piece[0] == '\\' ? piece.size() : 1;
+}
+
 }  // namespace
 
 std::string QuoteForMessage(std::string_view bytes) {
@@ -209,11 +214,11 @@ std::string QuoteForMessage(std::string_view bytes) {
   }
   const std::string text = ToUtf8ForDisplay(bytes);
   std::vector<std::string> shown;
-  size_t width = 0;  // an escape counts with its length
+  size_t width = 0;
   for (size_t i = 0; i < text.size();) {
     const size_t n = std::min(Utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
     shown.push_back(ShownCharacter(std::string_view(text).substr(i, n)));
-    width += shown.back()[0] == '\\' ? shown.back().size() : 1;
+    width += ShownWidth(shown.back());
     i += n;
     // Far enough to know that the text is cut; the rest is never looked at.
     if (width > kMaxQuoted + 8) break;
@@ -225,7 +230,7 @@ std::string QuoteForMessage(std::string_view bytes) {
   }
   size_t used = 0;
   for (const auto& piece : shown) {
-    const size_t w = piece[0] == '\\' ? piece.size() : 1;
+    const size_t w = ShownWidth(piece);
     if (used + w > kMaxQuoted - 1) break;
     out.append(piece);
     used += w;

@@ -7,6 +7,7 @@
 
 #include "core/failure.h"
 #include "core/fileload.h"
+#include "core/linebuffer.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -39,19 +40,6 @@ size_t CountLineEnds(std::string_view bytes) {
   return ends;
 }
 
-std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size() && lines.size() < maxLines) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    lines.emplace_back(bytes.substr(start, end - start));
-    const bool crLf = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
-    start = end + (crLf ? 2 : 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines) {
@@ -74,9 +62,12 @@ std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines
     ends += CountLineEnds(std::string_view(bytes).substr(counted, upTo - counted));
     counted = upTo;
   }
-  std::string_view text = bytes;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  return SplitLines(text, maxLines);
+  // The line ends and the byte-order mark as every loaded file has them.
+  LineBuffer text;
+  text.LoadFromBytes(bytes);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < text.Count() && i < maxLines; ++i) lines.emplace_back(text[i]);
+  return lines;
 }
 
 LanguageFile LanguageFile::Load(const std::string& path) {
