@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/converter.h"
+#include "core/formattable.h"
 #include "core/settings.h"
 #include "core/linebuffer.h"
 #include "core/text.h"

@@ -31,8 +31,8 @@ std::vector<std::string> CommandLine::AssignNumbers(ConversionSettings& settings
     }
     return v;
   };
-  const bool mdIn = settings.inputFormat == kMicroDvd;
-  const bool mdOut = settings.outputFormat == kMicroDvd;
+  const bool mdIn = CountsFrames(settings.inputFormat);
+  const bool mdOut = CountsFrames(settings.outputFormat);
   if (mdIn && mdOut) {
     settings.inputFps = number(4);
     settings.outputFps = number(5);
@@ -47,17 +47,6 @@ std::vector<std::string> CommandLine::AssignNumbers(ConversionSettings& settings
     settings.offsetSeconds = number(4);
   }
   return warnings;
-}
-
-std::string ProgramTitle(std::string_view programPath) {
-  size_t slash = programPath.find_last_of("/\\");
-  std::string_view name =
-      slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
-  size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  std::string title(name);
-  for (size_t i = 1; i < title.size(); ++i) title[i] = AsciiLower(title[i]);
-  return title;
 }
 
 }  // namespace velmora

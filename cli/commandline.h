@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/formattable.h"
+#include "core/programtexts.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -27,7 +29,7 @@ class CommandLine {
 
   std::string_view Source() const { return Arg(1); }
   std::string_view Target() const { return Arg(3); }
-  std::optional<int32_t> OutputFormat() const { return FormatForKey(Arg(2)); }
+  std::optional<FormatCode> OutputFormat() const { return FormatForKey(Arg(2)); }
 
   // Assigns the numbers of arguments 4 to 6 by the MicroDVD table. Returns a warning line for
   // every argument that was read but is no number (it then counts as 0).
@@ -43,17 +45,5 @@ bool IsUsageSwitch(std::string_view arg);
 // A command-line number: the number-text rule, with a decimal comma taken as the point.
 // An empty text is 0. Returns false for anything else (the value is then 0).
 bool ParseCommandLineNumber(std::string_view text, double& value);
-
-// The usage text: four lines joined with CR LF, no line end after the last. The window's ui
-// text table takes its default from here, so both programs print the same words.
-inline constexpr std::string_view kUsageText =
-    "Argumente:\r\n"
-    "Quelldatei Zielformat Zieldatei [Eingangsframerate] [Ausgangsframerate] [Offset]\r\n"
-    "Ein-/Ausgangsframerate ist erforderlich bei MicroDVD-Format als Quelle/Ziel\r\n"
-    "Offset muss immer als Letztes angegeben werden. Bei Weglassen Offset=0";
-
-// The program's title as error boxes show it: the program file's name without folder and
-// extension, every letter after the first in lower case ("TireloCmd" gives "Tirelocmd").
-std::string ProgramTitle(std::string_view programPath);
 
 }  // namespace velmora

@@ -1,17 +1,13 @@
 #include "cli/commandrun.h"
 
-#include <sys/stat.h>
-
-#include <new>
-
 #include "core/converter.h"
 #include "core/failure.h"
+#include "core/fileload.h"
 
 namespace velmora {
 
 bool SourceExists(std::string_view path) {
-  struct stat st {};
-  return !path.empty() && ::stat(std::string(path).c_str(), &st) == 0;
+  return KindAt(std::string(path)) != PathKind::Missing;
 }
 
 int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
@@ -38,23 +34,16 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
     // pass, so that neither the cue list nor the output is held whole.
     conv.ConvertToFile(std::string(args.Target()));
     // Said after the save: the file is still written, as a script may expect it.
-    const std::string noCues = frontEnd.ReportedMissingSamiBody() ? "" : conv.NoCuesWarning();
+    const std::string noCues = conv.NoCuesWarning();
     if (!noCues.empty()) {
       frontEnd.ReportWarning(noCues);
       return kStatusFailed;
     }
-  } catch (const Failure& failure) {
-    frontEnd.ReportFailure(failure.Message());
-    return kStatusFailed;
-  } catch (const std::bad_alloc&) {
-    frontEnd.ReportFailure(kOutOfMemory);
-    return kStatusFailed;
-  } catch (const std::exception& e) {
-    // Whatever else escapes is a fault of ours; it is still reported, never an abort.
-    frontEnd.ReportFailure(UnexpectedFailureMessage(e));
+  } catch (const std::exception&) {
+    frontEnd.ReportFailure(MessageOfCurrentException());
     return kStatusFailed;
   }
-  return frontEnd.ReportedMissingSamiBody() ? kStatusFailed : kStatusOk;
+  return conv.missingSamiBody ? kStatusFailed : kStatusOk;
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/commandline.h"
+#include "core/settings.h"
 
 namespace velmora {
 
@@ -29,13 +30,11 @@ class CommandLineFrontEnd {
   // Format detection over the loaded input; sets the input format when it recognises one.
   virtual void DetectInputFormat() = 0;
   // The output format of a valid key, with the header rule of that format.
-  virtual void ChooseOutputFormat(int32_t code) = 0;
+  virtual void ChooseOutputFormat(FormatCode code) = 0;
   // A message without its full stop; the front end adds it as every report does.
   virtual void ReportFailure(std::string_view message) = 0;
   // Something the user should know although the run goes on (or went through).
   virtual void ReportWarning(std::string_view message) = 0;
-  // Whether the reader reported a SAMI input without body tag in this run.
-  virtual bool ReportedMissingSamiBody() const = 0;
 };
 
 // One run of a command line: usage text, source check, load, detection, output format,
@@ -43,8 +42,7 @@ class CommandLineFrontEnd {
 int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd);
 
 // Whether a command line's source is there at all. A folder counts: loading it then fails with
-// the reason, which tells the user more than "does not exist". The window's overwrite question
-// asks something else (FileExists in the platform layer).
+// the reason, which tells the user more than "does not exist".
 bool SourceExists(std::string_view path);
 
 }  // namespace velmora

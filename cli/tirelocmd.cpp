@@ -4,14 +4,11 @@
 #include "core/converter.h"
 #include "core/detect.h"
 #include "core/failure.h"
-#include "core/formats/sami.h"
-#include "core/formats/subviewer.h"
+#include "core/formattable.h"
 
 namespace velmora {
 
 namespace {
-
-constexpr std::string_view kMissingSamiBody = "Fehler: Keine SAMI Datei: <BODY> Tag fehlt!";
 
 // The console program's form: its creation performs the whole conversion. Reports are lines
 // on the streams, never boxes: a console program must not wait for anyone.
@@ -32,27 +29,17 @@ class TForm1 : public CommandLineFrontEnd, private ConversionObserver {
   Converter& Pipeline() override { return converter_; }
   void ShowUsage() override { out_ << kUsageText << "\r\n"; }
   void DetectInputFormat() override { autoClick(); }
-  void ChooseOutputFormat(int32_t code) override {
-    // The header rules of the window's output buttons, so both programs write the same file.
-    ConversionSettings& s = converter_.settings;
-    s.outputFormat = code;
-    if (code == kSami) s.outputHeader = SamiOutputHeader(s.outputHeader);
-    if (code == kSubViewer) s.outputHeader = SubViewerOutputHeader(s.outputHeader);
+  void ChooseOutputFormat(FormatCode code) override {
+    velmora::ChooseOutputFormat(converter_.settings, code);
   }
   void ReportFailure(std::string_view message) override { Report(message); }
   void ReportWarning(std::string_view message) override { Report(message); }
-  bool ReportedMissingSamiBody() const override { return missingBody_; }
-
-  void ReportMissingSamiBody() override {
-    out_ << kMissingSamiBody << "\r\n";
-    missingBody_ = true;
-  }
+  void ReportMissingSamiBody() override { out_ << "Fehler: " << kNoSamiBodyText << "\r\n"; }
   void Report(std::string_view message) { err_ << title_ << ": " << WithFullStop(message) << "\n"; }
 
   std::ostream& out_;
   std::ostream& err_;
   std::string title_;
-  bool missingBody_ = false;
   Converter converter_;
 };
 

@@ -5,10 +5,7 @@
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/filesave.h"
-#include "core/formats/microdvd.h"
-#include "core/formats/sami.h"
-#include "core/formats/subrip.h"
-#include "core/formats/subviewer.h"
+#include "core/formattable.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -16,33 +13,32 @@ namespace velmora {
 
 namespace {
 
-// The formats in code order: one reader and one writer each. A writer is the header (where
-// the format has one), the lines of each cue, then the closing lines.
-struct FormatHandlers {
-  int32_t code;
-  void (*read)(Converter&);
-  bool header;
-  void (*writeCue)(Converter&, LineBuffer& out, size_t k, const Cue& cue);
-  void (*writeTail)(LineBuffer& out);
-  size_t linesPerCue;  // about, for sizing the output's index once
-};
-
-constexpr FormatHandlers kFormats[] = {
-    {kSubRip, ReadSubRip, false, WriteSubRipCue, nullptr, 5},
-    {kSubViewer, ReadSubViewer, true, WriteSubViewerCue, nullptr, 2},
-    {kMicroDvd, ReadMicroDvd, false, WriteMicroDvdCue, nullptr, 1},
-    {kSami, ReadSami, true, WriteSamiCue, WriteSamiTail, 2},
-};
-
-const FormatHandlers* HandlersFor(int32_t code) {
-  for (const auto& f : kFormats) {
-    if (f.code == code) return &f;
+// The writer of the output format: its header, each cue as it comes, then its closing lines.
+// A code that is no format writes nothing.
+class OutputWriter {
+ public:
+  OutputWriter(Converter& c, LineBuffer& out)
+      : c_(c), format_(FindFormat(c.settings.outputFormat)), out_(out) {
+    if (format_ != nullptr && format_->header) out_.Append(c.settings.outputHeader);
   }
-  return nullptr;
-}
+  size_t LinesPerCue() const { return format_ != nullptr ? format_->linesPerCue : 0; }
+  void Write(const Cue& cue) {
+    if (format_ != nullptr) format_->writeCue(c_, out_, next_++, cue);
+  }
+  void Finish() {
+    if (format_ != nullptr && format_->writeTail != nullptr) format_->writeTail(out_);
+  }
+
+ private:
+  Converter& c_;
+  const FormatInfo* format_;
+  LineBuffer& out_;
+  size_t next_ = 0;
+};
 
 // The output lines of a streamed conversion, into the file being saved. A failed write is
-// kept for later, so that it is reported where the save would have failed.
+// caught on purpose and kept for later, so that it is reported where the save of the two-step
+// conversion would have failed: after every reading and writing failure.
 class FileSink : public LineSink {
  public:
   explicit FileSink(SafeFileWriter* file) : file_(file) {}
@@ -62,19 +58,17 @@ class FileSink : public LineSink {
   SafeFileWriter* file_;
 };
 
-// Runs the writer on every complete cue as the reader appends it. A writer's failure is kept
-// until reading has ended: when both fail, reading failed first in a conversion that reads
-// everything before it writes.
+// Runs the writer on every complete cue as the reader appends it. A writer's failure is caught
+// on purpose and kept until reading has ended: when both fail, reading failed first in a
+// conversion that reads everything before it writes.
 class CueSink : public LineSink {
  public:
-  CueSink(Converter& c, const FormatHandlers* format, LineBuffer& out)
-      : c_(c), format_(format), out_(out) {}
+  explicit CueSink(OutputWriter& writer) : writer_(writer) {}
   size_t Take(const LineBuffer& staged, std::string_view /*bytes*/, bool /*last*/) override {
     const size_t cues = staged.StagedCount() / 3;
-    for (size_t j = 0; j < cues && format_ != nullptr && !failure; ++j) {
+    for (size_t j = 0; j < cues && !failure; ++j) {
       try {
-        format_->writeCue(
-            c_, out_, next_++,
+        writer_.Write(
             Cue{staged.Staged(3 * j), staged.Staged(3 * j + 1), staged.Staged(3 * j + 2)});
       } catch (const Failure& f) {
         failure = f;
@@ -85,10 +79,7 @@ class CueSink : public LineSink {
   std::optional<Failure> failure;
 
  private:
-  Converter& c_;
-  const FormatHandlers* format_;
-  LineBuffer& out_;
-  size_t next_ = 0;
+  OutputWriter& writer_;
 };
 
 // Ends a stream without handing over what is staged, when reading fails half-way.
@@ -107,7 +98,8 @@ void Converter::LoadInput(const std::string& path) {
 }
 
 std::string Converter::NoCuesWarning() const {
-  if (!inputHadText || outdata.Count() >= 3) return {};
+  // A missing SAMI body has been reported already: one report is enough.
+  if (!inputHadText || missingSamiBody || outdata.Count() >= 3) return {};
   return "Warnung: " + QuoteForMessage(inputPath) + " enthält keine Untertitel.";
 }
 
@@ -118,23 +110,22 @@ void Converter::LiesDatei() {
 
 void Converter::RunReader() {
   settings.inputPreamble.clear();
-  if (const auto* f = HandlersFor(settings.inputFormat)) f->read(*this);
+  missingSamiBody = false;
+  if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->read(*this);
 }
 
 void Converter::BuildOutput() {
   // outdata is cleared right after the copy, so moving it is the same as copying it.
   temp = std::move(outdata);
   outdata.Clear();
-  const auto* f = HandlersFor(settings.outputFormat);
-  if (f == nullptr) return;
-  if (f->header) outdata.Append(settings.outputHeader);
+  OutputWriter writer(*this, outdata);
   const size_t n = CueCount(temp);
-  outdata.Reserve(outdata.Count() + n * f->linesPerCue + 2);
+  outdata.Reserve(outdata.Count() + n * writer.LinesPerCue() + 2);
   for (size_t k = 0; k < n; ++k) {
-    f->writeCue(*this, outdata, k, CueAt(temp, k));
+    writer.Write(CueAt(temp, k));
     ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
   }
-  if (f->writeTail != nullptr) f->writeTail(outdata);
+  writer.Finish();
 }
 
 void Converter::ConvertToFile(const std::string& target) {
@@ -149,13 +140,12 @@ void Converter::ConvertToFile(const std::string& target) {
     file.reset();
     createFailure = f;
   }
-  const FormatHandlers* out = HandlersFor(settings.outputFormat);
   FileSink fileSink(file ? &*file : nullptr);
   LineBuffer output;
   output.StreamTo(&fileSink, streamBatchBytes);
-  if (out != nullptr && out->header) output.Append(settings.outputHeader);
+  OutputWriter writer(*this, output);
 
-  CueSink cueSink(*this, out, output);
+  CueSink cueSink(writer);
   outdata.StreamTo(&cueSink, streamBatchBytes);
   {
     StreamGuard guard{outdata};
@@ -163,7 +153,7 @@ void Converter::ConvertToFile(const std::string& target) {
     outdata.EndStream();
   }
   if (cueSink.failure) throw *cueSink.failure;
-  if (out != nullptr && out->writeTail != nullptr) out->writeTail(output);
+  writer.Finish();
   output.EndStream();
   if (fileSink.failure) throw *fileSink.failure;
   if (createFailure) throw *createFailure;

@@ -16,7 +16,8 @@ class ConversionObserver {
   bool ShowsProgress() const { return showsProgress_; }
   // Progress bar position, 0 to 100.
   virtual void SetProgress(int /*position*/) {}
-  // The SAMI reader found no "<BODY"; the conversion goes on with an empty cue list.
+  // The SAMI reader found no "<BODY"; the conversion goes on with an empty cue list. Said at
+  // once, where the reading stands; Converter::missingSamiBody keeps it for the rules after.
   virtual void ReportMissingSamiBody() {}
 
  private:
@@ -39,12 +40,16 @@ class Converter {
   // The loaded file's name as given, and whether it held anything besides a byte-order mark.
   std::string inputPath;
   bool inputHadText = false;
+  // A result of the last reading: the input was read as SAMI and had no body tag. Its own
+  // report replaces the no-cue warning, and the run counts as failed.
+  bool missingSamiBody = false;
   ConversionObserver* observer = nullptr;
 
   // Loads the input file into indata. Throws Failure("Datei %s kann nicht geöffnet werden").
   void LoadInput(const std::string& path);
   // After LiesDatei: the warning for an input that has text but gave no cue at all (a SAMI
-  // file whose every paragraph has a class, a file in another format), else empty.
+  // file whose every paragraph has a class, a file in another format), else empty. A SAMI
+  // input without body tag gets none: it was reported already.
   std::string NoCuesWarning() const;
 
   // Builds the cue list in outdata from indata with the reader of settings.inputFormat.

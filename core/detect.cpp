@@ -16,7 +16,7 @@ bool LooksLikeSubViewerTimeLine(std::string_view line) {
 
 }  // namespace
 
-std::optional<int32_t> DetectFormat(const LineBuffer& lines) {
+std::optional<FormatCode> DetectFormat(const LineBuffer& lines) {
   std::string_view l0 = lines[0];
   std::string_view l1 = lines[1];
   if (l0.size() > 5 && l0[0] == '{') return kMicroDvd;

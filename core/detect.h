@@ -4,11 +4,12 @@
 #include <optional>
 
 #include "core/linebuffer.h"
+#include "core/settings.h"
 
 namespace velmora {
 
 // Guesses the format of a loaded input from its lines; nothing when no rule matches.
 // MicroDVD and SAMI look at the first line, SubRip at the first two, SubViewer at any line.
-std::optional<int32_t> DetectFormat(const LineBuffer& lines);
+std::optional<FormatCode> DetectFormat(const LineBuffer& lines);
 
 }  // namespace velmora

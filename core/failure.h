@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,7 +10,9 @@
 namespace velmora {
 
 // The one error type of the core: its message is the text the user sees, exactly.
-// Front ends report it in one place; nothing in the core catches it.
+// Front ends report it in one place (MessageOfFailure below). The core catches it only where it
+// must keep the order of failures: the one-pass conversion holds a writing or saving failure
+// back until reading has ended, so that it reports what the two steps would (converter.cpp).
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& message) : std::runtime_error(message), message_(message) {}
@@ -25,6 +28,21 @@ constexpr std::string_view kOutOfMemory = "Zu wenig Arbeitsspeicher";
 // The report of an exception that is no Failure: a fault of ours, still shown as one line.
 inline std::string UnexpectedFailureMessage(const std::exception& e) {
   return "Interner Fehler: " + QuoteForMessage(e.what());
+}
+
+// The message the user sees for the exception being handled; call it only inside a catch
+// block. A Failure says what went wrong, running out of memory has its own text, and anything
+// else is a fault of ours that is still reported as one line, never an abort.
+inline std::string MessageOfCurrentException() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.Message();
+  } catch (const std::bad_alloc&) {
+    return std::string(kOutOfMemory);
+  } catch (const std::exception& e) {
+    return UnexpectedFailureMessage(e);
+  }
 }
 
 // A failure's message as it is reported: "." appended when its last character sorts after ".",

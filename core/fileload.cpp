@@ -110,4 +110,15 @@ LoadedBlock ReadWholeFile(const std::string& path, BlockAllocate allocate, Block
   return Reader(path, allocate, release).Read();
 }
 
+PathKind KindAt(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return PathKind::Missing;
+  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
+bool NameTaken(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
 }  // namespace velmora

@@ -27,4 +27,14 @@ constexpr size_t kMaxStreamBytes = size_t{1} << 30;
 
 std::string CannotOpenMessage(const std::string& path);
 
+// What a path names, links followed. The callers ask different questions of it: a command
+// line's source "exists" when anything is there (a folder too, so that loading it says why it
+// cannot be read), while the overwrite question asks only about what is no folder.
+enum class PathKind { Missing, Folder, Other };
+PathKind KindAt(const std::string& path);
+
+// Whether the name itself is taken, a link that leads nowhere included: a settings file that
+// is such a link is the user's file all the same, and reading it says what is wrong.
+bool NameTaken(const std::string& path);
+
 }  // namespace velmora

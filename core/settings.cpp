@@ -1,23 +1,6 @@
 #include "core/settings.h"
 
-#include "core/text.h"
-
 namespace velmora {
-
-namespace {
-constexpr std::string_view kKeys[] = {"sr", "sv", "md", "sa"};
-}
-
-std::string_view FormatKey(int32_t code) {
-  return code >= kSubRip && code <= kSami ? kKeys[code - 1] : std::string_view{};
-}
-
-std::optional<int32_t> FormatForKey(std::string_view key) {
-  for (int32_t code = kSubRip; code <= kSami; ++code) {
-    if (EqualsNoCase(key, kKeys[code - 1])) return code;
-  }
-  return std::nullopt;
-}
 
 const std::string_view defaultSamiHeader =
     "<SAMI><HEAD>\r\n"

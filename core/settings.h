@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace velmora {
 
-// Format codes, the same everywhere: settings, format buttons, samples and command line.
+// Format codes, the same everywhere: settings, format buttons, samples and command line. What
+// each format is stands in the format table (core/formattable.h).
 enum FormatCode : int32_t {
   kSubRip = 1,
   kSubViewer = 2,
@@ -15,15 +15,10 @@ enum FormatCode : int32_t {
   kSami = 4,
 };
 
-// The command-line key of a format code ("sr", "sv", "md", "sa").
-std::string_view FormatKey(int32_t code);
-// The format code of a key, ASCII letters compared without case; nothing for an unknown key.
-std::optional<int32_t> FormatForKey(std::string_view key);
-
 // The settings of one conversion run. Defaults as a freshly started program has them.
 struct ConversionSettings {
-  int32_t inputFormat = kSubRip;
-  int32_t outputFormat = kSami;
+  FormatCode inputFormat = kSubRip;
+  FormatCode outputFormat = kSami;
   double inputFps = 25.0;
   double outputFps = 25.0;
   double offsetSeconds = 0.0;

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/formattable.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -54,8 +55,8 @@ bool CalculateSync(const SyncEntries& entries, int32_t inputFormat, int32_t outp
   // Every case carries s1 to t1 and s2 to t2 under the retiming rule; a MicroDVD side counts
   // in frames. Nothing is stored until every division has succeeded.
   SyncResults r = results;
-  const bool framesIn = inputFormat == kMicroDvd;
-  const bool framesOut = outputFormat == kMicroDvd;
+  const bool framesIn = CountsFrames(inputFormat);
+  const bool framesOut = CountsFrames(outputFormat);
   if (framesIn && !framesOut) {
     r.resultInputFps = Divide(s2 - s1, t2 - t1);
     r.resultOffset = t1 - Divide(s1, r.resultInputFps);

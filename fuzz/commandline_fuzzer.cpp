@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commandline.h"
+#include "core/formattable.h"
 #include "core/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   velmora::CommandLine commandLine(args);
   velmora::ConversionSettings settings;
-  settings.inputFormat = 1 + (data[0] & 3);
+  const auto formats = velmora::Formats();
+  settings.inputFormat = formats[data[0] % formats.size()].code;
   if (auto code = commandLine.OutputFormat()) settings.outputFormat = *code;
   (void)commandLine.HasUsageSwitch();
   (void)commandLine.AssignNumbers(settings);

@@ -9,6 +9,7 @@
 #include "core/converter.h"
 #include "core/detect.h"
 #include "core/failure.h"
+#include "core/formattable.h"
 #include "core/settings.h"
 #include "core/text.h"
 
@@ -41,15 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t timing = data[1];
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
+  const auto formats = velmora::Formats();
   velmora::Converter c;
   c.indata.LoadFromBytes(bytes);
   if (auto code = velmora::DetectFormat(c.indata)) {
     c.settings.inputFormat = *code;
   } else {
-    c.settings.inputFormat = 1 + (choice & 3);
+    c.settings.inputFormat = formats[(choice & 3) % formats.size()].code;
   }
   // Half of the runs force a reader on input it was not detected for.
-  if (choice & 4) c.settings.inputFormat = 1 + ((choice >> 3) & 3);
+  if (choice & 4) c.settings.inputFormat = formats[((choice >> 3) & 3) % formats.size()].code;
   c.settings.inputFps = kFps[timing & 7];
   c.settings.outputFps = kFps[(timing >> 3) & 7];
   c.settings.offsetSeconds = kOffsets[(choice >> 5) & 7];
@@ -61,10 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const velmora::LineBuffer cues = c.outdata;
-  for (int32_t format = velmora::kSubRip; format <= velmora::kSami; ++format) {
-    c.settings.outputFormat = format;
-    c.settings.outputHeader =
-        format == velmora::kSami ? std::string(velmora::defaultSamiHeader) : std::string();
+  for (const velmora::FormatInfo& format : formats) {
+    c.settings.outputHeader.clear();
+    velmora::ChooseOutputFormat(c.settings, format.code);
     c.outdata = cues;
     try {
       c.BuildOutput();

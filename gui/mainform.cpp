@@ -12,8 +12,6 @@
 
 #include "core/detect.h"
 #include "core/failure.h"
-#include "core/formats/sami.h"
-#include "core/formats/subviewer.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "gui/hdform.h"
@@ -21,7 +19,6 @@
 #include "gui/languageapply.h"
 #include "gui/platform/platform.h"
 #include "gui/previewform.h"
-#include "gui/samples.h"
 #include "gui/syncform.h"
 #include "gui/widgets.h"
 #include "lang/languagefile.h"
@@ -64,6 +61,8 @@ void OnClick(QPushButton* button, TForm1* form, H handler) {
 }  // namespace
 
 TForm1::TForm1(Platform& platform) : platform_(platform) {
+  // Empty until FormCreate: a command line converts before the samples are shown.
+  formatSamples.assign(kFormatCount + 1, std::string());
   BuildControls();
   conv.observer = this;
   platform_.OnHint([this] { ApplicationEvents1Hint(); });
@@ -189,6 +188,8 @@ void TForm1::BuildControls() {
   OnSelected(sv2, this, &TForm1::sv2Click);
   OnSelected(md2, this, &TForm1::md2Click);
   OnSelected(sa2, this, &TForm1::sa2Click);
+  // Crossed on purpose: the open button Button2 runs Button1Click and the convert button
+  // Button1 runs Button2Click, the names everyone who knows the program looks for.
   OnClick(Button2, this, &TForm1::Button1Click);
   OnClick(Button1, this, &TForm1::Button2Click);
   OnClick(autoBtn, this, &TForm1::autoClick);
@@ -226,9 +227,9 @@ std::optional<int> TForm1::FormCreate(const std::vector<std::string>& args) {
   uiTexts.AssignDefaults();
   std::optional<int> status;
   if (!args.empty()) status = RunCommandLine(CommandLine(args), *this);
-  for (int code = 1; code <= 4; ++code) formatSamples[code] = std::string(FormatSample(code));
-  inp->setPlainText(DisplayText(formatSamples[1]));
-  outp->setPlainText(DisplayText(formatSamples[4]));
+  for (const FormatInfo& f : Formats()) formatSamples[f.code] = std::string(f.sample);
+  inp->setPlainText(DisplayText(formatSamples[kSubRip]));
+  outp->setPlainText(DisplayText(formatSamples[kSami]));
   platform_.SetApplicationTitle(windowTitle().toStdString());
   sa2->setChecked(true);
   return status;
@@ -299,7 +300,7 @@ bool TForm1::FormCanResize(int newWidth, int newHeight) {
   return newHeight >= kClientHeight + kFrameHeight && newWidth >= kClientWidth + kFrameWidth;
 }
 
-void TForm1::showformat(int code, QPlainTextEdit* memo) {
+void TForm1::showformat(FormatCode code, QPlainTextEdit* memo) {
   if (memo == inp) {
     conv.settings.inputFormat = code;
     odFilterIndex = code;
@@ -312,49 +313,55 @@ void TForm1::showformat(int code, QPlainTextEdit* memo) {
 }
 
 void TForm1::sr1Click() {
-  showformat(kSubRip, inp);
-  infrmbtn->setEnabled(false);
+  InputFormatChosen(kSubRip);
 }
 
 void TForm1::sv1Click() {
-  showformat(kSubViewer, inp);
-  infrmbtn->setEnabled(false);
+  InputFormatChosen(kSubViewer);
 }
 
 void TForm1::md1Click() {
-  showformat(kMicroDvd, inp);
-  infrmbtn->setEnabled(true);
+  InputFormatChosen(kMicroDvd);
 }
 
 void TForm1::sa1Click() {
-  showformat(kSami, inp);
-  infrmbtn->setEnabled(false);
+  InputFormatChosen(kSami);
 }
 
 void TForm1::sr2Click() {
-  showformat(kSubRip, outp);
-  hbtn->setEnabled(false);
-  frmbtn->setEnabled(false);
+  OutputFormatChosen(kSubRip);
 }
 
 void TForm1::sv2Click() {
-  showformat(kSubViewer, outp);
-  hbtn->setEnabled(true);
-  frmbtn->setEnabled(false);
-  conv.settings.outputHeader = SubViewerOutputHeader(conv.settings.outputHeader);
+  OutputFormatChosen(kSubViewer);
 }
 
 void TForm1::md2Click() {
-  showformat(kMicroDvd, outp);
-  hbtn->setEnabled(false);
-  frmbtn->setEnabled(true);
+  OutputFormatChosen(kMicroDvd);
 }
 
 void TForm1::sa2Click() {
-  showformat(kSami, outp);
-  hbtn->setEnabled(true);
-  frmbtn->setEnabled(false);
-  conv.settings.outputHeader = SamiOutputHeader(conv.settings.outputHeader);
+  OutputFormatChosen(kSami);
+}
+
+void TForm1::InputFormatChosen(FormatCode code) {
+  showformat(code, inp);
+  infrmbtn->setEnabled(CountsFrames(code));
+}
+
+void TForm1::OutputFormatChosen(FormatCode code) {
+  showformat(code, outp);
+  const FormatInfo* format = FindFormat(code);
+  hbtn->setEnabled(format != nullptr && format->header);
+  frmbtn->setEnabled(format != nullptr && format->countsFrames);
+  velmora::ChooseOutputFormat(conv.settings, code);
+}
+
+QRadioButton* TForm1::InputButton(FormatCode code) const {
+  QRadioButton* const buttons[] = {sr1, sv1, md1, sa1};
+  static_assert(std::size(buttons) == kFormatCount, "one input button per format");
+  const auto i = static_cast<size_t>(code) - 1;
+  return i < std::size(buttons) ? buttons[i] : nullptr;
 }
 
 void TForm1::Button1Click() {
@@ -413,10 +420,9 @@ FileDialogResult TForm1::AskTarget() {
 }
 
 void TForm1::autoClick() {
-  std::optional<int32_t> code = DetectFormat(conv.indata);
+  std::optional<FormatCode> code = DetectFormat(conv.indata);
   if (!code) return;
-  QRadioButton* radios[] = {sr1, sv1, md1, sa1};
-  if (*code >= 1 && *code <= 4) radios[*code - 1]->setChecked(true);
+  if (QRadioButton* button = InputButton(*code)) button->setChecked(true);
 }
 
 void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
@@ -471,7 +477,7 @@ void TForm1::Button5Click() {
   if (busy_) return;
   BusyScope busy(busy_);
   // The dialog keeps this filter for the next Open, until an input format is chosen again.
-  odFilterIndex = kLanguageFilterIndex;
+  odFilterIndex = LanguageFilterIndex();
   // The shipped language files lie beside the program, however far away it is installed.
   FileDialogResult chosen = platform_.OpenDialog(
       {odFilter, odFilterIndex, "srt", "", platform_.SettingsFolders().program});
@@ -542,13 +548,11 @@ void TForm1::LoadInput(const std::string& path) {
 }
 
 void TForm1::LiesDatei() {
-  missingBody_ = false;
   conv.LiesDatei();
 }
 
 void TForm1::schreibdatei(const std::string& target) {
-  // A missing body tag has been reported already; one box is enough.
-  const std::string noCues = missingBody_ ? "" : conv.NoCuesWarning();
+  const std::string noCues = conv.NoCuesWarning();
   conv.schreibdatei(target);
   if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
   // After the save, like the console: the file is written all the same.
@@ -560,7 +564,6 @@ void TForm1::SetProgress(int position) {
 }
 
 void TForm1::ReportMissingSamiBody() {
-  missingBody_ = true;
   platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtNoBody), ToUtf8ForDisplay(uiTexts.txtError),
                        MessageIcon::Error, MessageButtons::Ok);
 }
@@ -571,11 +574,9 @@ void TForm1::ShowUsage() {
                        MessageButtons::Ok);
 }
 
-void TForm1::ChooseOutputFormat(int32_t code) {
+void TForm1::ChooseOutputFormat(FormatCode code) {
   // The handler runs whatever the button's state: the layout has SubRip selected already.
-  static constexpr void (TForm1::*kHandlers[])() = {&TForm1::sr2Click, &TForm1::sv2Click,
-                                                    &TForm1::md2Click, &TForm1::sa2Click};
-  if (code >= kSubRip && code <= kSami) (this->*kHandlers[code - 1])();
+  OutputFormatChosen(code);
 }
 
 void TForm1::ReportFailure(std::string_view message) {

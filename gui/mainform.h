@@ -14,6 +14,7 @@
 
 #include "cli/commandrun.h"
 #include "core/converter.h"
+#include "core/formattable.h"
 #include "lang/languagetable.h"
 #include "lang/uitexts.h"
 
@@ -35,10 +36,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   static constexpr int kClientHeight = 426;
   static constexpr int kFrameWidth = 8;
   static constexpr int kFrameHeight = 27;
-  static constexpr std::string_view kOpenFilter = kDefaultOpenFilter;
-  static constexpr const char* kSaveFilter =
-      "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
-      "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*";
+  static inline const std::string kOpenFilter{OpenFilter()};
+  static inline const std::string kSaveFilter{SaveFilter()};
 
   explicit TForm1(Platform& platform);
   ~TForm1() override;
@@ -65,7 +64,7 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // the window opens with.
   static bool FormCanResize(int newWidth, int newHeight);
 
-  void showformat(int code, QPlainTextEdit* memo);
+  void showformat(FormatCode code, QPlainTextEdit* memo);
   void sr1Click();
   void sv1Click();
   void md1Click();
@@ -103,8 +102,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
 
   Converter conv;
   UiTexts uiTexts;
-  std::array<std::string, 5> formatSamples;  // indexed by format code 1 to 4
-  std::string odFilter{kDefaultOpenFilter};  // a language file translates its descriptions
+  std::vector<std::string> formatSamples;  // indexed by format code; [0] unused
+  std::string odFilter{kOpenFilter};       // a language file translates its descriptions
   int odFilterIndex = 1;
   int sdFilterIndex = 4;
 
@@ -157,12 +156,16 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   Converter& Pipeline() override { return conv; }
   void ShowUsage() override;
   void DetectInputFormat() override { autoClick(); }
-  void ChooseOutputFormat(int32_t code) override;
+  void ChooseOutputFormat(FormatCode code) override;
   void ReportFailure(std::string_view message) override;
   void ReportWarning(std::string_view message) override;
-  bool ReportedMissingSamiBody() const override { return missingBody_; }
 
   QWidget* LanguageWindowOf(LanguageWindow which);
+  // What every format button of a side does when it becomes selected.
+  void InputFormatChosen(FormatCode code);
+  void OutputFormatChosen(FormatCode code);
+  // The input side's button of a format, in the order of the format table.
+  QRadioButton* InputButton(FormatCode code) const;
 
   void BuildControls();
   void OrderAccelerators();
@@ -179,9 +182,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   Platform& platform_;
   QPushButton* defaultButton_ = nullptr;
   bool busy_ = false;
-  bool missingBody_ = false;
   // Whether the loaded subtitle text is valid UTF-8 (else Windows-1252); true before any.
-  bool inputIsUtf8_ = true;  // the last read reported a SAMI input without body tag
+  bool inputIsUtf8_ = true;
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
 };

@@ -3,7 +3,8 @@
 #include <array>
 #include <cassert>
 
-#include "cli/commandline.h"
+#include "core/formattable.h"
+#include "core/programtexts.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -36,92 +37,96 @@ constexpr std::string_view kFrameRate = "F&rames / Sek";
 constexpr std::string_view kFirstTime = "Erste Zeit:";
 constexpr std::string_view kSecondTime = "Zweite Zeit:";
 constexpr std::string_view kSampleGroup = " Format Vorschau ";
-constexpr std::string_view kSubRip = "&SubRip Format";
-constexpr std::string_view kSubViewer = "Sub&Viewer Format";
-constexpr std::string_view kMicroDvd = "&MicroDVD Format";
-constexpr std::string_view kSami = "S&AMI Format";
+constexpr std::string_view kSubRipCaption = "&SubRip Format";
+constexpr std::string_view kSubViewerCaption = "Sub&Viewer Format";
+constexpr std::string_view kMicroDvdCaption = "&MicroDVD Format";
+constexpr std::string_view kSamiCaption = "S&AMI Format";
 
-constexpr auto kTargets = std::to_array<LanguageTarget>({
-    Ui(0, &UiTexts::txtPreviewSaved, "txtPreviewSaved", "Vorschau der gespeicherten Datei"),
-    Ui(1, &UiTexts::txtPreviewOpened, "txtPreviewOpened", kPreviewOpened),
-    Ui(2, &UiTexts::txtTitle, "txtTitle", "Velmora"),
-    Ui(3, &UiTexts::txtNoBody, "txtNoBody", "Keine SAMI Datei: <BODY> Tag fehlt!"),
-    Ui(4, &UiTexts::txtError, "txtError", "Fehler"),
-    Ui(kUsageLine, &UiTexts::txtUsage, "txtUsage", kUsageText),
-    Ui(6, &UiTexts::txtUsageCaption, "txtUsageCaption", "Tirelo Velmora"),
-    Caption(7, W::Main, "GroupBox1", " Eingangsdaten "),
-    Caption(8, W::Main, "GroupBox3", " Ausgabe Daten "),
-    Caption(9, W::Main, "GroupBox2", kSampleGroup),
-    Caption(9, W::Main, "GroupBox4", kSampleGroup),
-    // The window caption and the application title become txtTitle, the preview window's
-    // caption txtPreviewOpened: the same lines again.
-    Title(2, W::Main, kWindowCaption),
-    {2, S::ApplicationTitle, W::Main, {}, kWindowCaption},
-    Title(1, W::Preview, kPreviewOpened),
-    Hint(10, "outp", kSampleHint),
-    Hint(10, "inp", kSampleHint),
-    Hint(11, "pb", "Zeigt den Fortschritt der Umwandlung an"),
-    Hint(12, "sb", "Zeigt eine Kurzerklärung der Funktionen an"),
-    Caption(13, W::Main, "sr1", kSubRip),
-    Caption(14, W::Main, "sv1", kSubViewer),
-    Caption(15, W::Main, "md1", kMicroDvd),
-    Caption(16, W::Main, "sa1", kSami),
-    // The output buttons take the captions of the input buttons.
-    Caption(13, W::Main, "sr2", kSubRip),
-    Caption(14, W::Main, "sv2", kSubViewer),
-    Caption(15, W::Main, "md2", kMicroDvd),
-    Caption(16, W::Main, "sa2", kSami),
-    Caption(17, W::Main, "Button2", "&Datei öffnen"),
-    Hint(18, "Button2", "Öffnet eine Untertiteldatei"),
-    Caption(19, W::Main, "auto", "&Auto Format"),
-    Hint(20, "auto", "Versucht, das Format der geöffneten Datei zu bestimmen"),
-    Caption(21, W::Main, "frmbtn", kFrameRate),
-    Caption(21, W::Main, "infrmbtn", kFrameRate),
-    Hint(22, "infrmbtn", "Ändert die Eingangs-Framerate (Standard: 25)"),
-    Hint(23, "frmbtn", "Ändert die Ausgabe-Framerate (Standard: 25)"),
-    Caption(24, W::Main, "Button3", "&Hilfe"),
-    Hint(25, "Button3", "Zeigt die Hilfe"),
-    Caption(26, W::Main, "Button4", "&Info"),
-    Hint(27, "Button4", "Zeigt Programm-Informationen"),
-    Caption(28, W::Main, "hbtn", "&Kopfdaten"),
-    Hint(29, "hbtn", "Bearbeitet die Kopfdaten der Datei"),
-    Caption(30, W::Main, "offbtn", "O&ffset"),
-    Hint(31, "offbtn", "Verschiebt die Zeitdaten der Untertitel"),
-    Caption(32, W::Main, "Button1", "&Konvertieren"),
-    Hint(33, "Button1", "Konvertiert und speichert die Untertiteldatei"),
-    Caption(34, W::Main, "Button5", "S&prache"),
-    Hint(35, "Button5", "Change language/Sprache ändern"),
-    {36, S::OpenFilter, W::Main, {}, kDefaultOpenFilter},
-    Title(37, W::HeaderEditor, "Kopfdaten-Editor"),
-    Ui(38, &UiTexts::txtOutFps, "txtOutFps", "Ausgabe-Framerate eingeben"),
-    Ui(39, &UiTexts::txtInFps, "txtInFps", "Eingangs-Framerate eingeben"),
-    Ui(40, &UiTexts::txtOffset, "txtOffset", "Offset"),
-    Ui(41, &UiTexts::txtOffsetSeconds, "txtOffsetSeconds", "Zeitverschiebung (in Sek)"),
-    Ui(42, &UiTexts::txtOverwrite, "txtOverwrite", "Überschreiben?"),
-    Ui(43, &UiTexts::txtAttention, "txtAttention", "Achtung"),
-    Caption(44, W::Sync, "Label1", kFirstTime),
-    Caption(44, W::Sync, "Label4", kFirstTime),
-    Caption(45, W::Sync, "Label2", kSecondTime),
-    Caption(45, W::Sync, "Label5", kSecondTime),
-    Caption(46, W::Sync, "gb1", "Quelle"),
-    Caption(47, W::Sync, "gb2", "Ziel"),
-    Caption(48, W::Sync, "Label7", "Quell-Framerate:"),
-    Caption(49, W::Sync, "Label8", "Ziel-Framerate:"),
-    Caption(50, W::Sync, "Label9", "Offset:"),
-    Caption(51, W::Sync, "berbtn", "&Berechnen"),
-    Caption(52, W::Sync, "okbtn", "&OK"),
-    Caption(53, W::Sync, "clbtn", "&Abbrechen"),
-    Caption(54, W::Main, "fbtn", "&Faktor"),
-    Ui(55, &UiTexts::txtFactorEnter, "txtFactorEnter", "Faktor eingeben:"),
-    Ui(56, &UiTexts::txtFactor, "txtFactor", "Faktor"),
-    // The same line as the factor prompt, although the defaults differ by the colon.
-    Caption(56, W::Sync, "Label10", "Faktor:"),
-});
+// Made on first use: the open filter's default comes from the format table.
+std::span<const LanguageTarget> Targets() {
+  static const auto targets = std::to_array<LanguageTarget>({
+      Ui(0, &UiTexts::txtPreviewSaved, "txtPreviewSaved", "Vorschau der gespeicherten Datei"),
+      Ui(1, &UiTexts::txtPreviewOpened, "txtPreviewOpened", kPreviewOpened),
+      Ui(2, &UiTexts::txtTitle, "txtTitle", "Velmora"),
+      Ui(3, &UiTexts::txtNoBody, "txtNoBody", kNoSamiBodyText),
+      Ui(4, &UiTexts::txtError, "txtError", "Fehler"),
+      Ui(kUsageLine, &UiTexts::txtUsage, "txtUsage", kUsageText),
+      Ui(6, &UiTexts::txtUsageCaption, "txtUsageCaption", "Tirelo Velmora"),
+      Caption(7, W::Main, "GroupBox1", " Eingangsdaten "),
+      Caption(8, W::Main, "GroupBox3", " Ausgabe Daten "),
+      Caption(9, W::Main, "GroupBox2", kSampleGroup),
+      Caption(9, W::Main, "GroupBox4", kSampleGroup),
+      // The window caption and the application title become txtTitle, the preview window's
+      // caption txtPreviewOpened: the same lines again.
+      Title(2, W::Main, kWindowCaption),
+      {2, S::ApplicationTitle, W::Main, {}, kWindowCaption},
+      Title(1, W::Preview, kPreviewOpened),
+      Hint(10, "outp", kSampleHint),
+      Hint(10, "inp", kSampleHint),
+      Hint(11, "pb", "Zeigt den Fortschritt der Umwandlung an"),
+      Hint(12, "sb", "Zeigt eine Kurzerklärung der Funktionen an"),
+      Caption(13, W::Main, "sr1", kSubRipCaption),
+      Caption(14, W::Main, "sv1", kSubViewerCaption),
+      Caption(15, W::Main, "md1", kMicroDvdCaption),
+      Caption(16, W::Main, "sa1", kSamiCaption),
+      // The output buttons take the captions of the input buttons.
+      Caption(13, W::Main, "sr2", kSubRipCaption),
+      Caption(14, W::Main, "sv2", kSubViewerCaption),
+      Caption(15, W::Main, "md2", kMicroDvdCaption),
+      Caption(16, W::Main, "sa2", kSamiCaption),
+      Caption(17, W::Main, "Button2", "&Datei öffnen"),
+      Hint(18, "Button2", "Öffnet eine Untertiteldatei"),
+      Caption(19, W::Main, "auto", "&Auto Format"),
+      Hint(20, "auto", "Versucht, das Format der geöffneten Datei zu bestimmen"),
+      Caption(21, W::Main, "frmbtn", kFrameRate),
+      Caption(21, W::Main, "infrmbtn", kFrameRate),
+      Hint(22, "infrmbtn", "Ändert die Eingangs-Framerate (Standard: 25)"),
+      Hint(23, "frmbtn", "Ändert die Ausgabe-Framerate (Standard: 25)"),
+      Caption(24, W::Main, "Button3", "&Hilfe"),
+      Hint(25, "Button3", "Zeigt die Hilfe"),
+      Caption(26, W::Main, "Button4", "&Info"),
+      Hint(27, "Button4", "Zeigt Programm-Informationen"),
+      Caption(28, W::Main, "hbtn", "&Kopfdaten"),
+      Hint(29, "hbtn", "Bearbeitet die Kopfdaten der Datei"),
+      Caption(30, W::Main, "offbtn", "O&ffset"),
+      Hint(31, "offbtn", "Verschiebt die Zeitdaten der Untertitel"),
+      Caption(32, W::Main, "Button1", "&Konvertieren"),
+      Hint(33, "Button1", "Konvertiert und speichert die Untertiteldatei"),
+      Caption(34, W::Main, "Button5", "S&prache"),
+      Hint(35, "Button5", "Change language/Sprache ändern"),
+      {36, S::OpenFilter, W::Main, {}, OpenFilter()},
+      Title(37, W::HeaderEditor, "Kopfdaten-Editor"),
+      Ui(38, &UiTexts::txtOutFps, "txtOutFps", "Ausgabe-Framerate eingeben"),
+      Ui(39, &UiTexts::txtInFps, "txtInFps", "Eingangs-Framerate eingeben"),
+      Ui(40, &UiTexts::txtOffset, "txtOffset", "Offset"),
+      Ui(41, &UiTexts::txtOffsetSeconds, "txtOffsetSeconds", "Zeitverschiebung (in Sek)"),
+      Ui(42, &UiTexts::txtOverwrite, "txtOverwrite", "Überschreiben?"),
+      Ui(43, &UiTexts::txtAttention, "txtAttention", "Achtung"),
+      Caption(44, W::Sync, "Label1", kFirstTime),
+      Caption(44, W::Sync, "Label4", kFirstTime),
+      Caption(45, W::Sync, "Label2", kSecondTime),
+      Caption(45, W::Sync, "Label5", kSecondTime),
+      Caption(46, W::Sync, "gb1", "Quelle"),
+      Caption(47, W::Sync, "gb2", "Ziel"),
+      Caption(48, W::Sync, "Label7", "Quell-Framerate:"),
+      Caption(49, W::Sync, "Label8", "Ziel-Framerate:"),
+      Caption(50, W::Sync, "Label9", "Offset:"),
+      Caption(51, W::Sync, "berbtn", "&Berechnen"),
+      Caption(52, W::Sync, "okbtn", "&OK"),
+      Caption(53, W::Sync, "clbtn", "&Abbrechen"),
+      Caption(54, W::Main, "fbtn", "&Faktor"),
+      Ui(55, &UiTexts::txtFactorEnter, "txtFactorEnter", "Faktor eingeben:"),
+      Ui(56, &UiTexts::txtFactor, "txtFactor", "Faktor"),
+      // The same line as the factor prompt, although the defaults differ by the colon.
+      Caption(56, W::Sync, "Label10", "Faktor:"),
+  });
+  return targets;
+}
 
 }  // namespace
 
 std::span<const LanguageTarget> LanguageTargets() {
-  return kTargets;
+  return Targets();
 }
 
 std::string LanguageText(const LanguageTarget& target, const LanguageFile& file) {
@@ -131,7 +136,7 @@ std::string LanguageText(const LanguageTarget& target, const LanguageFile& file)
 }
 
 std::string_view DefaultText(LanguageWindow window, std::string_view object, LanguageSlot slot) {
-  for (const LanguageTarget& t : kTargets) {
+  for (const LanguageTarget& t : Targets()) {
     if (t.window == window && t.object == object && t.slot == slot) return t.defaultText;
   }
   assert(!"no such language target");

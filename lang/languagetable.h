@@ -49,12 +49,4 @@ std::string LanguageText(const LanguageTarget& target, const LanguageFile& file)
 // Only for targets in the table: anything else is a mistake in the caller.
 std::string_view DefaultText(LanguageWindow window, std::string_view object, LanguageSlot slot);
 
-// The built-in filter list of the open dialog: seven entries, the language files sixth.
-inline constexpr std::string_view kDefaultOpenFilter =
-    "SubRip Dateien (*.srt)|*.srt|SubViewer Dateien (*.sub)|*.sub|MicroDVD Dateien (*.sub)|*.sub|"
-    "SAMI Dateien (*.smi)|*.smi|Textdateien (*.txt)|*.txt|Sprachdateien (*.lng)|*.lng|"
-    "Alle Dateien (*.*)|*.*";
-// Its entry of the language files.
-inline constexpr int kLanguageFilterIndex = 6;
-
 }  // namespace velmora

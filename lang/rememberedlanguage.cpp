@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/failure.h"
+#include "core/fileload.h"
 #include "core/filesave.h"
 #include "lang/languagefile.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 std::string PathIn(const std::string& folder) {
   return folder + "/" + kRememberedLanguageFileName;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 void WriteSettingsFile(const std::string& path, const std::string& languageFile) {
@@ -43,7 +39,7 @@ std::optional<std::string> ReadRememberedLanguage(const RememberedLanguageFolder
   for (const std::string* folder : {&folders.program, &folders.user}) {
     if (folder->empty()) continue;
     const std::string path = PathIn(*folder);
-    if (!Exists(path)) continue;
+    if (!NameTaken(path)) continue;
     std::vector<std::string> lines = ReadFirstLines(path, 1);
     return lines.empty() ? std::string() : std::move(lines.front());
   }

@@ -19,4 +19,16 @@ void ReadMicroDvd(Converter& c);
 // The output lines of cue k (counting from 0).
 void WriteMicroDvdCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 
+// A small file of the format, as the window shows it beside the format's button.
+inline constexpr std::string_view kMicroDvdSample =
+    "{1606}{1663}Where did you park the van?\r\n"
+    "{1700}{1765}Behind the old mill.\r\n"
+    "{1802}{1890}Nobody followed you?|I made sure of that.\r\n"
+    "{2011}{2078}Good. Bring the maps.\r\n"
+    "{2240}{2302}All of them?\r\n"
+    "{2455}{2540}Every last one.|We leave at dawn.\r\n"
+    "{2890}{2961}What about the dog?\r\n"
+    "{3312}{3390}He comes with us.\r\n"
+    "{3770}{3849}Then let's go.\r\n";
+
 }  // namespace velmora

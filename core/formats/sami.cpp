@@ -76,6 +76,7 @@ std::string_view SamiTextAfterP(std::string_view t) {
 
 void ReadSami(Converter& c) {
   if (!KeepBodyText(c)) {
+    c.missingSamiBody = true;
     if (c.observer) c.observer->ReportMissingSamiBody();
     return;
   }

@@ -26,4 +26,39 @@ void WriteSamiTail(LineBuffer& out);
 // current header already is a SAMI header (first character "<").
 std::string SamiOutputHeader(const std::string& current);
 
+// A small file of the format, as the window shows it beside the format's button.
+inline constexpr std::string_view kSamiSample =
+    "<SAMI>\r\n"
+    "<HEAD>\r\n"
+    "<Title>Night Train to Lisbon</Title>\r\n"
+    "<STYLE TYPE=\"Text/css\"><!--\r\n"
+    "P {margin-left:2pt; margin-right:2pt; margin-bottom:2pt;\r\n"
+    "margin-top:2pt; text-align:center; font-size:22pt;\r\n"
+    "font-family:arial, sans-serif; font-weight:normal; color:white;}\r\n"
+    "\r\n"
+    ".SUBTTL {Name: 'Subtitles'; SAMIType: CC;}-->\r\n"
+    "\r\n"
+    "</STYLE>\r\n"
+    "</HEAD>\r\n"
+    "\r\n"
+    "<BODY>\r\n"
+    "\r\n"
+    "<SYNC Start=29713><P>Is this seat taken?\r\n"
+    "<SYNC Start=32100><P>Please, sit down.<br>It's a long way.\r\n"
+    "<SYNC Start=35020><P><br>\r\n"
+    "<SYNC Start=37480><P>Are you going all the way?\r\n"
+    "<SYNC Start=40200><P>To the coast,<br>if the line is open.\r\n"
+    "<SYNC Start=43150><P><br>\r\n"
+    "<SYNC Start=45900><P>They closed it last winter.\r\n"
+    "<SYNC Start=48730><P>Then I'll walk<br>the last few miles.\r\n"
+    "<SYNC Start=51800><P><br>\r\n"
+    "<SYNC Start=54320><P>You'll need a coat.\r\n"
+    "<SYNC Start=57010><P>I have one<br>in my suitcase.\r\n"
+    "<SYNC Start=60450><P>Good luck, then.\r\n"
+    "<SYNC Start=63880><P>Thank you.\r\n"
+    "<SYNC Start=66400><P><br>\r\n"
+    "\r\n"
+    "</BODY>\r\n"
+    "</SAMI>\r\n";
+
 }  // namespace velmora

@@ -22,4 +22,26 @@ void ReadSubRip(Converter& c);
 // The output lines of cue k (counting from 0).
 void WriteSubRipCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 
+// A small file of the format, as the window shows it beside the format's button.
+inline constexpr std::string_view kSubRipSample =
+    "1\r\n"
+    "00:03:30,292 --> 00:03:32,100\r\n"
+    "Keep the engine running.\r\n"
+    "\r\n"
+    "2\r\n"
+    "00:04:12,500 --> 00:04:14,380\r\n"
+    "(distant thunder)\r\n"
+    "\r\n"
+    "3\r\n"
+    "00:04:58,040 --> 00:05:00,120\r\n"
+    "(door creaks open)\r\n"
+    "\r\n"
+    "4\r\n"
+    "00:05:41,900 --> 00:05:43,700\r\n"
+    "(footsteps approaching)\r\n"
+    "\r\n"
+    "5\r\n"
+    "00:06:40,210 --> 00:06:42,000\r\n"
+    "Who's there?\r\n";
+
 }  // namespace velmora

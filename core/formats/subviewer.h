@@ -24,4 +24,39 @@ void WriteSubViewerCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 // "<") is dropped, any other header stays.
 std::string SubViewerOutputHeader(const std::string& current);
 
+// A small file of the format, as the window shows it beside the format's button.
+inline constexpr std::string_view kSubViewerSample =
+    "[INFORMATION]\r\n"
+    "[TITLE]The Lighthouse Keeper\r\n"
+    "[AUTHOR]Anna Berg\r\n"
+    "[SOURCE]Typed from the festival print\r\n"
+    "[PRG]\r\n"
+    "[FILEPATH]\r\n"
+    "[DELAY]0\r\n"
+    "[CD TRACK]0\r\n"
+    "[COMMENT]\r\n"
+    "[END INFORMATION]\r\n"
+    "[SUBTITLE]\r\n"
+    "[COLF]&HFFFFFF,[STYLE]bd,[SIZE]18,[FONT]Arial\r\n"
+    "00:00:00.00,00:00:00.10\r\n"
+    "\r\n"
+    "\r\n"
+    "00:00:03.83,00:00:06.83\r\n"
+    "The lamp has to be lit[br]before the sun goes down.\r\n"
+    "\r\n"
+    "00:00:08.10,00:00:11.40\r\n"
+    "Every night?[br]Every single night.\r\n"
+    "\r\n"
+    "00:00:14.02,00:00:17.90\r\n"
+    "Ships are counting on it.\r\n"
+    "\r\n"
+    "00:00:25.50,00:00:29.12\r\n"
+    "What if the storm[br]takes out the power?\r\n"
+    "\r\n"
+    "00:00:40.30,00:00:44.00\r\n"
+    "Then we turn the crank[br]by hand, all night long.\r\n"
+    "\r\n"
+    "00:00:56.20,00:01:00.55\r\n"
+    "Get some sleep.[br]I'll take the first watch.\r\n";
+
 }  // namespace velmora

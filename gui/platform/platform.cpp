@@ -1,8 +1,7 @@
 #include "gui/platform/platform.h"
 
-#include <sys/stat.h>
-
 #include "core/failure.h"
+#include "core/fileload.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -50,8 +49,7 @@ std::string WithFilterExtension(const std::string& fileName, std::string_view fi
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return KindAt(path) == PathKind::Other;
 }
 
 }  // namespace velmora

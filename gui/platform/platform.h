@@ -87,13 +87,8 @@ class Platform {
   void Guarded(F&& operation) {
     try {
       operation();
-    } catch (const Failure& failure) {
-      ReportFailure(failure.Message());
-    } catch (const std::bad_alloc&) {
-      ReportFailure(kOutOfMemory);
-    } catch (const std::exception& e) {
-      // Whatever else escapes is a fault of ours; it is still reported, never an abort.
-      ReportFailure(UnexpectedFailureMessage(e));
+    } catch (const std::exception&) {
+      ReportFailure(MessageOfCurrentException());
     }
   }
 
@@ -116,7 +111,7 @@ std::string WithFilterExtension(const std::string& fileName, std::string_view fi
                                 int filterIndex);
 
 // True when path names an existing entry that is not a folder: what the overwrite question
-// asks about. A command line's source is checked otherwise (SourceExists in cli/).
+// asks about (see KindAt for why a command line's source is asked otherwise).
 bool FileExists(const std::string& path);
 
 }  // namespace velmora

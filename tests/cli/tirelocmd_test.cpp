@@ -159,7 +159,7 @@ TEST(TireloCmd, MalformedNumberCountsAsZeroWithAWarning) {
 
 TEST(CommandLine, NumberTableByMicroDvdSide) {
   struct Case {
-    int32_t in, out;
+    FormatCode in, out;
     V numbers;
     double inputFps, outputFps, offset;
   } cases[] = {

@@ -30,7 +30,7 @@ inline std::string FileText(std::initializer_list<std::string_view> lines) {
 }
 
 // Reads `input` (the whole file text) as `format` and returns the cue list.
-inline std::vector<std::string> ReadCues(Converter& c, int32_t format, std::string_view input) {
+inline std::vector<std::string> ReadCues(Converter& c, FormatCode format, std::string_view input) {
   c.indata.SetText(input);
   c.settings.inputFormat = format;
   c.LiesDatei();
@@ -38,7 +38,7 @@ inline std::vector<std::string> ReadCues(Converter& c, int32_t format, std::stri
 }
 
 // Writes a cue list (start, end, text per cue) as `format` and returns the output lines.
-inline std::vector<std::string> WriteCues(Converter& c, int32_t format,
+inline std::vector<std::string> WriteCues(Converter& c, FormatCode format,
                                           const std::vector<std::string>& cueList) {
   c.outdata.Clear();
   for (const auto& line : cueList) c.outdata.AppendLine(line);

@@ -15,7 +15,7 @@ using Cues = std::vector<std::string>;
 
 struct RoundTrip {
   const char* name;
-  int32_t format;
+  FormatCode format;
   double fps;
   std::string header;
   int64_t toleranceMs;  // how far a time may move

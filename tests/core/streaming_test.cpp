@@ -8,6 +8,7 @@
 #include "core/converter.h"
 #include "core/detect.h"
 #include "core/failure.h"
+#include "core/formattable.h"
 #include "core/settings.h"
 #include "tests/support.h"
 
@@ -20,7 +21,7 @@ struct Outcome {
   size_t cueLines = 0;  // after reading, as the warning about an input without cues needs
 };
 
-Outcome Convert(const std::string& input, const std::string& target, int32_t outputFormat,
+Outcome Convert(const std::string& input, const std::string& target, FormatCode outputFormat,
                 bool oneStep, size_t batch) {
   Converter c;
   c.streamBatchBytes = batch;
@@ -71,7 +72,8 @@ TEST(OnePassConversion, MatchesReadingThenWriting) {
   inputs.push_back(dir.Write("huge.sub", "{1}{2}A\r\n{9999999999}{9999999999}B\r\n{3}{4}C\r\n"));
   inputs.push_back(dir.Write("both.sub", "{9999999999}{9999999999}B\r\n{3}{x}C\r\n"));
   for (const std::string& input : inputs) {
-    for (int32_t format = kSubRip; format <= kSami; ++format) {
+    for (const FormatInfo& f : Formats()) {
+      const FormatCode format = f.code;
       for (size_t batch : {size_t{64}, size_t{1} << 20}) {
         for (const std::string& target : {dir.Path("out"), dir.Path("missing/out")}) {
           const Outcome two = Convert(input, target, format, false, batch);

@@ -66,7 +66,7 @@ class LanguageTest : public WindowTest {
  protected:
   std::string Ini() const { return platform.folders.Path("program/Tirelo.ini"); }
   void ChooseLanguage(const std::string& path) {
-    platform.ChooseFile(path, kLanguageFilterIndex);
+    platform.ChooseFile(path, LanguageFilterIndex());
     QTest::mouseClick(form->Button5, Qt::LeftButton);
   }
   // A new start of the program with the same folders.
@@ -91,7 +91,7 @@ TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
   ChooseLanguage(path);
 
   ASSERT_EQ(platform.dialogs.size(), 1u);
-  EXPECT_EQ(platform.dialogs[0].request.filter, kDefaultOpenFilter);
+  EXPECT_EQ(platform.dialogs[0].request.filter, OpenFilter());
   EXPECT_EQ(platform.dialogs[0].request.filterIndex, 6);
   EXPECT_EQ(platform.dialogs[0].request.folder, platform.SettingsFolders().program);
   EXPECT_TRUE(platform.messages.empty());

@@ -25,7 +25,6 @@
 #include "gui/platform/messagedialog.h"
 #include "gui/platform/qtplatform.h"
 #include "gui/previewform.h"
-#include "gui/samples.h"
 #include "gui/startup.h"
 #include "gui/widgets.h"
 #include "tests/gui/scripted_platform.h"
@@ -497,7 +496,7 @@ TEST_F(DropTest, CancelSkipsOnlyThatFile) {
   EXPECT_FALSE(ReadFile(dir.Path("a.smi")).empty());
   EXPECT_EQ(ReadFile(dir.Path("c.smi")), Expected(files[2], [&] {
               ConversionSettings s = form->conv.settings;
-              s.inputFormat = 3;
+              s.inputFormat = kMicroDvd;
               return s;
             }()));
   // A drop changes neither caption, convert button, default button nor preview window.

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/converter.h"
+#include "core/formattable.h"
 #include "gui/mainform.h"
-#include "gui/samples.h"
 #include "gui/widgets.h"
 #include "tests/gui/scripted_platform.h"
 #include "tests/support.h"
@@ -41,7 +41,7 @@ class WindowTest : public ::testing::Test {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  std::string Sample(int code) { return std::string(FormatSample(code)); }
+  std::string Sample(int code) { return std::string(FindFormat(code)->sample); }
 
   // Opens a file through the open button, answering the dialog with it.
   void Open(const std::string& path, int filterIndex = 1) {

@@ -1,0 +1,104 @@
+#include "core/formattable.h"
+
+#include "core/formats/microdvd.h"
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
+#include "core/text.h"
+
+namespace velmora {
+
+namespace {
+
+// The one list of formats. Its order is the order of the codes, of the window's buttons and of
+// the dialogs' filter entries.
+constexpr FormatInfo kFormats[] = {
+    {kSubRip, "sr", "SubRip Dateien (*.srt)|*.srt", "srt", false, nullptr, false, ReadSubRip,
+     WriteSubRipCue, nullptr, 5, kSubRipSample},
+    {kSubViewer, "sv", "SubViewer Dateien (*.sub)|*.sub", "sub", true, SubViewerOutputHeader, false,
+     ReadSubViewer, WriteSubViewerCue, nullptr, 2, kSubViewerSample},
+    {kMicroDvd, "md", "MicroDVD Dateien (*.sub)|*.sub", "sub", false, nullptr, true, ReadMicroDvd,
+     WriteMicroDvdCue, nullptr, 1, kMicroDvdSample},
+    {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, SamiOutputHeader, false, ReadSami,
+     WriteSamiCue, WriteSamiTail, 2, kSamiSample},
+};
+
+constexpr bool CodesInOrder() {
+  int32_t expected = 1;
+  for (const FormatInfo& f : kFormats) {
+    if (f.code != expected++) return false;
+  }
+  return true;
+}
+static_assert(CodesInOrder(), "format codes are 1 to n in table order");
+static_assert(std::size(kFormats) == kFormatCount);
+
+constexpr std::string_view kTextFilesFilter = "Textdateien (*.txt)|*.txt";
+constexpr std::string_view kLanguageFilesFilter = "Sprachdateien (*.lng)|*.lng";
+constexpr std::string_view kAllFilesFilter = "Alle Dateien (*.*)|*.*";
+
+std::string FilterOfFormatsAnd(std::initializer_list<std::string_view> others) {
+  std::string filter;
+  auto add = [&filter](std::string_view entry) {
+    if (!filter.empty()) filter += '|';
+    filter += entry;
+  };
+  for (const FormatInfo& f : kFormats) add(f.filter);
+  for (std::string_view entry : others) add(entry);
+  return filter;
+}
+
+}  // namespace
+
+std::span<const FormatInfo> Formats() {
+  return kFormats;
+}
+
+const FormatInfo* FindFormat(int32_t code) {
+  for (const FormatInfo& f : kFormats) {
+    if (f.code == code) return &f;
+  }
+  return nullptr;
+}
+
+std::optional<FormatCode> FormatForKey(std::string_view key) {
+  for (const FormatInfo& f : kFormats) {
+    if (EqualsNoCase(key, f.key)) return f.code;
+  }
+  return std::nullopt;
+}
+
+std::string_view FormatKey(int32_t code) {
+  const FormatInfo* f = FindFormat(code);
+  return f ? f->key : std::string_view{};
+}
+
+bool CountsFrames(int32_t code) {
+  const FormatInfo* f = FindFormat(code);
+  return f && f->countsFrames;
+}
+
+void ChooseOutputFormat(ConversionSettings& settings, FormatCode code) {
+  settings.outputFormat = code;
+  const FormatInfo* f = FindFormat(code);
+  if (f != nullptr && f->outputHeader != nullptr) {
+    settings.outputHeader = f->outputHeader(settings.outputHeader);
+  }
+}
+
+std::string_view SaveFilter() {
+  static const std::string filter = FilterOfFormatsAnd({kTextFilesFilter, kAllFilesFilter});
+  return filter;
+}
+
+std::string_view OpenFilter() {
+  static const std::string filter =
+      FilterOfFormatsAnd({kTextFilesFilter, kLanguageFilesFilter, kAllFilesFilter});
+  return filter;
+}
+
+int LanguageFilterIndex() {
+  return static_cast<int>(std::size(kFormats)) + 2;
+}
+
+}  // namespace velmora
