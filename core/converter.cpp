@@ -23,7 +23,14 @@ class OutputWriter {
   }
   size_t LinesPerCue() const { return format_ != nullptr ? format_->linesPerCue : 0; }
   void Write(const Cue& cue) {
-    if (format_ != nullptr) format_->writeCue(c_, out_, next_++, cue);
+    if (format_ == nullptr) return;
+    // A reader whose cue list went out of step leaves text where a time belongs. Some writers
+    // would write it as if it were a time and report success, so every writer refuses it,
+    // with the message the SubRip writer has always given for it.
+    for (std::string_view time : {cue.start, cue.end}) {
+      if (!IsWholeNumber(time)) throw Failure(NotAnIntegerMessage(time));
+    }
+    format_->writeCue(c_, out_, next_++, cue);
   }
   void Finish() {
     if (format_ != nullptr && format_->writeTail != nullptr) format_->writeTail(out_);

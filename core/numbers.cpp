@@ -62,6 +62,16 @@ bool TryStrToInt64(std::string_view text, int64_t& value) {
   return true;
 }
 
+bool IsWholeNumber(std::string_view text) {
+  bool negative;
+  size_t i = SkipBlanksAndSign(text, negative);
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) - unsigned{'0'} > 9) return false;
+  }
+  return true;
+}
+
 bool TryStrToInt(std::string_view text, int32_t& value) {
   int64_t v;
   if (!TryStrToInt64(text, v) || v < std::numeric_limits<int32_t>::min() ||

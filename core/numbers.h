@@ -17,6 +17,9 @@ inline constexpr std::string_view kFloatDivisionByZero = "Gleitkommadivision dur
 // Decimal integers: leading blanks and one sign allowed, nothing else (no hex, no trailing
 // blanks). The Try forms report success; the others throw Failure(NotAnIntegerMessage(text)).
 bool TryStrToInt(std::string_view text, int32_t& value);
+// Leading blanks, an optional sign and at least one digit, nothing else: the form of every
+// time in a cue list, whatever its length.
+bool IsWholeNumber(std::string_view text);
 bool TryStrToInt64(std::string_view text, int64_t& value);
 int32_t StrToInt(std::string_view text);
 int64_t StrToInt64(std::string_view text);

@@ -193,6 +193,11 @@ void PrintTo(const Failing& p, std::ostream* os) {
   *os << p.name;
 }
 
+// A SAMI file as many tools write it: each SYNC tag on a line of its own.
+const std::string kSyncAndPApart =
+    "<SAMI>\r\n<BODY>\r\n<SYNC Start=0>\r\n<P Class=ENCC>Hello\r\n<SYNC Start=1000>\r\n"
+    "<P Class=ENCC>&nbsp;\r\n</BODY>\r\n</SAMI>\r\n";
+
 class FailingConversion : public ::testing::TestWithParam<Failing> {};
 
 TEST_P(FailingConversion, ReportsAndWritesNothing) {
@@ -235,6 +240,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "00:00:01.00,00:00:02.00\r\na\r\nb\r\n00:00:03.00,00:00:04.00\r\nc\r\n",
                 {"sr"},
                 "'b' ist kein gültiger Integerwert."},
+        // Writers that take a time as text (frames, SAMI) refuse such text all the same,
+        // instead of writing it as a time and reporting success.
+        Failing{"subviewer_out_of_step_to_microdvd",
+                "00:00:01.00,00:00:02.00\r\na\r\nb\r\n00:00:03.00,00:00:04.00\r\nc\r\n",
+                {"md", "25"},
+                "'b' ist kein gültiger Integerwert."},
+        Failing{"sami_sync_and_p_on_separate_lines_to_microdvd",
+                kSyncAndPApart,
+                {"md", "25"},
+                "'YNC Start=0>' ist kein gültiger Integerwert."},
+        Failing{"sami_sync_and_p_on_separate_lines_to_sami",
+                kSyncAndPApart,
+                {"sa"},
+                "'YNC Start=0>' ist kein gültiger Integerwert."},
         Failing{"sami_quoted_start",
                 "<SAMI><BODY>\r\n<SYNC Start=\"1000\"><P>a\r\n<SYNC Start=2000><P>\r\n</BODY>\r\n",
                 {"sv"},

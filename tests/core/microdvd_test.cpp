@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.h"
+#include "core/formattable.h"
 #include "core/settings.h"
 #include "tests/core/format_test_util.h"
 
@@ -204,10 +205,6 @@ TEST(MicroDvdWrite, OneLinePerCue) {
       {"ntsc", 23.976, {"1000", "3600000", "x"}, {"{24}{86314}x"}},
       {"zero_rate_gives_frame_0", 0, {"1000", "2000", "x"}, {"{0}{0}x"}},
       {"times_beyond_32_bits", 25, {"3600000000", "3600000040", "x"}, {"{90000000}{90000001}x"}},
-      {"out_of_step_text_counts_as_leading_digits",
-       25,
-       {"1000", "2000", "a", "Hello", "4000 ms", "b"},
-       {"{25}{50}a", "{0}{100}b"}},
       {"leftover_lines_ignored", 25, {"0", "40", "a", "80", "120"}, {"{0}{1}a"}},
       {"empty_cue_list", 25, {}, {}},
   };
@@ -216,6 +213,30 @@ TEST(MicroDvdWrite, OneLinePerCue) {
     c.settings.outputFps = k.fps;
     c.settings.outputHeader = "[INFORMATION] never written";
     EXPECT_EQ(WriteCues(c, kMicroDvd, k.cueList), k.lines) << k.name;
+  }
+}
+
+// A cue list out of step puts text where a time belongs. Every writer refuses it, where the
+// frame and SAMI writers once wrote it as a time and reported success.
+TEST(AllWriters, RefuseTextWhereATimeBelongs) {
+  const struct {
+    Cues cueList;
+    std::string message;
+  } cases[] = {
+      {{"1000", "2000", "a", "Hello", "4000", "b"}, "'Hello' ist kein gültiger Integerwert"},
+      {{"1000", "4000 ms", "b"}, "'4000 ms' ist kein gültiger Integerwert"},
+      {{"", "40", "b"}, "'' ist kein gültiger Integerwert"},
+  };
+  for (const FormatInfo& format : Formats()) {
+    for (const auto& k : cases) {
+      Converter c;
+      try {
+        WriteCues(c, format.code, k.cueList);
+        ADD_FAILURE() << format.key << " wrote " << k.message;
+      } catch (const Failure& f) {
+        EXPECT_EQ(f.Message(), k.message) << format.key;
+      }
+    }
   }
 }
 
