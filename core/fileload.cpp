@@ -29,10 +29,7 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   LoadedBlock Read() {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) Fail();
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) Fail();
+    const struct stat st = Open();
     // A regular file is read into a block of exactly its size; the end is confirmed with a
     // small read on the side, so the block never has to grow just to see it. Only a file
     // that grows while it is read, or reports no size (like those under /proc), takes the
@@ -62,8 +59,32 @@ class Reader {
     }
   }
 
+  LoadedBlock ReadStart(size_t maxBytes, const std::function<bool(std::string_view)>& enough) {
+    Open();
+    limit_ = std::max(maxBytes, size_t{1});
+    block_.capacity = std::min(limit_, kFirstPiece);
+    block_.data = static_cast<char*>(allocate_(block_.capacity));
+    while (block_.length < limit_) {
+      if (block_.length == block_.capacity) Grow();
+      const size_t n = ReadSome(block_.data + block_.length, block_.capacity - block_.length);
+      if (n == 0) break;
+      block_.length += n;
+      if (enough(std::string_view(block_.data, block_.length))) break;
+    }
+    return Release();
+  }
+
  private:
   static constexpr size_t kFirstStreamBlock = size_t{64} << 10;
+  static constexpr size_t kFirstPiece = size_t{16} << 10;
+
+  struct stat Open() {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) Fail();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) Fail();
+    return st;
+  }
 
   [[noreturn]] void Fail() const { throw Failure(CannotOpenMessage(path_)); }
 
@@ -119,6 +140,12 @@ PathKind KindAt(const std::string& path) {
 bool NameTaken(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+LoadedBlock ReadFileStart(const std::string& path, size_t maxBytes, BlockAllocate allocate,
+                          BlockRelease release,
+                          const std::function<bool(std::string_view)>& enough) {
+  return Reader(path, allocate, release).ReadStart(maxBytes, enough);
 }
 
 }  // namespace velmora

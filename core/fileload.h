@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -22,6 +24,13 @@ using BlockRelease = void (*)(void* p, size_t bytes);
 // Throws Failure("Datei %s kann nicht geöffnet werden") for anything unreadable, a folder
 // included, and std::bad_alloc when the memory runs out.
 LoadedBlock ReadWholeFile(const std::string& path, BlockAllocate allocate, BlockRelease release);
+
+// Reads the start of a file, for files of which only the first lines matter: after each piece
+// that arrives, enough is asked with all bytes read so far; reading also ends at the file's end
+// or after maxBytes, so that an endless source cannot fill the memory. Fails as ReadWholeFile.
+LoadedBlock ReadFileStart(const std::string& path, size_t maxBytes, BlockAllocate allocate,
+                          BlockRelease release,
+                          const std::function<bool(std::string_view)>& enough);
 
 constexpr size_t kMaxStreamBytes = size_t{1} << 30;
 

@@ -23,304 +23,6 @@ constexpr size_t kMaxChunkSize = size_t{64} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr std::string_view kCrLf = "\r\n";
 
-}  // namespace
-
-void* LineBuffer::AllocateLarge(size_t bytes) {
-  if (bytes < kHugePage) return ::operator new(bytes);
-  size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  void* p = std::aligned_alloc(kHugePage, rounded);
-  if (p == nullptr) throw std::bad_alloc();
-  // Only a hint: without transparent huge pages the block works the same, just slower.
-  ::madvise(p, rounded, MADV_HUGEPAGE);
-  return p;
-}
-
-void LineBuffer::FreeLarge(void* p, size_t bytes) {
-  if (bytes < kHugePage) {
-    ::operator delete(p);
-  } else {
-    std::free(p);
-  }
-}
-
-LineBuffer::Line LineBuffer::MakeLine(const char* data, size_t size) {
-  if (size > UINT32_MAX) throw std::bad_alloc();
-  return {data, static_cast<uint32_t>(size)};
-}
-
-LineBuffer::LineBuffer(const LineBuffer& other) {
-  *this = other;
-}
-
-LineBuffer::LineBuffer(LineBuffer&& other) noexcept {
-  *this = std::move(other);
-}
-
-LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
-  if (this == &other) return *this;
-  Clear();
-  chunks_ = std::move(other.chunks_);
-  chunkBytes_ = other.chunkBytes_;
-  chunkFree_ = other.chunkFree_;
-  chunkLeft_ = other.chunkLeft_;
-  lines_ = std::move(other.lines_);
-  first_ = other.first_;
-  hadBom_ = other.hadBom_;
-  linesEndInCrLf_ = other.linesEndInCrLf_;
-  sink_ = other.sink_;
-  streamed_ = other.streamed_;
-  compact_ = other.compact_;
-  starts_ = std::move(other.starts_);
-  base_ = other.base_;
-  textEnd_ = other.textEnd_;
-  lastOpen_ = other.lastOpen_;
-  other.chunks_.clear();
-  other.lines_.clear();
-  other.starts_.clear();
-  other.Clear();
-  return *this;
-}
-
-LineBuffer::~LineBuffer() {
-  Clear();
-}
-
-LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
-  if (this == &other) return *this;
-  Clear();
-  hadBom_ = other.hadBom_;
-  size_t bytes = other.TextSize();
-  if (bytes > 0) AddChunk(static_cast<char*>(AllocateLarge(bytes)), bytes);
-  const size_t live = other.IndexSize() - other.first_;
-  lines_.reserve(live);
-  for (size_t i = 0; i < live; ++i) {
-    std::string_view line = Store(other.Get(other.streamed_ + i));
-    lines_.push_back(MakeLine(line.data(), line.size()));
-  }
-  // A copy does not stream: it only knows how many lines went before.
-  streamed_ = other.streamed_;
-  return *this;
-}
-
-void LineBuffer::AddChunk(char* data, size_t size) {
-  try {
-    chunks_.push_back({data, size});
-  } catch (...) {
-    FreeLarge(data, size);
-    throw;
-  }
-  chunkBytes_ += size;
-  chunkFree_ = data;
-  chunkLeft_ = size;
-}
-
-char* LineBuffer::Allocate(size_t n) {
-  // Appended lines live in chunks, which the compact index cannot point to.
-  if (compact_) Expand();
-  if (n > chunkLeft_ && sink_ != nullptr) FlushBatch(false, n);
-  if (n > chunkLeft_) {
-    // Chunks grow with the buffer, so that a large output needs few of them.
-    size_t size = std::clamp(chunkBytes_, kChunkSize, kMaxChunkSize);
-    if (n > size) size = n;
-    AddChunk(static_cast<char*>(AllocateLarge(size)), size);
-  }
-  char* p = chunkFree_;
-  chunkFree_ += n;
-  chunkLeft_ -= n;
-  return p;
-}
-
-std::string_view LineBuffer::Store(std::string_view s) {
-  // Every stored line is followed by its CR LF in the arena, so that a buffer built line by
-  // line is its own file image: saving writes the arena as it stands.
-  char* p = Allocate(s.size() + 2);
-  if (!s.empty()) std::memcpy(p, s.data(), s.size());
-  p[s.size()] = '\r';
-  p[s.size() + 1] = '\n';
-  return {p, s.size()};
-}
-
-template <typename Emit>
-void LineBuffer::ForEachRange(Emit emit) const {
-  if (!linesEndInCrLf_) {
-    for (size_t i = first_; i < IndexSize(); ++i) {
-      emit(compact_ ? CompactLine(i) : lines_[i].View());
-      emit(kCrLf);
-    }
-    return;
-  }
-  // Neighbouring lines usually lie back to back with their CR LF: one range for the lot.
-  size_t i = first_;
-  while (i < lines_.size()) {
-    const char* start = lines_[i].data;
-    const char* end = start + lines_[i].size + 2;
-    for (++i; i < lines_.size() && lines_[i].data == end; ++i) end += lines_[i].size + 2;
-    emit(std::string_view(start, static_cast<size_t>(end - start)));
-  }
-}
-
-void LineBuffer::AppendLineSlow(std::string_view line) {
-  if (line.size() > UINT32_MAX) throw std::bad_alloc();
-  std::string_view stored = Store(line);
-  lines_.push_back(MakeLine(stored.data(), stored.size()));
-}
-
-void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
-  size_t n = 0;
-  for (auto piece : pieces) n += piece.size();
-  if (n > UINT32_MAX) throw std::bad_alloc();
-  char* start = Allocate(n + 2);
-  char* p = start;
-  for (auto piece : pieces) {
-    // An empty view may carry a null pointer, which memcpy must not be given.
-    if (piece.empty()) continue;
-    std::memcpy(p, piece.data(), piece.size());
-    p += piece.size();
-  }
-  p[0] = '\r';
-  p[1] = '\n';
-  lines_.push_back(MakeLine(start, n));
-}
-
-void LineBuffer::Append(std::string_view text) {
-  size_t pos = 0;
-  for (;;) {
-    size_t crlf = text.find(kCrLf, pos);
-    if (crlf == std::string_view::npos) {
-      AppendLine(text.substr(pos));
-      return;
-    }
-    AppendLine(text.substr(pos, crlf - pos));
-    pos = crlf + 2;
-  }
-}
-
-void LineBuffer::Delete(size_t i) {
-  if (i >= Count()) return;
-  if (i == 0) {
-    ++first_;
-  } else {
-    Expand();
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first_ + i));
-  }
-}
-
-void LineBuffer::DeleteFirst(size_t n) {
-  first_ += n < Count() ? n : Count();
-}
-
-void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
-  if (i >= Count()) return;
-  if (compact_) {
-    // Cutting the first line's front (what the SAMI reader does with the body tag) keeps the
-    // compact form: the line before it, whose end the old start marked, is gone already.
-    const std::string_view first = CompactLine(first_);
-    if (i == 0 && line.data() >= first.data() &&
-        line.data() + line.size() == first.data() + first.size()) {
-      starts_[first_] = static_cast<uint32_t>(line.data() - base_);
-      return;
-    }
-    Expand();
-  }
-  // A view into this buffer's own arena stays valid, so it needs no copy.
-  bool own = false;
-  for (const auto& chunk : chunks_) {
-    if (line.data() >= chunk.data && line.data() < chunk.data + chunk.size) {
-      own = true;
-      break;
-    }
-  }
-  if (own) {
-    linesEndInCrLf_ = false;
-  } else {
-    line = Store(line);
-  }
-  lines_[first_ + i] = MakeLine(line.data(), line.size());
-}
-
-void LineBuffer::Clear() {
-  for (const auto& chunk : chunks_) FreeLarge(chunk.data, chunk.size);
-  chunks_.clear();
-  chunkBytes_ = 0;
-  chunkFree_ = nullptr;
-  chunkLeft_ = 0;
-  // Give the index's memory back too: a cleared buffer of a large file should not hold it.
-  decltype(lines_)().swap(lines_);
-  decltype(starts_)().swap(starts_);
-  compact_ = false;
-  base_ = nullptr;
-  textEnd_ = 0;
-  lastOpen_ = false;
-  first_ = 0;
-  hadBom_ = false;
-  linesEndInCrLf_ = true;
-  sink_ = nullptr;
-  streamed_ = 0;
-}
-
-void LineBuffer::StreamTo(LineSink* sink, size_t batchBytes) {
-  Clear();
-  AddChunk(static_cast<char*>(AllocateLarge(batchBytes)), batchBytes);
-  sink_ = sink;
-}
-
-void LineBuffer::EndStream(bool handOver) {
-  if (sink_ == nullptr) return;
-  if (handOver) FlushBatch(true, 0);
-  sink_ = nullptr;
-}
-
-void LineBuffer::FlushBatch(bool last, size_t need) {
-  // While streaming there is one chunk, and the staged lines fill it from its start.
-  Chunk& chunk = chunks_.back();
-  const size_t staged = StagedCount();
-  const size_t taken =
-      staged == 0
-          ? 0
-          : sink_->Take(*this,
-                        std::string_view(chunk.data, static_cast<size_t>(chunkFree_ - chunk.data)),
-                        last);
-  const char* keep = taken < staged ? lines_[first_ + taken].data : chunkFree_;
-  const size_t keepBytes = static_cast<size_t>(chunkFree_ - keep);
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first_),
-               lines_.begin() + static_cast<std::ptrdiff_t>(first_ + taken));
-  // The lines left over move to the front of the block (a larger one for a line larger than
-  // the block).
-  const bool grow = keepBytes + need > chunk.size;
-  char* to = grow ? static_cast<char*>(AllocateLarge(keepBytes + need)) : chunk.data;
-  for (size_t i = first_; i < lines_.size(); ++i) {
-    lines_[i].data = to + (lines_[i].data - keep);
-  }
-  if (grow) {
-    std::memcpy(to, keep, keepBytes);
-    FreeLarge(chunk.data, chunk.size);
-    chunkBytes_ += keepBytes + need - chunk.size;
-    chunk = {to, keepBytes + need};
-  } else if (keepBytes > 0) {
-    std::memmove(to, keep, keepBytes);
-  }
-  streamed_ += taken;
-  chunkFree_ = to + keepBytes;
-  chunkLeft_ = chunk.size - keepBytes;
-}
-
-size_t LineBuffer::TextSize() const {
-  size_t n = 0;
-  for (size_t i = first_; i < IndexSize(); ++i) {
-    n += (compact_ ? CompactLine(i).size() : lines_[i].size) + 2;
-  }
-  return n;
-}
-
-std::string LineBuffer::Text() const {
-  std::string text;
-  text.reserve(TextSize());
-  ForEachRange([&text](std::string_view range) { text.append(range); });
-  return text;
-}
-
-namespace {
-
 // Calls visit(position) for every byte that ends a line: each LF, and each CR that no LF
 // follows. Sixteen bytes at a time, since this is the one loop that sees every input byte.
 template <typename Visit>
@@ -349,37 +51,169 @@ void ForEachLineEnd(const char* data, size_t size, Visit visit) {
 
 }  // namespace
 
-void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
-  if (size == 0) return;
-  if (!anyLineEnd) {
-    const char* p = data;
-    const char* end = data + size;
-    while (p < end) {
-      const char* q = p;
-      for (;;) {
-        q = static_cast<const char*>(std::memchr(q, '\r', static_cast<size_t>(end - q)));
-        if (q == nullptr) {
-          q = end;
-          break;
-        }
-        if (q + 1 < end && q[1] == '\n') break;
-        ++q;
-      }
-      lines_.push_back(MakeLine(p, static_cast<size_t>(q - p)));
-      if (q == end) return;
-      p = q + 2;
-    }
-    return;
+size_t CountClosedLines(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  size_t ends = 0;
+  ForEachLineEnd(bytes.data(), bytes.size(), [&ends](size_t) { ++ends; });
+  return ends;
+}
+
+namespace linebuffer_parts {
+
+void* AllocateLarge(size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  // Only a hint: without transparent huge pages the block works the same, just slower.
+  ::madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void FreeLarge(void* p, size_t bytes) {
+  if (bytes < kHugePage) {
+    ::operator delete(p);
+  } else {
+    std::free(p);
   }
+}
+
+Line Line::Of(std::string_view s) {
+  if (s.size() > UINT32_MAX) throw std::bad_alloc();
+  return {s.data(), static_cast<uint32_t>(s.size())};
+}
+
+// The arena.
+
+void Arena::Adopt(char* data, size_t size, size_t used) {
+  Block block(data, Release{size});
+  blocks_.push_back(std::move(block));
+  free_->blockBytes += size;
+  free_->at = data + used;
+  free_->left = size - used;
+}
+
+char* Arena::TakeFromNewBlock(size_t n) {
+  size_t size = std::clamp(free_->blockBytes, kChunkSize, kMaxChunkSize);
+  if (n > size) size = n;
+  Adopt(static_cast<char*>(AllocateLarge(size)), size, 0);
+  return TakeUnchecked(n);
+}
+
+bool Arena::Owns(const char* p) const {
+  for (const Block& block : blocks_) {
+    if (p >= block.get() && p < block.get() + block.get_deleter().size) return true;
+  }
+  return false;
+}
+
+void Arena::Clear() {
+  blocks_.clear();
+  *free_ = {};
+}
+
+std::string_view Arena::OnlyBlockInUse() const {
+  const char* start = blocks_.back().get();
+  return {start, static_cast<size_t>(free_->at - start)};
+}
+
+Arena::Moved Arena::KeepTail(const char* keep, size_t need) {
+  Block& block = blocks_.back();
+  const size_t size = block.get_deleter().size;
+  const size_t keepBytes = static_cast<size_t>(free_->at - keep);
+  Moved moved{block.get(), nullptr};
+  if (keepBytes + need > size) {
+    moved.to = static_cast<char*>(AllocateLarge(keepBytes + need));
+    std::memcpy(moved.to, keep, keepBytes);
+    free_->blockBytes += keepBytes + need - size;
+    moved.retired = std::exchange(block, Block(moved.to, Release{keepBytes + need}));
+  } else if (keepBytes > 0) {
+    std::memmove(moved.to, keep, keepBytes);
+  }
+  free_->at = moved.to + keepBytes;
+  free_->left = block.get_deleter().size - keepBytes;
+  return moved;
+}
+
+// The index.
+
+void LineIndex::Erase(size_t i) {
+  Expand();
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*first_ + i));
+}
+
+void LineIndex::Set(size_t i, std::string_view line, bool followedByCrLf) {
+  Expand();
+  lines_[*first_ + i] = Line::Of(line);
+  if (!followedByCrLf) *notCrLfImage_ = true;
+}
+
+bool LineIndex::CutFrontInPlace(size_t i, std::string_view tail) {
+  const std::string_view line = Get(i);
+  if (tail.data() < line.data() || tail.data() + tail.size() != line.data() + line.size()) {
+    return false;
+  }
+  if (!compact_->on) {
+    // The same CR LF follows the tail as the line.
+    lines_[*first_ + i] = Line::Of(tail);
+    return true;
+  }
+  // The start of any other line also marks where the line before it ends.
+  if (i != 0) return false;
+  starts_[*first_] = static_cast<uint32_t>(tail.data() - compact_->base);
+  return true;
+}
+
+void LineIndex::Expand() {
+  if (!compact_->on) return;
+  // Dropped leading lines are left out: the first one's end may no longer be known.
+  decltype(lines_) lines;
+  lines.reserve(Size());
+  for (size_t j = *first_; j < starts_.size(); ++j) lines.push_back(Line::Of(CompactLine(j)));
+  lines_ = std::move(lines);
+  decltype(starts_)().swap(starts_);
+  *first_ = 0;
+  *compact_ = {};
+}
+
+void LineIndex::Clear() {
+  // Give the memory back too: a cleared buffer of a large file should not hold it.
+  decltype(lines_)().swap(lines_);
+  decltype(starts_)().swap(starts_);
+  *first_ = 0;
+  *compact_ = {};
+  *notCrLfImage_ = false;
+}
+
+void LineIndex::BuildAtCrLf(const char* data, size_t size) {
+  const char* p = data;
+  const char* end = data + size;
+  while (p < end) {
+    const char* q = p;
+    for (;;) {
+      q = static_cast<const char*>(std::memchr(q, '\r', static_cast<size_t>(end - q)));
+      if (q == nullptr) {
+        q = end;
+        break;
+      }
+      if (q + 1 < end && q[1] == '\n') break;
+      ++q;
+    }
+    lines_.push_back(Line::Of({p, static_cast<size_t>(q - p)}));
+    if (q == end) return;
+    p = q + 2;
+  }
+}
+
+void LineIndex::BuildAtAnyLineEnd(const char* data, size_t size) {
+  *notCrLfImage_ = true;
+  if (size == 0) return;
   // Count first, so that the index is allocated once at its final size.
   size_t ends = 0;
   ForEachLineEnd(data, size, [&ends](size_t) { ++ends; });
   const bool lastOpen = data[size - 1] != '\n' && data[size - 1] != '\r';
-  if (lines_.empty() && size < UINT32_MAX) {
-    compact_ = true;
-    base_ = data;
-    textEnd_ = size;
-    lastOpen_ = lastOpen;
+  if (size < UINT32_MAX) {
+    *compact_ = {true, data, size, lastOpen};
     starts_.reserve(ends + (lastOpen ? 1 : 0));
     starts_.push_back(0);
     ForEachLineEnd(data, size, [&](size_t q) {
@@ -387,30 +221,186 @@ void LineBuffer::IndexLines(const char* data, size_t size, bool anyLineEnd) {
     });
     return;
   }
-  lines_.reserve(lines_.size() + ends + (lastOpen ? 1 : 0));
+  lines_.reserve(ends + (lastOpen ? 1 : 0));
   size_t start = 0;
   ForEachLineEnd(data, size, [&](size_t q) {
     // An LF right after a CR that belongs to this line ends it at the CR.
     size_t stop = (data[q] == '\n' && q > start && data[q - 1] == '\r') ? q - 1 : q;
-    lines_.push_back(MakeLine(data + start, stop - start));
+    lines_.push_back(Line::Of({data + start, stop - start}));
     start = q + 1;
   });
-  if (start < size) lines_.push_back(MakeLine(data + start, size - start));
+  if (start < size) lines_.push_back(Line::Of({data + start, size - start}));
 }
 
-void LineBuffer::Expand() {
-  if (!compact_) return;
-  // Dropped leading lines are left out: the first one's end may no longer be known.
-  decltype(lines_) lines;
-  lines.reserve(starts_.size() - first_);
-  for (size_t j = first_; j < starts_.size(); ++j) {
-    const std::string_view line = CompactLine(j);
-    lines.push_back(MakeLine(line.data(), line.size()));
+template <typename Emit>
+void LineIndex::ForEachRange(Emit emit) const {
+  if (!LinesEndInCrLf()) {
+    for (size_t i = 0; i < Size(); ++i) {
+      emit(Get(i));
+      emit(kCrLf);
+    }
+    return;
   }
-  lines_ = std::move(lines);
-  decltype(starts_)().swap(starts_);
-  first_ = 0;
-  compact_ = false;
+  // Neighbouring lines usually lie back to back with their CR LF: one range for the lot.
+  size_t i = *first_;
+  while (i < lines_.size()) {
+    const char* start = lines_[i].data;
+    const char* end = start + lines_[i].size + 2;
+    for (++i; i < lines_.size() && lines_[i].data == end; ++i) end += lines_[i].size + 2;
+    emit(std::string_view(start, static_cast<size_t>(end - start)));
+  }
+}
+
+size_t LineIndex::TextSize() const {
+  size_t n = 0;
+  for (size_t i = 0; i < Size(); ++i) n += Get(i).size() + 2;
+  return n;
+}
+
+void LineIndex::ForgetFront(size_t n) {
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*first_),
+               lines_.begin() + static_cast<std::ptrdiff_t>(*first_ + n));
+}
+
+void LineIndex::Rebase(const char* keep, const char* to) {
+  for (size_t i = *first_; i < lines_.size(); ++i) lines_[i].data = to + (lines_[i].data - keep);
+}
+
+}  // namespace linebuffer_parts
+
+using linebuffer_parts::AllocateLarge;
+using linebuffer_parts::FreeLarge;
+using linebuffer_parts::Line;
+
+LineBuffer::LineBuffer(const LineBuffer& other) : hadBom_(other.hadBom_) {
+  const size_t bytes = other.TextSize();
+  if (bytes > 0) arena_.Adopt(static_cast<char*>(AllocateLarge(bytes)), bytes, 0);
+  index_.Reserve(other.index_.Size());
+  for (size_t i = 0; i < other.index_.Size(); ++i) {
+    index_.Push(Line::Of(Store(other.index_.Get(i))));
+  }
+  // It only knows how many lines went before.
+  stream_->streamed = other.stream_->streamed;
+}
+
+LineBuffer& LineBuffer::operator=(const LineBuffer& other) {
+  if (this != &other) {
+    Clear();  // first, so that the old and the new lines are not held at once
+    *this = LineBuffer(other);
+  }
+  return *this;
+}
+
+char* LineBuffer::Allocate(size_t n) {
+  if (index_.IsCompact()) index_.Expand();
+  if (n > arena_.Left() && stream_->sink != nullptr) FlushBatch(false, n);
+  return n > arena_.Left() ? arena_.TakeFromNewBlock(n) : arena_.TakeUnchecked(n);
+}
+
+std::string_view LineBuffer::Store(std::string_view s) {
+  // Every stored line is followed by its CR LF in the arena, so that a buffer built line by
+  // line is its own file image: saving writes the arena as it stands.
+  char* p = Allocate(s.size() + 2);
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
+  p[s.size()] = '\r';
+  p[s.size() + 1] = '\n';
+  return {p, s.size()};
+}
+
+void LineBuffer::AppendLineSlow(std::string_view line) {
+  if (line.size() > UINT32_MAX) throw std::bad_alloc();
+  index_.Push(Line::Of(Store(line)));
+}
+
+void LineBuffer::AppendJoined(std::initializer_list<std::string_view> pieces) {
+  size_t n = 0;
+  for (auto piece : pieces) n += piece.size();
+  if (n > UINT32_MAX) throw std::bad_alloc();
+  char* start = Allocate(n + 2);
+  char* p = start;
+  for (auto piece : pieces) {
+    // An empty view may carry a null pointer, which memcpy must not be given.
+    if (piece.empty()) continue;
+    std::memcpy(p, piece.data(), piece.size());
+    p += piece.size();
+  }
+  p[0] = '\r';
+  p[1] = '\n';
+  index_.Push(Line::Of({start, n}));
+}
+
+void LineBuffer::Append(std::string_view text) {
+  size_t pos = 0;
+  for (;;) {
+    size_t crlf = text.find(kCrLf, pos);
+    if (crlf == std::string_view::npos) {
+      AppendLine(text.substr(pos));
+      return;
+    }
+    AppendLine(text.substr(pos, crlf - pos));
+    pos = crlf + 2;
+  }
+}
+
+void LineBuffer::Delete(size_t i) {
+  i -= stream_->streamed;
+  if (i >= index_.Size()) return;
+  if (i == 0) {
+    index_.DropFront(1);
+  } else {
+    index_.Erase(i);
+  }
+}
+
+void LineBuffer::ReplaceLine(size_t i, std::string_view line) {
+  i -= stream_->streamed;
+  if (i >= index_.Size()) return;
+  if (index_.CutFrontInPlace(i, line)) return;
+  // Any other view into this buffer's own arena stays valid too, so it needs no copy.
+  if (arena_.Owns(line.data())) {
+    index_.Set(i, line, false);
+  } else {
+    index_.Set(i, Store(line), true);
+  }
+}
+
+void LineBuffer::Clear() {
+  arena_.Clear();
+  index_.Clear();
+  *stream_ = {};
+  *hadBom_ = false;
+}
+
+void LineBuffer::StreamTo(LineSink* sink, size_t batchBytes) {
+  Clear();
+  arena_.Adopt(static_cast<char*>(AllocateLarge(batchBytes)), batchBytes, 0);
+  stream_->sink = sink;
+}
+
+void LineBuffer::EndStream(bool handOver) {
+  if (stream_->sink == nullptr) return;
+  if (handOver) FlushBatch(true, 0);
+  stream_->sink = nullptr;
+}
+
+void LineBuffer::FlushBatch(bool last, size_t need) {
+  const size_t staged = StagedCount();
+  const std::string_view bytes = arena_.OnlyBlockInUse();
+  const size_t taken = staged == 0 ? 0 : stream_->sink->Take(*this, bytes, last);
+  const char* keep = taken < staged ? index_.Start(taken) : bytes.data() + bytes.size();
+  index_.ForgetFront(taken);
+  // The lines left over move to the front of the block (a larger one for a line larger than
+  // the block); the old block goes only after the index points into the new one.
+  linebuffer_parts::Arena::Moved moved = arena_.KeepTail(keep, need);
+  index_.Rebase(keep, moved.to);
+  stream_->streamed += taken;
+}
+
+std::string LineBuffer::Text() const {
+  std::string text;
+  text.reserve(TextSize());
+  index_.ForEachRange([&text](std::string_view range) { text.append(range); });
+  return text;
 }
 
 void LineBuffer::SetText(std::string_view text) {
@@ -426,14 +416,25 @@ void LineBuffer::SetText(std::string_view text) {
   std::memcpy(copy, text.data(), text.size());
   if (!closed) std::memcpy(copy + text.size(), kCrLf.data(), 2);
   Clear();
-  AddChunk(copy, size);
-  chunkLeft_ = 0;
-  IndexLines(copy, size, false);
+  arena_.Adopt(copy, size, size);
+  index_.BuildAtCrLf(copy, size);
 }
 
 void LineBuffer::LoadFromFile(const std::string& path) {
   LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge);
   // AdoptLoaded owns the block from here on, also when it fails.
+  AdoptLoaded(block.data, block.capacity, block.length);
+}
+
+void LineBuffer::LoadFirstLines(const std::string& path, size_t maxLines, size_t maxBytes) {
+  LoadedBlock block = ReadFileStart(
+      path, maxBytes, AllocateLarge, FreeLarge,
+      [maxLines, counted = size_t{0}, closed = size_t{0}](std::string_view bytes) mutable {
+        // A CR at the end is looked at again with what follows.
+        closed += CountClosedLines(bytes.substr(counted));
+        counted = bytes.size() - (bytes.back() == '\r' ? 1 : 0);
+        return closed >= maxLines;
+      });
   AdoptLoaded(block.data, block.capacity, block.length);
 }
 
@@ -446,22 +447,21 @@ void LineBuffer::LoadFromBytes(std::string_view bytes) {
 
 void LineBuffer::AdoptLoaded(char* data, size_t capacity, size_t length) {
   Clear();  // after the read, so that a failed load leaves the old lines
-  AddChunk(data, capacity);
-  linesEndInCrLf_ = false;
-  chunkLeft_ = 0;  // the file's bytes are not free space for appended lines
+  // The file's bytes are not free room for appended lines.
+  arena_.Adopt(data, capacity, capacity);
   const char* begin = data;
   if (std::string_view(begin, length).substr(0, 3) == kUtf8ByteOrderMark) {
-    hadBom_ = true;
+    *hadBom_ = true;
     begin += 3;
     length -= 3;
   }
-  IndexLines(begin, length, true);
+  index_.BuildAtAnyLineEnd(begin, length);
 }
 
 void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) const {
   SafeFileWriter file(path);
   if (withByteOrderMark) file.Write(kUtf8ByteOrderMark);
-  ForEachRange([&file](std::string_view range) { file.Write(range); });
+  index_.ForEachRange([&file](std::string_view range) { file.Write(range); });
   file.Commit();
 }
 
