@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QTest>
 #include <filesystem>
 
@@ -119,6 +120,9 @@ TEST(HelpPages, InstalledPagesFirstThenTheBuildsCopy) {
 // The desktop's registry of programs, in a folder of the test's own.
 TEST(QtPlatformDesktop, ChmViewerIsFoundThroughTheMimeRegistry) {
   TempDir dir;
+  // The MIME database itself stays the system's: loaded before the folders change.
+  ASSERT_TRUE(
+      QMimeDatabase().mimeTypeForName(QStringLiteral("application/vnd.ms-htmlhelp")).isValid());
   const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldDirs = qgetenv("XDG_DATA_DIRS"),
                    oldConfig = qgetenv("XDG_CONFIG_HOME"), oldPath = qgetenv("PATH"),
                    oldConfigDirs = qgetenv("XDG_CONFIG_DIRS");

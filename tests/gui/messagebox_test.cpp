@@ -74,9 +74,10 @@ TEST(MessageBoxKeys, LettersAnswerAsInTheDesktopsBoxInBothLanguages) {
     if (c.german) QCoreApplication::installTranslator(&german);
     auto standard = StandardQuestion();
     auto ours = OurQuestion();
-    QCoreApplication::removeTranslator(&german);
     Press(*standard, c.key);
     Press(*ours, c.key);
+    // Only now: a change of language retranslates the buttons of boxes already made.
+    QCoreApplication::removeTranslator(&german);
     const auto keyName = QKeySequence(c.key).toString().toStdString();
     EXPECT_EQ(StandardOutcome(*standard), c.outcome) << keyName << " german " << c.german;
     EXPECT_EQ(OurOutcome(*ours), c.outcome) << keyName << " german " << c.german;
