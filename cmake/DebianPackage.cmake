@@ -20,6 +20,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Hilfe.chm needs a viewer; without one the help button opens the web pages in a browser.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xchm)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmora.example.org")
 # Files 0644 and folders 0755 whatever the umask of the machine that builds the package.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QStyleFactory>
-#include <QTranslator>
 #include <algorithm>
 #include <csignal>
 #include <optional>
@@ -28,8 +27,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   noDesktop.reset();
   // Qt's own dialogs (file dialogs, Yes and No) speak the desktop's language.
-  QTranslator qtTexts;
-  if (velmora::LoadQtTranslations(qtTexts, QLocale::system())) app.installTranslator(&qtTexts);
+  // A remembered language file chooses them again once the window applies it.
+  velmora::UseQtLanguage(QLocale::system());
   // The window's geometry is fixed in pixels; one style everywhere keeps every caption in it.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
   app.setWindowIcon(velmora::ProgramIcon());
@@ -39,9 +38,10 @@ int main(int argc, char** argv) {
   velmora::QtPlatform platform;
   // Until the window names itself, errors are captioned with the program's own name.
   platform.SetApplicationTitle(velmora::ProgramTitle(argc > 0 ? argv[0] : "Tirelo"));
-  platform.SetSettingsFolders(
-      {QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
-       velmora::UserConfigFolder()});
+  const std::string programFolder =
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  platform.SetSettingsFolders({programFolder, velmora::UserConfigFolder(),
+                               velmora::IsInstalledProgramFolder(programFolder)});
   velmora::HintTracker hints(platform);
   app.installEventFilter(&hints);
 

@@ -19,6 +19,7 @@
 #include "gui/languageapply.h"
 #include "gui/platform/platform.h"
 #include "gui/previewform.h"
+#include "gui/startup.h"
 #include "gui/syncform.h"
 #include "gui/widgets.h"
 #include "lang/languagefile.h"
@@ -59,6 +60,30 @@ void OnClick(QPushButton* button, TForm1* form, H handler) {
 }
 
 }  // namespace
+
+std::string HtmlHelpPath(const std::string& programFolder) {
+  namespace fs = std::filesystem;
+  // Installed: <prefix>/lib/velmora and <prefix>/share/doc/velmora/html. The build puts a
+  // copy beside the program.
+  const fs::path installed =
+      (fs::path(programFolder) / "../../share/doc/velmora/html/index.html").lexically_normal();
+  const fs::path built = fs::path(programFolder) / "help/index.html";
+  std::error_code ec;
+  if (!fs::exists(installed, ec) && fs::exists(built, ec)) return built.string();
+  return installed.string();
+}
+
+std::string HelpMissingMessage(const std::string& htmlHelp, bool german) {
+  if (german) {
+    return "Die Hilfe kann nicht angezeigt werden: Für Hilfe.chm ist kein Betrachter installiert "
+           "(etwa xchm), und die Hilfe als Webseiten kann nicht geöffnet werden. Sie liegt "
+           "hier:\n" +
+           ToUtf8ForDisplay(htmlHelp);
+  }
+  return "Help cannot be shown: no viewer for Hilfe.chm is installed (such as xchm), and the "
+         "help as web pages cannot be opened. It is here:\n" +
+         ToUtf8ForDisplay(htmlHelp);
+}
 
 TForm1::TForm1(Platform& platform) : platform_(platform) {
   // Empty until FormCreate: a command line converts before the samples are shown.
@@ -260,6 +285,10 @@ void TForm1::OrderAccelerators() {
 void TForm1::ladespr(const std::string& path) {
   // Read whole before anything is set: a file that fails leaves every text as it was.
   const LanguageFile file = LanguageFile::Load(path);
+  // Qt's own buttons and dialogs speak the file's language too, so that a window speaks one.
+  if (std::optional<QLocale::Language> language = LanguageOfFile(path)) {
+    UseQtLanguage(QLocale(*language));
+  }
   for (const LanguageTarget& target : LanguageTargets()) {
     std::string text = LanguageText(target, file);
     switch (target.slot) {
@@ -410,8 +439,19 @@ void TForm1::Button2Click() {
   });
 }
 
-FileDialogResult TForm1::AskTarget() {
-  FileDialogResult chosen = platform_.SaveDialog({kSaveFilter, sdFilterIndex, "", ""});
+FileDialogResult TForm1::AskTarget(const std::string& source) {
+  FileDialogRequest request{kSaveFilter, sdFilterIndex, "", ""};
+  if (!source.empty()) {
+    const std::filesystem::path dropped = std::filesystem::absolute(source);
+    std::filesystem::path proposed = dropped;
+    if (const FormatInfo* format = FindFormat(conv.settings.outputFormat)) {
+      proposed.replace_extension(std::string(format->extension));
+    }
+    request.fileName = proposed.string();
+    request.folder = dropped.parent_path().string();
+    request.about = source;
+  }
+  FileDialogResult chosen = platform_.SaveDialog(request);
   if (chosen.accepted) {
     sdFilterIndex = chosen.filterIndex;
     chosen.fileName = WithFilterExtension(chosen.fileName, kSaveFilter, chosen.filterIndex);
@@ -434,7 +474,7 @@ void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
       autoBtn->setEnabled(true);
       autoClick();
       LiesDatei();
-      FileDialogResult chosen = AskTarget();
+      FileDialogResult chosen = AskTarget(file);
       if (!chosen.accepted) continue;
       // Drops always ask in German: the question is not part of the language files.
       if (FileExists(chosen.fileName) &&
@@ -464,7 +504,18 @@ void TForm1::hbtnClick() {
 void TForm1::Button3Click() {
   const std::string folder =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-  platform_.OpenWithDesktop(folder + "/Hilfe.chm");
+  // A fresh desktop has no viewer for the help file; the same pages open in a browser.
+  const std::string chm = folder + "/Hilfe.chm";
+  const std::string html = HtmlHelpPath(folder);
+  for (const std::string& help : {chm, html}) {
+    if (platform_.CanOpenWithDesktop(help)) {
+      platform_.OpenWithDesktop(help);
+      return;
+    }
+  }
+  platform_.MessageBox(HelpMissingMessage(html, QtSpeaksGerman()),
+                       ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Information,
+                       MessageButtons::Ok);
 }
 
 void TForm1::Button4Click() {
@@ -493,8 +544,8 @@ void TForm1::Button5Click() {
 
 void TForm1::syncbtnClick() {
   if (!sync) return;
-  CentreOver(sync, QSize(Tsync::kClientWidth + kFrameWidth, Tsync::kClientHeight + kFrameHeight),
-             this);
+  sync->FitTexts();
+  CentreOver(sync, QSize(sync->width() + kFrameWidth, sync->height() + kFrameHeight), this);
   if (platform_.ShowModal(*sync) != ModalResult::Ok) return;
   // The full values, not the rounded label texts.
   conv.settings.inputFps = sync->results.resultInputFps;

@@ -170,7 +170,9 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   void BuildControls();
   void OrderAccelerators();
   // The save dialog of Convert and drops; the name it gives has the chosen filter's extension.
-  FileDialogResult AskTarget();
+  // For a dropped file it proposes that file's name with the output format's extension, in
+  // its folder, and names the file in its title.
+  FileDialogResult AskTarget(const std::string& source = {});
   void SetDefaultButton(QPushButton* button);
   void SetCaption(const QString& caption);
   // The timing prompts: asks until the box holds a number (above 0 when `positive`) and
@@ -187,6 +189,12 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
 };
+
+// The help as web pages for a program in programFolder: the installed pages, or the build's
+// copy beside the program when there are none; the installed place when neither exists.
+std::string HtmlHelpPath(const std::string& programFolder);
+// The box that says help cannot be shown, naming the web pages' place.
+std::string HelpMissingMessage(const std::string& htmlHelp, bool german);
 
 // The dropped files of a text/uri-list, in order, as file-system bytes; non-file URLs skipped.
 std::vector<std::string> DroppedFiles(const QMimeData* data);

@@ -1,5 +1,8 @@
 #include "gui/startup.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -79,6 +82,45 @@ QString NoDesktopMessage() {
 bool LoadQtTranslations(QTranslator& translator, const QLocale& locale) {
   return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+namespace {
+QLocale::Language qtLanguage = QLocale::AnyLanguage;
+}  // namespace
+
+bool QtSpeaksGerman() {
+  return qtLanguage == QLocale::German;
+}
+
+void UseQtLanguage(const QLocale& locale) {
+  qtLanguage = locale.language();
+  // One translator for the program's life: the application keeps a pointer to it.
+  static QTranslator* current = nullptr;
+  if (current) {
+    QCoreApplication::removeTranslator(current);
+    delete current;
+    current = nullptr;
+  }
+  auto* translator = new QTranslator();
+  if (!LoadQtTranslations(*translator, locale)) {
+    delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  current = translator;
+}
+
+std::optional<QLocale::Language> LanguageOfFile(const std::string& path) {
+  const QString name = QFileInfo(QFile::decodeName(path.c_str())).completeBaseName();
+  if (name.isEmpty()) return std::nullopt;
+  for (int i = QLocale::C + 1; i <= QLocale::LastLanguage; ++i) {
+    const auto language = static_cast<QLocale::Language>(i);
+    if (QLocale::languageToString(language).compare(name, Qt::CaseInsensitive) == 0 ||
+        QLocale(language).nativeLanguageName().compare(name, Qt::CaseInsensitive) == 0) {
+      return language;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace velmora

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
+#include <string>
 
-class QLocale;
 class QTranslator;
 
 namespace velmora {
@@ -31,5 +33,17 @@ QString NoDesktopMessage();
 // Loads Qt's own translations (file dialogs, Yes and No) for a language into translator;
 // false when Qt has none for it.
 bool LoadQtTranslations(QTranslator& translator, const QLocale& locale);
+
+// Qt's own texts for the whole program (standard buttons, file dialogs) in a language: its
+// translation where Qt has one, else Qt's English. Replaces the language chosen before.
+void UseQtLanguage(const QLocale& locale);
+
+// Whether Qt's own texts were last chosen in German (the desktop's or a language file's).
+bool QtSpeaksGerman();
+
+// The language a language file is written in, from its name: "English.lng", "Deutsch.lng",
+// "French.lng" or "Français.lng" (the language's English or native name, in any case);
+// nothing for any other name.
+std::optional<QLocale::Language> LanguageOfFile(const std::string& path);
 
 }  // namespace velmora

@@ -1,5 +1,9 @@
 #include "gui/syncform.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -27,6 +31,8 @@ TimeGroup(QWidget* parent, const std::array<const char*, 7>& names, int x) {
   QRadioButton* hms = Radio(g, names[1], QStringLiteral("hhmmss"), {8, 16, 69, 17});
   QRadioButton* sec = Radio(g, names[2], QStringLiteral("Sekunden"), {8, 32, 77, 17});
   sec->setChecked(true);
+  // The main window's rule for a radio group holds here too.
+  KeyboardRadioGroup({hms, sec});
   return {g,
           hms,
           sec,
@@ -75,6 +81,7 @@ Tsync::Tsync(Platform& platform, const ConversionSettings& settings)
   for (QPushButton* b : {berbtn, okbtn, clbtn}) b->setAutoDefault(true);
   ApplyDefaultTexts(this, LanguageWindow::Sync);
   okbtn->setDefault(true);
+  FitTexts();
 
   const QList<QWidget*> chain = {inhms, insec, int1,   int2,  ohms, osec,
                                  ot1,   ot2,   berbtn, okbtn, clbtn};
@@ -90,6 +97,70 @@ Tsync::Tsync(Platform& platform, const ConversionSettings& settings)
     done(QDialog::Accepted);
   });
   connect(clbtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tsync::showEvent(QShowEvent* event) {
+  // A language file may have changed the captions since the last showing.
+  FitTexts();
+  QDialog::showEvent(event);
+}
+
+void Tsync::FitTexts() {
+  // Clear room between a caption and the control or value it names.
+  constexpr int kGap = 6;
+  auto width = [](QWidget* w) { return w->sizeHint().width(); };
+
+  // The entries: as wide as the longest hhmmss time with milliseconds, right of their labels.
+  QStyleOptionFrame frame;
+  frame.initFrom(int1);
+  const int frameWidth = int1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, int1);
+  // The line edit's own margin (2 each side) and its cursor.
+  const int editWidth = std::max(
+      61, int1->fontMetrics().horizontalAdvance(QStringLiteral("000000.000")) + 2 * frameWidth + 5);
+  const int labelWidth = std::max({width(Label1), width(Label2), width(Label4), width(Label5)});
+  const int editX = std::max(68, 8 + labelWidth + kGap);
+  const int radioWidth = std::max({width(inhms), width(insec), width(ohms), width(osec)});
+  const int titleWidth = std::max(gb1->fontMetrics().horizontalAdvance(gb1->title()),
+                                  gb2->fontMetrics().horizontalAdvance(gb2->title())) +
+                         24;
+  const int groupWidth = std::max({137, editX + editWidth + 8, 8 + radioWidth + 8, titleWidth});
+  for (QRadioButton* r : {inhms, ohms}) r->resize(std::max(69, width(r)), 17);
+  for (QRadioButton* r : {insec, osec}) r->resize(std::max(77, width(r)), 17);
+  for (QLineEdit* e : {int1, ot1}) e->setGeometry(editX, 56, editWidth, 21);
+  for (QLineEdit* e : {int2, ot2}) e->setGeometry(editX, 84, editWidth, 21);
+  gb1->setGeometry(8, 8, groupWidth, 117);
+  const int secondX = 8 + groupWidth + 7;
+  gb2->setGeometry(secondX, 8, groupWidth, 117);
+
+  // The results: each value right of its caption, the second column under the target group
+  // and right of the widest first-column value.
+  const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("000.000 fps"));
+  auto valueX = [&](QLabel* caption, int at) {
+    return std::max(at, caption->x() + width(caption) + kGap);
+  };
+  Label7->move(12, 136);
+  Label9->move(12, 156);
+  infps->move(valueX(Label7, 92), 136);
+  oset->move(valueX(Label9, 48), 156);
+  const int column =
+      std::max({secondX + 4, infps->x() + valueWidth + kGap, oset->x() + valueWidth + kGap});
+  Label8->move(column, 136);
+  Label10->move(column, 156);
+  ofps->move(valueX(Label8, column + 72), 136);
+  fkt->move(valueX(Label10, column + 36), 156);
+
+  const int panelWidth =
+      std::max(secondX + groupWidth + 8, std::max(ofps->x(), fkt->x()) + valueWidth + kGap);
+  Panel1->setGeometry(4, 4, panelWidth, 185);
+  const int clientWidth = panelWidth + 8;
+  berbtn->move(4, 196);
+  okbtn->move(clientWidth - 161, 196);
+  clbtn->move(clientWidth - 81, 196);
+  for (QPushButton* b : {berbtn, okbtn, clbtn}) {
+    const QString caption = QString(b->text()).remove(QLatin1Char('&'));
+    b->resize(std::max(75, b->fontMetrics().horizontalAdvance(caption) + 12), 25);
+  }
+  setFixedSize(clientWidth, kClientHeight);
 }
 
 void Tsync::berbtnClick() {

@@ -25,6 +25,10 @@ class Tsync : public QDialog {
 
   Tsync(Platform& platform, const ConversionSettings& settings);
 
+  // Places the controls: the layout's places and sizes where the texts fit, more room where a
+  // caption (of any language) or a full hhmmss entry with milliseconds would not.
+  void FitTexts();
+
   void berbtnClick();
   // Runs after the dialog's result became OK; it closes with OK whatever the calculation does.
   void okbtnClick();
@@ -58,6 +62,9 @@ class Tsync : public QDialog {
   QPushButton* berbtn;
   QPushButton* okbtn;
   QPushButton* clbtn;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Calculate();

@@ -35,8 +35,20 @@ std::string UserConfigFolder() {
   return {};
 }
 
+bool IsInstalledProgramFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  if (folder.empty()) return false;
+  std::error_code ec;
+  const fs::path here = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec || here.filename() != "velmora" || here.parent_path().filename() != "lib") return false;
+  const fs::path link = here.parent_path().parent_path() / "bin" / "Tirelo";
+  if (!fs::is_symlink(link, ec)) return false;
+  const fs::path target = fs::canonical(link, ec);
+  return !ec && target == fs::canonical(here / "Tirelo", ec) && !ec;
+}
+
 std::optional<std::string> ReadRememberedLanguage(const RememberedLanguageFolders& folders) {
-  for (const std::string* folder : {&folders.program, &folders.user}) {
+  for (const std::string* folder : {&folders.user, &folders.program}) {
     if (folder->empty()) continue;
     const std::string path = PathIn(*folder);
     if (!NameTaken(path)) continue;
@@ -47,30 +59,37 @@ std::optional<std::string> ReadRememberedLanguage(const RememberedLanguageFolder
 }
 
 void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile) {
-  const std::string programPath = folders.program.empty() ? PathIn(".") : PathIn(folders.program);
+  // The places to try, in order: where the next start looks first comes first.
+  const bool userFile = !folders.user.empty() && NameTaken(PathIn(folders.user));
+  std::vector<std::string> places;
+  if (userFile) {
+    places.push_back(folders.user);
+  } else {
+    if (!folders.installed && !folders.program.empty()) places.push_back(folders.program);
+    if (!folders.user.empty()) places.push_back(folders.user);
+  }
+  // A copy of one's own reports its own folder's file, as it always did.
+  const std::string reported =
+      !userFile && !folders.installed
+          ? PathIn(folders.program.empty() ? std::string(".") : folders.program)
+          : PathIn(places.empty() ? std::string(".") : places.front());
   // A line end inside the name would make the next start read another file's name.
   if (languageFile.find_first_of("\r\n") != std::string::npos) {
-    throw Failure(CannotCreateMessage(programPath));
+    throw Failure(CannotCreateMessage(reported));
   }
-  if (!folders.program.empty()) {
+  for (const std::string& folder : places) {
     try {
-      WriteSettingsFile(programPath, languageFile);
+      if (folder == folders.user) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+      }
+      WriteSettingsFile(PathIn(folder), languageFile);
       return;
     } catch (const Failure&) {
-      // The program's folder is read-only; the user's folder is the next place.
+      // Read-only; the next place, and the first one named when none will do.
     }
   }
-  if (!folders.user.empty()) {
-    try {
-      std::error_code ignored;
-      std::filesystem::create_directories(folders.user, ignored);
-      WriteSettingsFile(PathIn(folders.user), languageFile);
-      return;
-    } catch (const Failure&) {
-      // Reported below with the place the program looks first.
-    }
-  }
-  throw Failure(CannotCreateMessage(programPath));
+  throw Failure(CannotCreateMessage(reported));
 }
 
 }  // namespace velmora

@@ -1,8 +1,14 @@
 #include "gui/platform/messagedialog.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -32,11 +38,35 @@ QStyle::StandardPixmap StandardIcon(MessageIcon icon) {
   return QStyle::SP_MessageBoxInformation;
 }
 
+// What a screen reader is told about a box: an alert, named by its title, its text as the
+// description, as the desktop's own message box is announced.
+class AlertAccessible : public QAccessibleWidget {
+ public:
+  explicit AlertAccessible(MessageDialog* box)
+      : QAccessibleWidget(box, QAccessible::AlertMessage), box_(box) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Description || t == QAccessible::Value) {
+      return box_->textView->toPlainText();
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+ private:
+  MessageDialog* box_;
+};
+
+QAccessibleInterface* AlertFactory(const QString&, QObject* object) {
+  if (auto* box = dynamic_cast<MessageDialog*>(object)) return new AlertAccessible(box);
+  return nullptr;
+}
+
 }  // namespace
 
 MessageDialog::MessageDialog(const QString& text, const QString& caption, MessageIcon icon,
                              MessageButtons buttons, QWidget* parent)
     : QDialog(parent), buttons_(buttons) {
+  static const bool accessible = (QAccessible::installFactory(AlertFactory), true);
+  (void)accessible;
   setObjectName(QStringLiteral("MessageDialog"));
   setWindowTitle(caption);
 
@@ -89,7 +119,40 @@ MessageAnswer MessageDialog::Answer() const {
 void MessageDialog::showEvent(QShowEvent* event) {
   // The screen is known for sure only now.
   FitToScreen();
+  // The desktop's message box announces itself to screen readers, which sound the alert.
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+  QApplication::beep();
   QDialog::showEvent(event);
+}
+
+void MessageDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy) && !textView->textCursor().hasSelection()) {
+    // The whole box as text, laid out as the desktop's message box copies itself, so that a
+    // user can paste a message into a report.
+    const QString rule = QStringLiteral("---------------------------\n");
+    QString copy = rule + windowTitle() + QLatin1Char('\n') + rule + textView->toPlainText() +
+                   QLatin1Char('\n') + rule;
+    for (const QAbstractButton* button : buttonBox->buttons()) {
+      copy += button->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+    }
+    copy += QLatin1Char('\n') + rule;
+    QGuiApplication::clipboard()->setText(copy);
+    return;
+  }
+  // A button's underlined letter answers without Alt too, as in the desktop's message box.
+  const Qt::KeyboardModifiers held =
+      event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+  if (held == Qt::NoModifier && event->key() != 0) {
+    for (QAbstractButton* button : buttonBox->buttons()) {
+      const QKeySequence letter = QKeySequence::mnemonic(button->text());
+      if (!letter.isEmpty() && int(letter[0].key()) == event->key()) {
+        button->animateClick();
+        return;
+      }
+    }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void MessageDialog::FitToScreen() {

@@ -23,6 +23,9 @@ struct FileDialogRequest {
   std::string defaultExt;
   std::string fileName;     // preset name; empty for none
   std::string folder = {};  // where the dialog opens; empty for where the last one was left
+  // The file the question is about, named (without its folder) in the dialog's title; empty
+  // for the dialog's usual title.
+  std::string about = {};
 };
 
 struct FileDialogResult {
@@ -62,6 +65,10 @@ class Platform {
   virtual ModalResult ShowModal(QDialog& form) = 0;
   // Hands a file path or a "mailto:"/web address to the desktop; the outcome is not reported.
   virtual void OpenWithDesktop(const std::string& fileOrAddress) = 0;
+  // Whether the desktop would show this file: it exists, a launcher is there and a program is
+  // registered for its type. Help asks before it hands a file over, since the desktop's
+  // launcher reports no failure.
+  virtual bool CanOpenWithDesktop(const std::string& file) = 0;
   // Lets the pending events run once (repaints); input stays queued.
   virtual void ProcessPendingEvents() = 0;
 

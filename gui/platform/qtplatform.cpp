@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QUrl>
 #include <algorithm>
 
@@ -76,6 +80,12 @@ std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest&
     dialog->setDefaultSuffix(FromUtf8(request.defaultExt));
   }
   if (!request.fileName.empty()) dialog->selectFile(QFile::decodeName(request.fileName.c_str()));
+  if (!request.about.empty()) {
+    // Qt's own words for the dialog, in the language its buttons speak, then whose it is.
+    const QString usual = save ? QFileDialog::tr("Save As") : QFileDialog::tr("Open");
+    const QString name = QFileInfo(QFile::decodeName(request.about.c_str())).fileName();
+    dialog->setWindowTitle(usual + QStringLiteral(" – ") + name);
+  }
   return dialog;
 }
 
@@ -86,6 +96,8 @@ FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest& request, boo
   } else if (!lastFolder_.isEmpty()) {
     dialog->setDirectory(lastFolder_);
   }
+  // The proposed name stays proposed in whichever folder the dialog opened.
+  if (!request.fileName.empty()) dialog->selectFile(QFile::decodeName(request.fileName.c_str()));
   FileDialogResult result;
   result.filterIndex = request.filterIndex;
   const QStringList filters = dialog->nameFilters();
@@ -139,6 +151,15 @@ std::unique_ptr<QInputDialog> QtPlatform::MakeInputBox(const std::string& captio
     edit->setText(FromUtf8(text));
     edit->selectAll();
   }
+  // Wide enough that the window manager shows the title whole beside its buttons: the title
+  // measured in a bold face, as title bars draw it, and room for icon, close and minimise.
+  QFont titleFont = box->font();
+  titleFont.setBold(true);
+  const int titleBar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box.get());
+  const int titleWidth =
+      QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 5 * std::max(titleBar, 24);
+  box->setMinimumWidth(std::max(box->minimumSizeHint().width(), titleWidth));
+  box->resize(std::max(box->sizeHint().width(), titleWidth), box->sizeHint().height());
   return box;
 }
 
@@ -146,7 +167,7 @@ std::optional<std::string> QtPlatform::InputBox(const std::string& caption,
                                                 const std::string& prompt,
                                                 const std::string& text) {
   auto box = MakeInputBox(caption, prompt, text, nullptr);
-  CentreOnDesktop(box.get(), box->sizeHint());
+  CentreOnDesktop(box.get(), box->size());
   if (box->exec() != QDialog::Accepted) return std::nullopt;
   return box->textValue().toStdString();
 }
@@ -164,6 +185,87 @@ void QtPlatform::OpenWithDesktop(const std::string& fileOrAddress) {
                         target.contains(QLatin1String("://")));
   QUrl url = address ? QUrl(target) : QUrl::fromLocalFile(QFile::decodeName(fileOrAddress.c_str()));
   QDesktopServices::openUrl(url);
+}
+
+namespace {
+
+// The desktop files registered for a MIME type by the shared MIME database's caches and the
+// user's and system's mimeapps.list (defaults and added associations).
+QStringList RegisteredHandlers(const QStringList& types) {
+  QStringList lists;
+  for (const QString& dir :
+       QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+    lists << dir + QStringLiteral("/mimeapps.list");
+  }
+  for (const QString& dir :
+       QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+    lists << dir + QStringLiteral("/mimeapps.list") << dir + QStringLiteral("/mimeinfo.cache");
+  }
+  QStringList handlers;
+  for (const QString& list : lists) {
+    if (!QFileInfo(list).isFile()) continue;
+    // Desktop files are ini files in all that matters here: "type=a.desktop;b.desktop;".
+    QFile file(list);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    QString section;
+    while (!file.atEnd()) {
+      const QString line = QString::fromUtf8(file.readLine()).trimmed();
+      if (line.startsWith(QLatin1Char('['))) {
+        section = line;
+        continue;
+      }
+      if (section != QLatin1String("[Default Applications]") &&
+          section != QLatin1String("[Added Associations]") &&
+          section != QLatin1String("[MIME Cache]")) {
+        continue;
+      }
+      const qsizetype eq = line.indexOf(QLatin1Char('='));
+      if (eq <= 0 || !types.contains(line.left(eq).trimmed())) continue;
+      handlers << line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+  }
+  return handlers;
+}
+
+bool DesktopFileInstalled(const QString& id) {
+  // An id "vendor-app.desktop" may also live as vendor/app.desktop.
+  QString nested = id;
+  nested.replace(QLatin1Char('-'), QLatin1Char('/'));
+  for (const QString& dir :
+       QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+    if (QFileInfo(dir + QLatin1Char('/') + id).isFile() ||
+        QFileInfo(dir + QLatin1Char('/') + nested).isFile()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool QtPlatform::CanOpenWithDesktop(const std::string& file) {
+  const QString path = QFile::decodeName(file.c_str());
+  if (!QFileInfo(path).isFile()) return false;
+  // QDesktopServices hands files to one of these; without any it only complains on stderr.
+  bool launcher = false;
+  for (const char* name : {"xdg-open", "gio", "kde-open5", "kde-open"}) {
+    launcher = launcher || !QStandardPaths::findExecutable(QLatin1String(name)).isEmpty();
+  }
+  if (!launcher) return false;
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+  QStringList types = type.aliases();
+  types << type.name();
+  for (const QString& handler : RegisteredHandlers(types)) {
+    if (DesktopFileInstalled(handler.trimmed())) return true;
+  }
+  // A page without a registered browser still opens in the system's default browser.
+  if (type.inherits(QStringLiteral("text/html"))) {
+    for (const char* name : {"x-www-browser", "www-browser", "sensible-browser"}) {
+      if (!QStandardPaths::findExecutable(QLatin1String(name)).isEmpty()) return true;
+    }
+    if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
+  }
+  return false;
 }
 
 void QtPlatform::ProcessPendingEvents() {

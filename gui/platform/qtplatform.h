@@ -25,6 +25,7 @@ class QtPlatform : public Platform {
                                       const std::string& text) override;
   ModalResult ShowModal(QDialog& form) override;
   void OpenWithDesktop(const std::string& fileOrAddress) override;
+  bool CanOpenWithDesktop(const std::string& file) override;
   void ProcessPendingEvents() override;
 
   // The pieces below are what the dialogs are made of; tests check them without showing them.

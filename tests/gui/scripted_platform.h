@@ -112,6 +112,9 @@ class ScriptedPlatform : public Platform {
     return form.result() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
   }
   void OpenWithDesktop(const std::string& target) override { opened.push_back(target); }
+  // Whether the desktop has a program for a file; every file by default.
+  std::function<bool(const std::string&)> canOpen;
+  bool CanOpenWithDesktop(const std::string& file) override { return !canOpen || canOpen(file); }
   void ProcessPendingEvents() override { ++pendingEventPasses; }
 
  private:

@@ -149,20 +149,20 @@ TEST_F(RememberedLanguageTest, UnwritableProgramFolderFallsBackToTheUserFolder) 
   }
 }
 
-TEST_F(RememberedLanguageTest, ProgramFolderWinsAndAnUnreadableFileFails) {
+TEST_F(RememberedLanguageTest, UserFileWinsAndAnUnreadableFileFails) {
   dir.Write("program/Tirelo.ini", "/p.lng\r\n");
   std::filesystem::create_directories(folders.user);
   dir.Write("config/velmora/Tirelo.ini", "/u.lng\r\n");
-  EXPECT_EQ(ReadRememberedLanguage(folders), "/p.lng");
-  std::filesystem::remove(ProgramIni());
   EXPECT_EQ(ReadRememberedLanguage(folders), "/u.lng");
+  std::filesystem::remove(UserIni());
+  EXPECT_EQ(ReadRememberedLanguage(folders), "/p.lng");
 
-  std::filesystem::create_directory(ProgramIni());  // there, but no file to read
+  std::filesystem::create_directory(UserIni());  // there, but no file to read
   try {
     ReadRememberedLanguage(folders);
     ADD_FAILURE();
   } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "Datei " + ProgramIni() + " kann nicht geöffnet werden");
+    EXPECT_EQ(f.Message(), "Datei " + UserIni() + " kann nicht geöffnet werden");
   }
 }
 
