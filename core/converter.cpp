@@ -99,8 +99,8 @@ struct StreamGuard {
 
 }  // namespace
 
-void Converter::LoadInput(const std::string& path) {
-  indata.LoadFromFile(path);
+void Converter::LoadInput(const std::string& path, FileKinds kinds) {
+  indata.LoadFromFile(path, kinds);
   inputHadByteOrderMark = indata.HadByteOrderMark();
   inputHadText = indata.Count() > 0;
   inputPath = path;

@@ -42,7 +42,7 @@ class Converter {
   ConversionObserver* observer = nullptr;
 
   // Loads the input file into indata. Throws Failure("Datei %s kann nicht geöffnet werden").
-  void LoadInput(const std::string& path);
+  void LoadInput(const std::string& path, FileKinds kinds = FileKinds::Any);
   // After LiesDatei: the warning for an input that has text but gave no cue at all (a SAMI
   // file whose every paragraph has a class, a file in another format), else empty.
   std::string NoCuesWarning() const;

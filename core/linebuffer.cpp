@@ -431,8 +431,8 @@ void LineBuffer::SetText(std::string_view text) {
   IndexLines(copy, size, false);
 }
 
-void LineBuffer::LoadFromFile(const std::string& path) {
-  LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge);
+void LineBuffer::LoadFromFile(const std::string& path, FileKinds kinds) {
+  LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge, kinds);
   // AdoptLoaded owns the block from here on, also when it fails.
   AdoptLoaded(block.data, block.capacity, block.length);
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fileload.h"
+
 namespace velmora {
 
 class LineBuffer;
@@ -99,8 +101,9 @@ class LineBuffer {
 
   // Loads a file: CR LF, lone LF and lone CR each end a line. A leading UTF-8 byte-order mark
   // is removed and remembered in HadByteOrderMark(). Pipes and devices are read to their end
-  // (ReadWholeFile). Throws Failure("Datei %s kann nicht geöffnet werden").
-  void LoadFromFile(const std::string& path);
+  // (ReadWholeFile), unless kinds says regular files only. Throws Failure("Datei %s kann
+  // nicht geöffnet werden").
+  void LoadFromFile(const std::string& path, FileKinds kinds = FileKinds::Any);
   // The same for bytes already in memory.
   void LoadFromBytes(std::string_view bytes);
   bool HadByteOrderMark() const { return hadBom_; }

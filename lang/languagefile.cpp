@@ -17,8 +17,7 @@ namespace {
 // Closes the descriptor on every way out.
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ReadOnlyFile(const std::string& path, FileKinds kinds) : fd_(OpenForReading(path, kinds)) {}
   ~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -42,8 +41,8 @@ size_t CountLineEnds(std::string_view bytes) {
 
 }  // namespace
 
-std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines) {
-  ReadOnlyFile file(path);
+std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines, FileKinds kinds) {
+  ReadOnlyFile file(path, kinds);
   if (file.Fd() < 0) throw Failure(CannotOpenMessage(path));
   std::string bytes;
   size_t counted = 0;  // bytes whose line ends have been counted
@@ -71,7 +70,8 @@ std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines
 }
 
 LanguageFile LanguageFile::Load(const std::string& path) {
-  std::vector<std::string> lines = ReadFirstLines(path, kLineCount);
+  // Read by the window, which must never wait on a FIFO.
+  std::vector<std::string> lines = ReadFirstLines(path, kLineCount, FileKinds::RegularOnly);
   // The encoding is the whole file's, not each line's: a Windows-1252 line that happens to be
   // valid UTF-8 must not come out in another encoding than its neighbours.
   std::string joined;
