@@ -1,5 +1,6 @@
 #include "core/converter.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/cuelist.h"
@@ -15,6 +16,9 @@
 namespace velmora {
 
 namespace {
+
+// Lines from this size on are checked against the memory left before a run.
+constexpr size_t kLargeCue = size_t{16} << 20;
 
 // The formats in code order: one reader and one writer each. A writer is the header (where
 // the format has one), the lines of each cue, then the closing lines.
@@ -117,6 +121,12 @@ void Converter::LiesDatei() {
 }
 
 void Converter::RunReader() {
+  // A cue is held whole: its text, the output a writer makes of it (with a working copy on
+  // the way) and the output line, beside the input. One giant cue needs three times its size
+  // at once; better said now than the program killed halfway.
+  size_t longest = 0;
+  for (size_t i = 0; i < indata.Count(); ++i) longest = std::max(longest, indata[i].size());
+  if (longest >= kLargeCue) EnsureMemoryFor(3 * longest, availableMemory);
   settings.inputPreamble.clear();
   if (const auto* f = HandlersFor(settings.inputFormat)) f->read(*this);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/linebuffer.h"
+#include "core/memory.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -40,6 +41,8 @@ class Converter {
   std::string inputPath;
   bool inputHadText = false;
   ConversionObserver* observer = nullptr;
+  // Asked before a run whether its largest cue fits (tests give a small figure).
+  size_t (*availableMemory)() = AvailableMemory;
 
   // Loads the input file into indata. Throws Failure("Datei %s kann nicht geöffnet werden").
   void LoadInput(const std::string& path, FileKinds kinds = FileKinds::Any);

@@ -13,6 +13,7 @@
 
 #include "core/fileload.h"
 #include "core/filesave.h"
+#include "core/memory.h"
 
 namespace velmora {
 
@@ -27,6 +28,9 @@ constexpr std::string_view kCrLf = "\r\n";
 
 void* LineBuffer::AllocateLarge(size_t bytes) {
   if (bytes < kHugePage) return ::operator new(bytes);
+  // A whole file or a giant line: refused with a message rather than killed when untouched
+  // memory promised by the system runs out later.
+  if (bytes >= (size_t{64} << 20)) EnsureMemoryFor(bytes);
   size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
   void* p = std::aligned_alloc(kHugePage, rounded);
   if (p == nullptr) throw std::bad_alloc();

@@ -203,6 +203,8 @@ TEST(CommandLine, UsageSwitchKeysTitleAndFullStop) {
   EXPECT_EQ(FormatForKey("s"), std::nullopt);
   EXPECT_EQ(ProgramTitle("/usr/bin/TireloCmd"), "Tirelocmd");
   EXPECT_EQ(ProgramTitle("C:\\Programme\\TIRELOCMD.EXE"), "Tirelocmd");
+  // A name can neither drive the terminal nor break the line of a message.
+  EXPECT_EQ(ProgramTitle("/tmp/T\x1B]0;x\x07\nlo"), "T\\x1B]0;x\\x07\\nlo");
   EXPECT_EQ(WithFullStop("Datei x kann nicht erstellt werden"),
             "Datei x kann nicht erstellt werden.");
   EXPECT_EQ(WithFullStop("Tag fehlt!"), "Tag fehlt!");
