@@ -27,7 +27,7 @@ constexpr long kProcSuperMagic = 0x9fa0;
 constexpr size_t kBufferSize = size_t{1} << 20;
 constexpr int kMaxLinkHops = 40;
 constexpr size_t kWriteBehind = size_t{8} << 20;
-constexpr size_t kHoldInMemory = size_t{64} << 20;
+constexpr size_t kHoldInMemory = size_t{16} << 20;
 
 // The one named temporary file that may exist at a time, for the signal handler. This is
 // process state, not conversion state: a program writes one file at a time.
@@ -414,7 +414,7 @@ void SafeFileWriter::Write(std::string_view bytes) {
   if (direct_) {
     // Held back until the end, in memory while it is small; a large output waits in an
     // unnamed file instead, so that a pipe target does not cost the output's size in memory.
-    if (spillFd_ < 0 && buffer_.size() + bytes.size() > kHoldInMemory) OpenSpill();
+    if (!spillTried_ && buffer_.size() + bytes.size() > kHoldInMemory) OpenSpill();
     if (spillFd_ < 0) {
       buffer_.append(bytes);
     } else if (!WriteAll(spillFd_, bytes.data(), bytes.size())) {
@@ -532,17 +532,19 @@ bool FlushFolder(int dirFd, const std::string& name) {
 }
 
 void SafeFileWriter::OpenSpill() {
+  spillTried_ = true;
   const char* tmp = std::getenv("TMPDIR");
   const std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-  spillFd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   // Without such a folder the output stays in memory, as small outputs always do.
-  if (spillFd_ < 0 || WriteAll(spillFd_, buffer_.data(), buffer_.size())) {
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+  spillFd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spillFd_ < 0) return;
+  if (!WriteAll(spillFd_, buffer_.data(), buffer_.size())) {
+    ::close(spillFd_);
+    spillFd_ = -1;
     return;
   }
-  ::close(spillFd_);
-  spillFd_ = -1;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
 }
 
 void SafeFileWriter::CopySpill() {

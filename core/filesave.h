@@ -73,6 +73,7 @@ class SafeFileWriter {
   int flags_ = 0;                                                // its kept attribute flags
   std::string buffer_;
   int spillFd_ = -1;  // where a large direct output waits for the end
+  bool spillTried_ = false;
   size_t written_ = 0;
   size_t started_ = 0;  // how much of it the disk has been asked to write
 };

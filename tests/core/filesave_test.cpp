@@ -135,6 +135,41 @@ TEST(SafeSave, SpecialFilesAreWrittenInPlaceAndFoldersRefused) {
   EXPECT_EQ(dir.Entries(), (V{"fifo", "folder", "log", "to-fifo"}));
 }
 
+TEST(SafeSave, LargeOutputIntoAPipeArrivesWholeWhereverItWaits) {
+  // Past what is held in memory: the rest waits in an unnamed file, or in memory where no
+  // temporary folder can take it.
+  std::string bytes;
+  for (int i = 0; bytes.size() < (size_t{24} << 20); ++i) bytes += std::to_string(i) + "\r\n";
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before != nullptr ? before : "";
+  for (const char* tmpdir : {"", "/nonexistent-folder"}) {
+    if (*tmpdir != '\0') ::setenv("TMPDIR", tmpdir, 1);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    std::string got;
+    std::thread reader([&] {
+      char chunk[65536];
+      ssize_t n;
+      while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) got.append(chunk, size_t(n));
+    });
+    {
+      SafeFileWriter file("/proc/self/fd/" + std::to_string(pipeFds[1]));
+      for (size_t at = 0; at < bytes.size(); at += 100000)
+        file.Write(std::string_view(bytes).substr(at, 100000));
+      file.Commit();
+    }
+    ::close(pipeFds[1]);
+    reader.join();
+    ::close(pipeFds[0]);
+    EXPECT_TRUE(got == bytes) << tmpdir << ": " << got.size() << " of " << bytes.size();
+  }
+  if (before != nullptr) {
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
 TEST(SafeSave, DeviceNodeStaysADevice) {
   if (!IsRoot()) GTEST_SKIP() << "making a device node needs root";
   TempDir dir;
