@@ -1,5 +1,8 @@
 #include "cli/tirelocmd.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "cli/commandline.h"
 #include "core/converter.h"
 #include "core/detect.h"
@@ -37,6 +40,39 @@ class TForm1 : public CommandLineFrontEnd, private ConversionObserver {
   void ReportMissingSamiBody() override { out_ << "Fehler: " << kNoSamiBodyText << "\r\n"; }
   void Report(std::string_view message) { err_ << title_ << ": " << WithFullStop(message) << "\n"; }
 
+ public:
+  // Output that could not be written is an error however small, as with the core utilities:
+  // a usage text into a full disk must not end as a success.
+  int FinishOutput(int status) {
+    errno = 0;
+    out_.flush();
+    const int error = errno;
+    if (out_) return status;
+    Report("Schreibfehler: " + WriteErrorReason(error));
+    return status != 0 ? status : 1;
+  }
+
+ private:
+  static std::string WriteErrorReason(int error) {
+    switch (error) {
+      case ENOSPC:
+        return "Auf dem Gerät ist kein Speicherplatz mehr verfügbar";
+      case EDQUOT:
+        return "Der zugewiesene Plattenplatz (Quota) ist überschritten";
+      case EFBIG:
+        return "Datei zu groß";
+      case EPIPE:
+        return "Datenübergabe unterbrochen (broken pipe)";
+      case EBADF:
+        return "Ungültiger Dateideskriptor";
+      case 0:
+      case EIO:
+        return "Eingabe-/Ausgabefehler";
+      default:
+        return std::strerror(error);
+    }
+  }
+
   std::ostream& out_;
   std::ostream& err_;
   std::string title_;
@@ -48,8 +84,7 @@ class TForm1 : public CommandLineFrontEnd, private ConversionObserver {
 int RunTireloCmd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::string& programPath) {
   TForm1 form(out, err, ProgramTitle(programPath));
-  int status = form.FormCreate(CommandLine(args));
-  out.flush();
+  const int status = form.FinishOutput(form.FormCreate(CommandLine(args)));
   err.flush();
   return status;
 }

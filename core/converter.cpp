@@ -1,17 +1,22 @@
 #include "core/converter.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/filesave.h"
 #include "core/formattable.h"
+#include "core/memory.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
 namespace velmora {
 
 namespace {
+
+// Lines from this size on are checked against the memory left before a run.
+constexpr size_t kLargeCue = size_t{16} << 20;
 
 // The writer of the output format: its header, each cue as it comes, then its closing lines.
 // A code that is no format writes nothing.
@@ -97,8 +102,8 @@ struct StreamGuard {
 
 }  // namespace
 
-void Converter::LoadInput(const std::string& path) {
-  indata.LoadFromFile(path);
+void Converter::LoadInput(const std::string& path, FileKinds kinds) {
+  indata.LoadFromFile(path, kinds);
   inputHadByteOrderMark = indata.HadByteOrderMark();
   inputHadText = indata.Count() > 0;
   inputPath = path;
@@ -116,6 +121,12 @@ void Converter::LiesDatei() {
 }
 
 void Converter::RunReader() {
+  // A cue is held whole: its text, the output a writer makes of it (with a working copy on
+  // the way) and the output line, beside the input. One giant cue needs three times its size
+  // at once; better said now than the program killed halfway.
+  size_t longest = 0;
+  for (size_t i = 0; i < indata.Count(); ++i) longest = std::max(longest, indata[i].size());
+  if (longest >= kLargeCue) EnsureMemoryFor(3 * longest, availableMemory);
   settings.inputPreamble.clear();
   missingSamiBody = false;
   if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->read(*this);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/linebuffer.h"
+#include "core/memory.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -44,9 +45,11 @@ class Converter {
   // report replaces the no-cue warning, and the run counts as failed.
   bool missingSamiBody = false;
   ConversionObserver* observer = nullptr;
+  // Asked before a run whether its largest cue fits (tests give a small figure).
+  size_t (*availableMemory)() = AvailableMemory;
 
   // Loads the input file into indata. Throws Failure("Datei %s kann nicht geöffnet werden").
-  void LoadInput(const std::string& path);
+  void LoadInput(const std::string& path, FileKinds kinds = FileKinds::Any);
   // After LiesDatei: the warning for an input that has text but gave no cue at all (a SAMI
   // file whose every paragraph has a class, a file in another format), else empty. A SAMI
   // input without body tag gets none: it was reported already.

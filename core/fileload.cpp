@@ -19,8 +19,8 @@ namespace {
 // path closes and frees.
 class Reader {
  public:
-  Reader(const std::string& path, BlockAllocate allocate, BlockRelease release)
-      : path_(path), allocate_(allocate), release_(release) {}
+  Reader(const std::string& path, BlockAllocate allocate, BlockRelease release, FileKinds kinds)
+      : path_(path), allocate_(allocate), release_(release), kinds_(kinds) {}
   ~Reader() {
     if (fd_ >= 0) ::close(fd_);
     if (block_.data != nullptr) release_(block_.data, block_.capacity);
@@ -79,7 +79,7 @@ class Reader {
   static constexpr size_t kFirstPiece = size_t{16} << 10;
 
   struct stat Open() {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd_ = OpenForReading(path_, kinds_);
     if (fd_ < 0) Fail();
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) Fail();
@@ -116,6 +116,7 @@ class Reader {
   const std::string& path_;
   BlockAllocate allocate_;
   BlockRelease release_;
+  FileKinds kinds_;
   int fd_ = -1;
   size_t limit_ = 0;
   LoadedBlock block_;
@@ -123,12 +124,23 @@ class Reader {
 
 }  // namespace
 
+int OpenForReading(const std::string& path, FileKinds kinds) {
+  if (kinds == FileKinds::Any) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))) return fd;
+  ::close(fd);
+  errno = EINVAL;
+  return -1;
+}
+
 std::string CannotOpenMessage(const std::string& path) {
   return "Datei " + QuoteForMessage(path) + " kann nicht geöffnet werden";
 }
 
-LoadedBlock ReadWholeFile(const std::string& path, BlockAllocate allocate, BlockRelease release) {
-  return Reader(path, allocate, release).Read();
+LoadedBlock ReadWholeFile(const std::string& path, BlockAllocate allocate, BlockRelease release,
+                          FileKinds kinds) {
+  return Reader(path, allocate, release, kinds).Read();
 }
 
 PathKind KindAt(const std::string& path) {
@@ -143,9 +155,9 @@ bool NameTaken(const std::string& path) {
 }
 
 LoadedBlock ReadFileStart(const std::string& path, size_t maxBytes, BlockAllocate allocate,
-                          BlockRelease release,
-                          const std::function<bool(std::string_view)>& enough) {
-  return Reader(path, allocate, release).ReadStart(maxBytes, enough);
+                          BlockRelease release, const std::function<bool(std::string_view)>& enough,
+                          FileKinds kinds) {
+  return Reader(path, allocate, release, kinds).ReadStart(maxBytes, enough);
 }
 
 }  // namespace velmora

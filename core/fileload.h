@@ -15,6 +15,15 @@ struct LoadedBlock {
   size_t length = 0;
 };
 
+// What a reader accepts. The console reads pipes, FIFOs and devices to their end; the window
+// reads only regular files, which always answer, so that it never waits for a writer that may
+// never come.
+enum class FileKinds { Any, RegularOnly };
+
+// Opens a file for reading, or returns -1. RegularOnly refuses anything else (errno EINVAL)
+// without waiting on it: a FIFO is opened without blocking, only to be turned away.
+int OpenForReading(const std::string& path, FileKinds kinds);
+
 using BlockAllocate = void* (*)(size_t bytes);
 using BlockRelease = void (*)(void* p, size_t bytes);
 
@@ -23,14 +32,15 @@ using BlockRelease = void (*)(void* p, size_t bytes);
 // (/dev/zero) fails instead of filling the memory.
 // Throws Failure("Datei %s kann nicht geöffnet werden") for anything unreadable, a folder
 // included, and std::bad_alloc when the memory runs out.
-LoadedBlock ReadWholeFile(const std::string& path, BlockAllocate allocate, BlockRelease release);
+LoadedBlock ReadWholeFile(const std::string& path, BlockAllocate allocate, BlockRelease release,
+                          FileKinds kinds = FileKinds::Any);
 
 // Reads the start of a file, for files of which only the first lines matter: after each piece
 // that arrives, enough is asked with all bytes read so far; reading also ends at the file's end
 // or after maxBytes, so that an endless source cannot fill the memory. Fails as ReadWholeFile.
 LoadedBlock ReadFileStart(const std::string& path, size_t maxBytes, BlockAllocate allocate,
-                          BlockRelease release,
-                          const std::function<bool(std::string_view)>& enough);
+                          BlockRelease release, const std::function<bool(std::string_view)>& enough,
+                          FileKinds kinds = FileKinds::Any);
 
 constexpr size_t kMaxStreamBytes = size_t{1} << 30;
 

@@ -1,15 +1,20 @@
 #include "core/filesave.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -22,6 +27,7 @@ constexpr long kProcSuperMagic = 0x9fa0;
 constexpr size_t kBufferSize = size_t{1} << 20;
 constexpr int kMaxLinkHops = 40;
 constexpr size_t kWriteBehind = size_t{8} << 20;
+constexpr size_t kHoldInMemory = size_t{16} << 20;
 
 // The one named temporary file that may exist at a time, for the signal handler. This is
 // process state, not conversion state: a program writes one file at a time.
@@ -88,10 +94,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // A folder we may not list can still be written into: then it is opened as a path only.
-int OpenFolder(int at, const std::string& folder) {
-  int fd = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int OpenFolder(int at, const std::string& folder, int flags = 0) {
+  int fd = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
   if (fd < 0 && errno == EACCES)
-    fd = ::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fd = ::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
   return fd;
 }
 
@@ -118,6 +124,127 @@ bool ReadLinkAt(int dirFd, const std::string& name, std::string& target) {
     }
     if (size > 65536) return false;
   }
+}
+
+// In a world-writable sticky folder (like /tmp) a link owned neither by us nor by the
+// folder's owner may have been planted by anyone: the kernel refuses to follow it where
+// fs.protected_symlinks is on, and we refuse it everywhere.
+bool MayFollowLink(int dirFd, const struct stat& link) {
+  struct stat dir {};
+  if (::fstat(dirFd, &dir) != 0) return false;
+  const bool stickyAndOpen = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+  return !stickyAndOpen || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
+// Pushes the names of path onto a stack, the first name on top.
+void PushNames(const std::string& path, std::vector<std::string>& names) {
+  size_t end = path.size();
+  while (end > 0) {
+    const size_t slash = path.rfind('/', end - 1);
+    const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (end > begin && path.compare(begin, end - begin, ".") != 0)
+      names.push_back(path.substr(begin, end - begin));
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+}
+
+// Opens a folder one name at a time, following links ourselves, so that the link rule
+// holds for every name of the path and not only for the last one. Returns -1 on failure.
+int OpenFolderPath(int at, const std::string& path, int& hops) {
+  int current =
+      OpenFolder(path.starts_with('/') ? AT_FDCWD : at, path.starts_with('/') ? "/" : ".");
+  std::vector<std::string> names;
+  PushNames(path, names);
+  while (current >= 0 && !names.empty()) {
+    const std::string name = std::move(names.back());
+    names.pop_back();
+    struct stat st {};
+    int next = -1;
+    if (::fstatat(current, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // nothing to open
+    } else if (S_ISDIR(st.st_mode)) {
+      next = OpenFolder(current, name, O_NOFOLLOW);
+    } else if (S_ISLNK(st.st_mode) && ++hops <= kMaxLinkHops && MayFollowLink(current, st)) {
+      std::string target;
+      if (ReadLinkAt(current, name, target)) {
+        PushNames(target, names);
+        next = target.starts_with('/') ? OpenFolder(AT_FDCWD, "/") : ::dup(current);
+      }
+    }
+    ::close(current);
+    current = next;
+  }
+  return current;
+}
+
+// What a replaced file carries beside its bytes and mode: its extended attributes (the access
+// ACL among them) and the attribute flags that only say how it is stored and backed up.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr int kKeptFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_COMPR_FL | FS_NOCOMP_FL;
+
+// Reads the file's extended attributes; a file system without them has none.
+void ReadAttributes(int fd, const std::string& procPath,
+                    std::vector<std::pair<std::string, std::string>>& attributes) {
+  const auto list = [&](char* out, size_t size) {
+    return fd >= 0 ? ::flistxattr(fd, out, size) : ::llistxattr(procPath.c_str(), out, size);
+  };
+  const auto get = [&](const char* name, void* out, size_t size) {
+    return fd >= 0 ? ::fgetxattr(fd, name, out, size)
+                   : ::getxattr(procPath.c_str(), name, out, size);
+  };
+  std::string names;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = list(nullptr, 0);
+    if (size <= 0) return;
+    names.resize(static_cast<size_t>(size));
+    const ssize_t got = list(names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return;
+    names.clear();
+  }
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    // A capability is a grant for a program, never carried over to a new file; a default ACL
+    // belongs to folders only.
+    if (name.empty() || name == "security.capability" || name == "system.posix_acl_default")
+      continue;
+    std::string value;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const ssize_t size = get(name.c_str(), nullptr, 0);
+      if (size < 0) break;
+      value.resize(static_cast<size_t>(size));
+      const ssize_t got = get(name.c_str(), value.data(), value.size());
+      if (got >= 0) {
+        value.resize(static_cast<size_t>(got));
+        attributes.emplace_back(name, std::move(value));
+        break;
+      }
+      if (errno != ERANGE) break;
+    }
+  }
+}
+
+// The group bits a file may have when its ACL could not be kept: what the owning group
+// itself is granted, never the mask that also covered the named users and groups.
+unsigned GroupBitsWithoutAcl(const std::string& acl, unsigned mode) {
+  constexpr uint16_t kGroupObj = 0x04;
+  constexpr uint16_t kMask = 0x10;
+  unsigned group = (mode >> 3) & 7;
+  unsigned mask = 7;
+  for (size_t at = 4; at + 8 <= acl.size(); at += 8) {
+    uint16_t tag = 0;
+    uint16_t perm = 0;
+    std::memcpy(&tag, acl.data() + at, 2);
+    std::memcpy(&perm, acl.data() + at + 2, 2);
+    if (tag == kGroupObj) group = perm & 7u;
+    if (tag == kMask) mask = perm & 7u;
+  }
+  return (group & mask & ((mode >> 3) & 7)) << 3;
 }
 
 }  // namespace
@@ -163,9 +290,10 @@ void SafeFileWriter::ResolveAndOpen() {
   if (path_.empty()) Fail();
   std::string folder;
   SplitPath(path_, folder, name_);
-  dirFd_ = OpenFolder(AT_FDCWD, folder.empty() ? "." : folder);
+  int hops = 0;
+  dirFd_ = OpenFolderPath(AT_FDCWD, folder.empty() ? "." : folder, hops);
   if (dirFd_ < 0) Fail();
-  for (int hops = 0;; ++hops) {
+  for (;;) {
     if (name_.empty() || name_ == "." || name_ == "..") Fail();  // names a folder
     struct stat st {};
     if (::fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -182,6 +310,7 @@ void SafeFileWriter::ResolveAndOpen() {
       ownerUid_ = st.st_uid;
       ownerGid_ = st.st_gid;
       mode_ = st.st_mode & 07777;
+      KeepAttributes(st);
       OpenTemporary();
       return;
     }
@@ -196,20 +325,53 @@ void SafeFileWriter::ResolveAndOpen() {
       WriteInPlace(true);
       return;
     }
-    struct stat dir {};
-    if (hops >= kMaxLinkHops || ::fstat(dirFd_, &dir) != 0) Fail();
-    const bool stickyAndOpen = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
-    if (stickyAndOpen && st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) Fail();
+    if (++hops > kMaxLinkHops || !MayFollowLink(dirFd_, st)) Fail();
     std::string target;
     if (!ReadLinkAt(dirFd_, name_, target)) Fail();
     SplitPath(target, folder, name_);
     if (!folder.empty()) {
-      // An absolute folder ignores dirFd_; a relative one starts at the link's folder.
-      const int next = OpenFolder(dirFd_, folder);
+      // An absolute folder starts at the root; a relative one at the link's folder.
+      const int next = OpenFolderPath(dirFd_, folder, hops);
       if (next < 0) Fail();
       ::close(dirFd_);
       dirFd_ = next;
     }
+  }
+}
+
+void SafeFileWriter::KeepAttributes(const struct stat& target) {
+  // Read through a descriptor of the very file that was checked; a file we may not read is
+  // reached through its /proc path, where the kernel still lists its attributes.
+  int fd =
+      ::openat(dirFd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const bool readable = fd >= 0;
+  if (!readable) fd = ::openat(dirFd_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+    ReadAttributes(readable ? fd : -1, "/proc/self/fd/" + std::to_string(fd), attributes_);
+    int flags = 0;
+    if (readable && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) flags_ = flags & kKeptFlags;
+  }
+  ::close(fd);
+}
+
+void SafeFileWriter::RestoreAttributes() {
+  bool hasAcl = false;
+  for (const auto& [name, value] : attributes_) {
+    const bool acl = name == kAccessAcl;
+    hasAcl = hasAcl || acl;
+    if (::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) != 0 && acl) {
+      // Without its ACL the mask would become the owning group's rights.
+      mode_ = (mode_ & ~070u) | GroupBitsWithoutAcl(value, mode_);
+    }
+  }
+  // A folder's default ACL gave the temporary file an ACL the replaced file did not have.
+  if (!hasAcl) ::fremovexattr(fd_, kAccessAcl);
+  int flags = 0;
+  if (flags_ != 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags |= flags_;
+    ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
   }
 }
 
@@ -221,14 +383,13 @@ void SafeFileWriter::WriteInPlace(bool followLink) {
 }
 
 void SafeFileWriter::OpenTemporary() {
-  if (!exists_) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_ = 0666 & ~mask;
-  }
+  // A new file is created as any program creates one (mode 0666), so the kernel applies the
+  // folder's default ACL or else the umask; a replacement stays private until it has the
+  // replaced file's rights.
+  const mode_t createMode = exists_ ? 0600 : 0666;
   // Naming the unnamed file later goes through /proc/self/fd.
   if (tryUnnamed_ && ::access("/proc/self/fd", X_OK) == 0) {
-    fd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     if (fd_ >= 0) {
       unnamed_ = true;
       return;
@@ -237,8 +398,8 @@ void SafeFileWriter::OpenTemporary() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = RandomTempName();
     SignalsHeld held;
-    fd_ =
-        ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   createMode);
     if (fd_ >= 0) {
       tempName_ = name;
       ArmTemp(dirFd_, tempName_);
@@ -251,7 +412,14 @@ void SafeFileWriter::OpenTemporary() {
 
 void SafeFileWriter::Write(std::string_view bytes) {
   if (direct_) {
-    buffer_.append(bytes);
+    // Held back until the end, in memory while it is small; a large output waits in an
+    // unnamed file instead, so that a pipe target does not cost the output's size in memory.
+    if (!spillTried_ && buffer_.size() + bytes.size() > kHoldInMemory) OpenSpill();
+    if (spillFd_ < 0) {
+      buffer_.append(bytes);
+    } else if (!WriteAll(spillFd_, bytes.data(), bytes.size())) {
+      Fail();
+    }
     return;
   }
   if (bytes.size() >= kBufferSize / 4) {
@@ -293,6 +461,10 @@ void SafeFileWriter::Commit() {
     if (!followLink_) flags |= O_NOFOLLOW;
     fd_ = ::openat(dirFd_, name_.c_str(), flags);
     if (fd_ < 0) Fail();
+    if (spillFd_ >= 0) {
+      Flush();
+      CopySpill();
+    }
     Flush();
     const int fd = fd_;
     fd_ = -1;
@@ -304,11 +476,15 @@ void SafeFileWriter::Commit() {
   if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) Fail();
   // Root keeps the replaced file's owner and group; anyone else keeps what the system allows
   // (the group, when they belong to it).
-  if (exists_ && ::fchown(fd_, ownerUid_, ownerGid_) != 0 && errno == EPERM) {
-    [[maybe_unused]] int ignored = ::fchown(fd_, static_cast<uid_t>(-1), ownerGid_);
+  if (exists_) {
+    if (::fchown(fd_, ownerUid_, ownerGid_) != 0 && errno == EPERM) {
+      [[maybe_unused]] int ignored = ::fchown(fd_, static_cast<uid_t>(-1), ownerGid_);
+    }
+    RestoreAttributes();
+    // After fchown, which clears the set-user-ID and set-group-ID bits, and after the ACL,
+    // whose mask is the mode's group bits.
+    if (::fchmod(fd_, mode_) != 0) Fail();
   }
-  // After fchown, which clears the set-user-ID and set-group-ID bits.
-  if (::fchmod(fd_, mode_) != 0) Fail();
   if (unnamed_) {
     const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0;; ++attempt) {
@@ -333,12 +509,59 @@ void SafeFileWriter::Commit() {
     gTempArmed = 0;
     tempName_.clear();
   }
+  [[maybe_unused]] const bool flushed = FlushFolder(dirFd_, name_);
+}
+
+bool FlushFolder(int dirFd, const std::string& name) {
   // The new name itself must reach the disk too. Not every file system can sync a folder;
   // the file is in place either way.
-  ::fsync(dirFd_);
+  if (::fsync(dirFd) == 0) return true;
+  if (errno != EBADF) return false;
+  // A folder we may not read is open as a path only, which cannot be flushed: its whole file
+  // system is, through the file just put there.
+  for (int access : {O_RDONLY, O_WRONLY}) {
+    const int fd =
+        ::openat(dirFd, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    if (flushed) return true;
+  }
+  ::sync();
+  return true;
+}
+
+void SafeFileWriter::OpenSpill() {
+  spillTried_ = true;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  // Without such a folder the output stays in memory, as small outputs always do.
+  spillFd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spillFd_ < 0) return;
+  if (!WriteAll(spillFd_, buffer_.data(), buffer_.size())) {
+    ::close(spillFd_);
+    spillFd_ = -1;
+    return;
+  }
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+}
+
+void SafeFileWriter::CopySpill() {
+  if (::lseek(spillFd_, 0, SEEK_SET) != 0) Fail();
+  std::string chunk(kBufferSize, '\0');
+  for (;;) {
+    const ssize_t n = ::read(spillFd_, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail();
+    if (n == 0) return;
+    if (!WriteAll(fd_, chunk.data(), static_cast<size_t>(n))) Fail();
+  }
 }
 
 void SafeFileWriter::Abandon() {
+  if (spillFd_ >= 0) ::close(spillFd_);
+  spillFd_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!tempName_.empty()) {

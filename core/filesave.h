@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -11,15 +15,19 @@ namespace velmora {
 //   flushed to disk and renamed over the target, then the folder is flushed: the target is
 //   the old file or the complete new one, also after a crash. The temporary file has no name
 //   at all while it is written where the file system allows it (so even a killed program
-//   leaves nothing), otherwise a short one that is removed on every way out. A replaced file
-//   keeps its permission bits and, where the running user may set them, its owner and group.
+//   leaves nothing), otherwise a short one that is removed on every way out. A new file gets
+//   the rights any program's new file gets (the folder's default ACL, else 0666 less the
+//   umask). A replaced file keeps its permission bits, its access ACL, its other extended
+//   attributes and its no-dump flag and, where the running user may set them, its owner and
+//   group; where its ACL cannot be kept, the group bits narrow to the owning group's own.
 // - A target that exists and is no regular file (a FIFO, a terminal, a device, a pipe through
 //   /dev/stdout) is opened and written directly, as a shell redirection does, once the whole
-//   output is there. A folder is refused.
+//   output is there (a large one waits in an unnamed file in $TMPDIR or /tmp, not in memory).
+//   A folder is refused.
 // - Symbolic links are resolved one by one relative to an opened folder, so that nobody can
-//   swap them under us; a dangling link creates the file it points to. In a world-writable
-//   sticky folder (like /tmp) a link owned neither by us nor by the folder's owner is not
-//   followed, as the kernel refuses it too.
+//   swap them under us, in the folder part of the path as in its last name; a dangling link
+//   creates the file it points to. In a world-writable sticky folder (like /tmp) a link owned
+//   neither by us nor by the folder's owner is not followed, as the kernel refuses it too.
 //
 // Every failure throws Failure("Datei %s kann nicht erstellt werden"); a writer that is not
 // committed removes what it created.
@@ -42,6 +50,10 @@ class SafeFileWriter {
   void ResolveAndOpen();
   void WriteInPlace(bool followLink);
   void OpenTemporary();
+  void OpenSpill();
+  void CopySpill();
+  void KeepAttributes(const struct stat& target);
+  void RestoreAttributes();
   void Abandon();
 
   std::string path_;
@@ -57,12 +69,21 @@ class SafeFileWriter {
   unsigned ownerUid_ = 0;
   unsigned ownerGid_ = 0;
   unsigned mode_ = 0;
+  std::vector<std::pair<std::string, std::string>> attributes_;  // of the replaced file
+  int flags_ = 0;                                                // its kept attribute flags
   std::string buffer_;
+  int spillFd_ = -1;  // where a large direct output waits for the end
+  bool spillTried_ = false;
   size_t written_ = 0;
   size_t started_ = 0;  // how much of it the disk has been asked to write
 };
 
 std::string CannotCreateMessage(const std::string& path);
+
+// Makes a name just put into the folder durable: flushes the folder, or its whole file system
+// where the folder is open as a path only (one we may write into but not read). False when
+// nothing could be flushed.
+bool FlushFolder(int dirFd, const std::string& name);
 
 // For the programs' main(): INT, TERM and HUP remove a temporary file being written before
 // the program ends with the signal, and a file-size limit (ulimit -f) makes a write fail

@@ -13,6 +13,7 @@
 
 #include "core/fileload.h"
 #include "core/filesave.h"
+#include "core/memory.h"
 
 namespace velmora {
 
@@ -62,6 +63,9 @@ namespace linebuffer_parts {
 
 void* AllocateLarge(size_t bytes) {
   if (bytes < kHugePage) return ::operator new(bytes);
+  // A whole file or a giant line: refused with a message rather than killed when untouched
+  // memory promised by the system runs out later.
+  if (bytes >= (size_t{64} << 20)) EnsureMemoryFor(bytes);
   size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
   void* p = std::aligned_alloc(kHugePage, rounded);
   if (p == nullptr) throw std::bad_alloc();
@@ -420,13 +424,14 @@ void LineBuffer::SetText(std::string_view text) {
   index_.BuildAtCrLf(copy, size);
 }
 
-void LineBuffer::LoadFromFile(const std::string& path) {
-  LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge);
+void LineBuffer::LoadFromFile(const std::string& path, FileKinds kinds) {
+  LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge, kinds);
   // AdoptLoaded owns the block from here on, also when it fails.
   AdoptLoaded(block.data, block.capacity, block.length);
 }
 
-void LineBuffer::LoadFirstLines(const std::string& path, size_t maxLines, size_t maxBytes) {
+void LineBuffer::LoadFirstLines(const std::string& path, size_t maxLines, size_t maxBytes,
+                                FileKinds kinds) {
   LoadedBlock block = ReadFileStart(
       path, maxBytes, AllocateLarge, FreeLarge,
       [maxLines, counted = size_t{0}, closed = size_t{0}](std::string_view bytes) mutable {
@@ -434,7 +439,8 @@ void LineBuffer::LoadFirstLines(const std::string& path, size_t maxLines, size_t
         closed += CountClosedLines(bytes.substr(counted));
         counted = bytes.size() - (bytes.back() == '\r' ? 1 : 0);
         return closed >= maxLines;
-      });
+      },
+      kinds);
   AdoptLoaded(block.data, block.capacity, block.length);
 }
 

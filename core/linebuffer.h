@@ -24,6 +24,8 @@
 //     each followed by its CR LF;
 //   - a moved-from part is empty, like a moved-from vector.
 
+#include "core/fileload.h"
+
 namespace velmora {
 
 class LineBuffer;
@@ -303,12 +305,14 @@ class LineBuffer {
 
   // Loads a file: CR LF, lone LF and lone CR each end a line. A leading UTF-8 byte-order mark
   // is removed and remembered in HadByteOrderMark(). Pipes and devices are read to their end
-  // (ReadWholeFile). Throws Failure("Datei %s kann nicht geöffnet werden").
-  void LoadFromFile(const std::string& path);
+  // (ReadWholeFile), unless kinds says regular files only. Throws Failure("Datei %s kann
+  // nicht geöffnet werden").
+  void LoadFromFile(const std::string& path, FileKinds kinds = FileKinds::Any);
   // The same for the start of a file: reading stops once maxLines lines are closed or
   // maxBytes have been read, so that an endless source cannot fill the memory. What follows
   // the last line wanted may be loaded too.
-  void LoadFirstLines(const std::string& path, size_t maxLines, size_t maxBytes);
+  void LoadFirstLines(const std::string& path, size_t maxLines, size_t maxBytes,
+                      FileKinds kinds = FileKinds::Any);
   // The same for bytes already in memory.
   void LoadFromBytes(std::string_view bytes);
   bool HadByteOrderMark() const { return *hadBom_; }

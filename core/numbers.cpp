@@ -107,8 +107,30 @@ int64_t StrToInt64(std::string_view text) {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+// Where a number text's first significant digit stands, counted in digits before the point
+// (2 for "12", 0 for "0.5", -1 for "0.012"), its exponent included and saturated far beyond
+// any floating type's range: above 0 the value is at least 1.
+long long DecimalMagnitude(std::string_view intPart, std::string_view fracPart,
+                           std::string_view exponent) {
+  constexpr long long kFar = 1LL << 40;
+  long long magnitude;
+  const size_t firstInt = intPart.find_first_not_of('0');
+  if (firstInt != std::string_view::npos) {
+    magnitude = static_cast<long long>(intPart.size() - firstInt);
+  } else {
+    const size_t firstFrac = fracPart.find_first_not_of('0');
+    if (firstFrac == std::string_view::npos) return 0;  // a zero has no magnitude to overflow
+    magnitude = -static_cast<long long>(firstFrac);
+  }
+  bool negative = false;
+  size_t i = 0;
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+    negative = exponent[0] == '-';
+    ++i;
+  }
+  long long e = 0;
+  for (; i < exponent.size() && e < kFar; ++i) e = e * 10 + (exponent[i] - '0');
+  return magnitude + (negative ? -e : e);
 }
 
 enum class NumberText { NotANumber, InRange, BeyondRange };
@@ -167,16 +189,12 @@ NumberText ReadNumberText(std::string_view text, double& value) {
   NumberText kind = NumberText::InRange;
   auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), v);
   if (ec == std::errc::result_out_of_range) {
-    // Beyond the double range, or below its smallest value: decide which by a wider parse.
-    long double wide = 0;
-    auto r = std::from_chars(normal.data(), normal.data() + normal.size(), wide);
-    bool huge;
-    if (r.ec == std::errc()) {
-      huge = wide > 1;
-    } else {
-      size_t e = normal.find('e');
-      huge = e != std::string::npos && normal[e + 1] != '-';
-    }
+    // Beyond the double range, or below its smallest value: which one the digits say, however
+    // many there are (a wider type overflows too, and a plain digit run has no exponent).
+    const std::string_view exponent =
+        expStart < text.size() ? text.substr(expStart + 1) : std::string_view();
+    const bool huge = DecimalMagnitude(text.substr(intStart, intEnd - intStart),
+                                       text.substr(fracStart, fracEnd - fracStart), exponent) > 0;
     v = huge ? DBL_MAX : 0.0;
     if (huge) kind = NumberText::BeyondRange;
   } else if (ec != std::errc() || end != normal.data() + normal.size()) {
@@ -218,13 +236,8 @@ bool ParseNumberOrDecimalComma(std::string_view text, double& value) {
 double LeadingNumberValue(std::string_view text) {
   double whole;
   if (ParseNumberText(text, whole)) return whole;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  bool negative;
+  size_t i = SkipBlanksAndSign(text, negative);
   double v = 0;
   for (; i < text.size() && IsDigit(text[i]); ++i) v = v * 10 + (text[i] - '0');
   return negative ? -v : v;

@@ -14,6 +14,10 @@ std::string NotAnIntegerMessage(std::string_view text);
 inline constexpr std::string_view kInvalidFloatOperation = "Ungültige Gleitkommaoperation";
 inline constexpr std::string_view kFloatDivisionByZero = "Gleitkommadivision durch Null";
 
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // Decimal integers: leading blanks and one sign allowed, nothing else (no hex, no trailing
 // blanks). The Try forms report success; the others throw Failure(NotAnIntegerMessage(text)).
 bool TryStrToInt(std::string_view text, int32_t& value);

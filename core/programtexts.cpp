@@ -12,7 +12,8 @@ std::string ProgramTitle(std::string_view programPath) {
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   std::string title(name);
   for (size_t i = 1; i < title.size(); ++i) title[i] = AsciiLower(title[i]);
-  return title;
+  // It captions error boxes and starts console messages: a name must not drive the terminal.
+  return EscapeControls(title);
 }
 
 }  // namespace velmora

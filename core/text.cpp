@@ -203,6 +203,17 @@ size_t ShownWidth(const std::string& piece) {
 
 }  // namespace
 
+std::string EscapeControls(std::string_view bytes) {
+  const std::string text = ToUtf8ForDisplay(bytes);
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = std::min(Utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+    out.append(ShownCharacter(std::string_view(text).substr(i, n)));
+    i += n;
+  }
+  return out;
+}
+
 std::string QuoteForMessage(std::string_view bytes) {
   // Only the start can be shown, and a quoted field may be gigabytes long: decode no more than
   // what is shown, without cutting a UTF-8 sequence in half.

@@ -42,6 +42,8 @@ std::string Utf8ToWindows1252(std::string_view utf8);
 // in "…", so that a file can neither drive the terminal nor flood a log, and the message
 // stays one line.
 std::string QuoteForMessage(std::string_view bytes);
+// The same escapes without the cut, for a name that is shown whole (a window's title).
+std::string EscapeControls(std::string_view bytes);
 constexpr size_t kMaxQuoted = 80;
 
 }  // namespace velmora

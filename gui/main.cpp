@@ -22,9 +22,15 @@ int main(int argc, char** argv) {
   velmora::InstallSaveSignalHandlers();
   // A save into a FIFO whose reader went away must fail with a message, not end the window.
   ::signal(SIGPIPE, SIG_IGN);
+  // The command line is the program's alone, read before Qt could take "-reverse", "-style"
+  // and its other switches out of it: both programs take the same arguments the same way.
+  // Qt's own settings come from its environment variables (QT_QPA_PLATFORM, ...).
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int qtArgc = argc > 0 ? 1 : 0;
+  char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   // Without a display Qt would abort; the program says what to do instead.
   std::optional<velmora::NoDesktopReport> noDesktop(std::in_place);
-  QApplication app(argc, argv);
+  QApplication app(qtArgc, qtArgv);
   noDesktop.reset();
   // Qt's own dialogs (file dialogs, Yes and No) speak the desktop's language.
   // A remembered language file chooses them again once the window applies it.
@@ -45,8 +51,6 @@ int main(int argc, char** argv) {
   velmora::HintTracker hints(platform);
   app.installEventFilter(&hints);
 
-  // QApplication took its own options (-platform, -style, ...) out of argv.
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // The desktop entry's switch; what remains is the conversion command line.
   const std::optional<std::string> openFile = velmora::TakeOpenSwitch(args);
 

@@ -411,7 +411,7 @@ void TForm1::OpenFile(const std::string& path) {
       previewform->show();
       previewform->raise();
     }
-    SetCaption(Display(FileNameWithoutFolder(path)) + QStringLiteral(" - ") +
+    SetCaption(Display(EscapeControls(FileNameWithoutFolder(path))) + QStringLiteral(" - ") +
                Display(uiTexts.txtTitle));
     Button1->setEnabled(true);
     SetDefaultButton(Button1);
@@ -590,7 +590,7 @@ void TForm1::AskNumber(double& setting, int decimals, const std::string& caption
 }
 
 void TForm1::LoadInput(const std::string& path) {
-  conv.LoadInput(path);
+  conv.LoadInput(path, FileKinds::RegularOnly);
   inputIsUtf8_ = true;
   for (size_t i = 0; i < conv.indata.Count() && inputIsUtf8_; ++i) {
     inputIsUtf8_ = IsValidUtf8(conv.indata.Get(i));

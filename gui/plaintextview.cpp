@@ -7,12 +7,18 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace velmora {
 
 namespace {
 constexpr int kMargin = 4;
-}
+// Beyond this many characters a line is laid out in cells of the font's average width, so that
+// only its visible part is measured and drawn: a one-line file of many megabytes would
+// otherwise cost seconds for every paint. Nobody reads such a line; it has to scroll.
+constexpr int kLongLine = 4096;
+}  // namespace
 
 PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -69,15 +75,48 @@ int PlainTextView::LineEnd(int line) const {
   return line + 1 < LineCount() ? starts_[size_t(line) + 1] - 1 : int(text_.size());
 }
 
+bool PlainTextView::IsLong(int line) const {
+  return LineEnd(line) - starts_[size_t(line)] > kLongLine;
+}
+
+int PlainTextView::Cell() const {
+  return std::max(1, fontMetrics().averageCharWidth());
+}
+
 int PlainTextView::ColumnX(int line, int column) const {
-  return kMargin - horizontalScrollBar()->value() +
-         fontMetrics().horizontalAdvance(text_.mid(starts_[size_t(line)], column));
+  const int left = kMargin - horizontalScrollBar()->value();
+  if (IsLong(line)) return int(std::min<int64_t>(left + int64_t{column} * Cell(), INT_MAX / 2));
+  return left + fontMetrics().horizontalAdvance(text_.mid(starts_[size_t(line)], column));
+}
+
+void PlainTextView::DrawLine(QPainter& p, int line, int x, int y) const {
+  const int start = starts_[size_t(line)];
+  if (!IsLong(line)) {
+    p.drawText(x, y, text_.mid(start, LineEnd(line) - start));
+    return;
+  }
+  // Only the cells in view, one character each; a surrogate pair takes its first cell.
+  const int cell = Cell();
+  const int length = LineEnd(line) - start;
+  const int first = std::clamp((kMargin - x) / cell - 1, 0, length);
+  const int last = std::min(length, first + viewport()->width() / cell + 3);
+  for (int c = first; c < last; ++c) {
+    const QChar ch = text_[start + c];
+    if (ch.isLowSurrogate()) continue;
+    const int n = ch.isHighSurrogate() && c + 1 < length ? 2 : 1;
+    p.drawText(x + c * cell, y, text_.mid(start + c, n));
+  }
 }
 
 int PlainTextView::PositionAt(const QPoint& point) const {
   const int line = std::clamp(
       verticalScrollBar()->value() + point.y() / fontMetrics().lineSpacing(), 0, LineCount() - 1);
   const int start = starts_[size_t(line)];
+  if (IsLong(line)) {
+    const int64_t x = int64_t{point.x()} - kMargin + horizontalScrollBar()->value();
+    const int64_t column = (x + Cell() / 2) / Cell();
+    return start + int(std::clamp<int64_t>(column, 0, LineEnd(line) - start));
+  }
   // The column whose left edge is nearest: a binary search over the prefixes' widths.
   int lo = 0;
   int hi = LineEnd(line) - start;
@@ -122,7 +161,12 @@ void PlainTextView::UpdateScrollBars() {
     // The line with the most characters stands for the widest; with a proportional font a
     // shorter line can be a little wider, which the margin absorbs.
     const QFontMetrics fm = fontMetrics();
-    widest_ = fm.horizontalAdvance(Line(longestLine_)) + 2 * kMargin + fm.averageCharWidth();
+    const int longest =
+        IsLong(longestLine_)
+            ? ColumnX(longestLine_, LineEnd(longestLine_) - starts_[size_t(longestLine_)]) -
+                  ColumnX(longestLine_, 0)
+            : fm.horizontalAdvance(Line(longestLine_));
+    widest_ = longest + 2 * kMargin + fm.averageCharWidth();
   }
   const int visible = VisibleLines();
   QScrollBar* v = verticalScrollBar();
@@ -147,9 +191,8 @@ void PlainTextView::paintEvent(QPaintEvent*) {
   for (int i = first; i < last; ++i) {
     const int top = (i - first) * lineHeight;
     const int y = top + 1 + fm.ascent();
-    const QString line = Line(i);
     p.setPen(palette().color(QPalette::Text));
-    p.drawText(x, y, line);
+    DrawLine(p, i, x, y);
     const int start = starts_[size_t(i)];
     const int end = LineEnd(i);
     if (selFrom < selTo && selFrom <= end && selTo > start) {
@@ -163,7 +206,7 @@ void PlainTextView::paintEvent(QPaintEvent*) {
       p.save();
       p.setClipRect(band);
       p.setPen(palette().color(QPalette::HighlightedText));
-      p.drawText(x, y, line);
+      DrawLine(p, i, x, y);
       p.restore();
     }
     if (hasFocus() && LineOf(caret_) == i) {

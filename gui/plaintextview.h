@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPainter>
 #include <QString>
 #include <vector>
+
+class QPainter;
 
 namespace velmora {
 
@@ -40,6 +43,9 @@ class PlainTextView : public QAbstractScrollArea {
   int LineOf(int pos) const;
   int LineEnd(int line) const;
   int ColumnX(int line, int column) const;  // in the viewport, scrolled
+  bool IsLong(int line) const;              // laid out in cells, see kLongLine
+  int Cell() const;
+  void DrawLine(QPainter& p, int line, int x, int y) const;
   int PositionAt(const QPoint& point) const;
   void MoveCaret(int pos, bool extend);
   void EnsureCaretVisible();

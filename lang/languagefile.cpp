@@ -5,16 +5,17 @@
 
 namespace velmora {
 
-std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines) {
+std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines, FileKinds kinds) {
   LineBuffer text;
-  text.LoadFirstLines(path, maxLines, kMaxSmallFileBytes);
+  text.LoadFirstLines(path, maxLines, kMaxSmallFileBytes, kinds);
   std::vector<std::string> lines;
   for (size_t i = 0; i < text.Count() && i < maxLines; ++i) lines.emplace_back(text[i]);
   return lines;
 }
 
 LanguageFile LanguageFile::Load(const std::string& path) {
-  std::vector<std::string> lines = ReadFirstLines(path, kLineCount);
+  // Read by the window, which must never wait on a FIFO.
+  std::vector<std::string> lines = ReadFirstLines(path, kLineCount, FileKinds::RegularOnly);
   // The encoding is the whole file's, not each line's: a Windows-1252 line that happens to be
   // valid UTF-8 must not come out in another encoding than its neighbours.
   std::string joined;

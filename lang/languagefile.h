@@ -5,13 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fileload.h"
+
 namespace velmora {
 
 // The first lines of a small text file, as bytes without their line ends. CR LF, lone LF and
 // lone CR end a line; a leading UTF-8 byte-order mark is dropped. Reading stops after maxLines
 // lines or kMaxSmallFileBytes bytes, so that an endless source (a device, a FIFO that keeps
-// writing) cannot fill the memory. Throws Failure("Datei %s kann nicht geöffnet werden").
-std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines);
+// writing) cannot fill the memory; RegularOnly refuses anything but a regular file without
+// waiting on it. Throws Failure("Datei %s kann nicht geöffnet werden").
+std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines,
+                                        FileKinds kinds = FileKinds::Any);
 
 // Far beyond any language or settings file; what lies past it is never read.
 constexpr size_t kMaxSmallFileBytes = size_t{1} << 20;

@@ -52,7 +52,8 @@ std::optional<std::string> ReadRememberedLanguage(const RememberedLanguageFolder
     if (folder->empty()) continue;
     const std::string path = PathIn(*folder);
     if (!NameTaken(path)) continue;
-    std::vector<std::string> lines = ReadFirstLines(path, 1);
+    // Read at every start of the window, which must never wait on a FIFO.
+    std::vector<std::string> lines = ReadFirstLines(path, 1, FileKinds::RegularOnly);
     return lines.empty() ? std::string() : std::move(lines.front());
   }
   return std::nullopt;

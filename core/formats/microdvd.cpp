@@ -13,10 +13,6 @@ namespace velmora {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 void AppendFrames(std::string& out, const Converter& c, std::string_view ms) {
   double value = LeadingNumberValue(ms);
   double frames =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -123,6 +124,16 @@ TEST(TireloCmd, FailuresAreReportedWithStatusAndLeaveNoFile) {
       {{"bad.srt", "sr", "out.srt"}, 1, "Tirelocmd: '0x' ist kein gültiger Integerwert.\n"},
       {{"empty.srt", "sr", "out.srt"}, 1, "Tirelocmd: '' ist kein gültiger Integerwert.\n"},
       {{"folder", "sr", "out.srt"}, 1, "Tirelocmd: Datei folder kann nicht geöffnet werden.\n"},
+      // An offset beyond the range fails alike whatever its length or form, never becomes 0.
+      {{"in.srt", "sr", "out.srt", std::string(4932, '9')},
+       1,
+       "Tirelocmd: Ungültige Gleitkommaoperation.\n"},
+      {{"in.srt", "sr", "out.srt", std::string(4933, '9')},
+       1,
+       "Tirelocmd: Ungültige Gleitkommaoperation.\n"},
+      {{"in.srt", "sr", "out.srt", "1" + std::string(5000, '0') + "e-10"},
+       1,
+       "Tirelocmd: Ungültige Gleitkommaoperation.\n"},
   };
   for (const auto& c : cases) {
     CmdResult r = RunCmdIn(dir, c.args);
@@ -192,6 +203,8 @@ TEST(CommandLine, UsageSwitchKeysTitleAndFullStop) {
   EXPECT_EQ(FormatForKey("s"), std::nullopt);
   EXPECT_EQ(ProgramTitle("/usr/bin/TireloCmd"), "Tirelocmd");
   EXPECT_EQ(ProgramTitle("C:\\Programme\\TIRELOCMD.EXE"), "Tirelocmd");
+  // A name can neither drive the terminal nor break the line of a message.
+  EXPECT_EQ(ProgramTitle("/tmp/T\x1B]0;x\x07\nlo"), "T\\x1B]0;x\\x07\\nlo");
   EXPECT_EQ(WithFullStop("Datei x kann nicht erstellt werden"),
             "Datei x kann nicht erstellt werden.");
   EXPECT_EQ(WithFullStop("Tag fehlt!"), "Tag fehlt!");
@@ -216,6 +229,22 @@ TEST(TireloCmdProgram, RunsEndToEnd) {
   cmd = "'" + std::string(VELMORA_TIRELOCMD) + "' > '" + dir.Path("usage.txt") + "'";
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
   EXPECT_EQ(ReadFile(dir.Path("usage.txt")), kUsage);
+}
+
+TEST(TireloCmdProgram, OutputThatCannotBeWrittenIsAnError) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to write into";
+  for (const char* args : {"-?", ""}) {
+    const std::string cmd =
+        "cd '" + dir.path + "' && '" + VELMORA_TIRELOCMD + "' " + args + " >/dev/full 2>stderr.txt";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << args;
+    EXPECT_EQ(ReadFile(dir.Path("stderr.txt")),
+              "Tirelocmd: Schreibfehler: Auf dem Gerät ist kein Speicherplatz mehr verfügbar.\n")
+        << args;
+  }
 }
 
 }  // namespace

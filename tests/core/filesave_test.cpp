@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -43,6 +46,19 @@ std::string SaveError(const std::string& path, const std::string& bytes, bool un
 
 bool IsRoot() {
   return ::geteuid() == 0;
+}
+
+// Runs body in a child process and returns its wait status.
+template <typename Body>
+int InChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
 }
 
 TEST(SafeSave, NewAndReplacedFilesWithEitherKindOfTemporaryFile) {
@@ -117,6 +133,41 @@ TEST(SafeSave, SpecialFilesAreWrittenInPlaceAndFoldersRefused) {
         << name;
   }
   EXPECT_EQ(dir.Entries(), (V{"fifo", "folder", "log", "to-fifo"}));
+}
+
+TEST(SafeSave, LargeOutputIntoAPipeArrivesWholeWhereverItWaits) {
+  // Past what is held in memory: the rest waits in an unnamed file, or in memory where no
+  // temporary folder can take it.
+  std::string bytes;
+  for (int i = 0; bytes.size() < (size_t{24} << 20); ++i) bytes += std::to_string(i) + "\r\n";
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before != nullptr ? before : "";
+  for (const char* tmpdir : {"", "/nonexistent-folder"}) {
+    if (*tmpdir != '\0') ::setenv("TMPDIR", tmpdir, 1);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    std::string got;
+    std::thread reader([&] {
+      char chunk[65536];
+      ssize_t n;
+      while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) got.append(chunk, size_t(n));
+    });
+    {
+      SafeFileWriter file("/proc/self/fd/" + std::to_string(pipeFds[1]));
+      for (size_t at = 0; at < bytes.size(); at += 100000)
+        file.Write(std::string_view(bytes).substr(at, 100000));
+      file.Commit();
+    }
+    ::close(pipeFds[1]);
+    reader.join();
+    ::close(pipeFds[0]);
+    EXPECT_TRUE(got == bytes) << tmpdir << ": " << got.size() << " of " << bytes.size();
+  }
+  if (before != nullptr) {
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 TEST(SafeSave, DeviceNodeStaysADevice) {
@@ -206,6 +257,155 @@ TEST(SafeSave, ReplacedFileKeepsOwnerGroupAndMode) {
   EXPECT_EQ(st.st_mode & 07777, 02640u);
 }
 
+// An ACL as the kernel stores it: a version header, then (tag, permissions, id) entries
+// sorted by tag and id.
+struct AclEntry {
+  uint16_t tag;  // 1 owner, 2 named user, 4 owning group, 8 named group, 0x10 mask, 0x20 others
+  uint16_t perm;
+  uint32_t id = ~0u;
+};
+std::string Acl(std::initializer_list<AclEntry> entries) {
+  std::string bytes("\x02\0\0\0", 4);
+  for (const AclEntry& e : entries) bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
+  return bytes;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(SafeSave, ReplacedFileKeepsAclExtendedAttributesAndNoDump) {
+  // 0600 for the owner and the owning group shut out, read and write for user 1001.
+  const std::string acl = Acl({{1, 6}, {2, 6, 1001}, {4, 0}, {0x10, 6}, {0x20, 0}});
+  for (bool unnamed : {true, false}) {
+    TempDir dir;
+    const std::string target = dir.Write("out.srt", "old");
+    if (::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+      GTEST_SKIP() << "the file system of " << dir.path << " has no ACLs: " << strerror(errno);
+    ASSERT_EQ(::setxattr(target.c_str(), "user.origin", "camera", 6, 0), 0) << strerror(errno);
+    int flags = 0;
+    const int fd = ::open(target.c_str(), O_RDONLY);
+    const bool noDump = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        (flags |= FS_NODUMP_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    ::close(fd);
+    ASSERT_EQ(ModeOf(target), 0660u);  // the group bits show the mask
+
+    Save(target, "new", unnamed);
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ModeOf(target), 0660u) << unnamed;
+    EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl) << unnamed;
+    EXPECT_EQ(Attribute(target, "user.origin"), "camera") << unnamed;
+    if (noDump) {
+      const int after = ::open(target.c_str(), O_RDONLY);
+      flags = 0;
+      ::ioctl(after, FS_IOC_GETFLAGS, &flags);
+      ::close(after);
+      EXPECT_TRUE(flags & FS_NODUMP_FL) << unnamed;
+    }
+    // A file without an ACL gets none from the folder's default ACL when replaced.
+    const std::string plain = dir.Write("plain.srt", "old");
+    ::chmod(plain.c_str(), 0640);
+    const std::string folderAcl = Acl({{1, 7}, {2, 7, 1001}, {4, 7}, {0x10, 7}, {0x20, 0}});
+    ASSERT_EQ(::setxattr(dir.path.c_str(), "system.posix_acl_default", folderAcl.data(),
+                         folderAcl.size(), 0),
+              0);
+    Save(plain, "new", unnamed);
+    EXPECT_EQ(ModeOf(plain), 0640u) << unnamed;
+    EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "(none)") << unnamed;
+  }
+}
+
+TEST(SafeSave, NewFileGetsTheRightsAnyProgramsNewFileGets) {
+  struct Case {
+    mode_t umask;
+    bool folderAcl;
+  } cases[] = {{022, false}, {077, false}, {022, true}, {077, true}};
+  // Read and write for the owner, user 1001 and the owning group; nothing for others.
+  const std::string folderAcl = Acl({{1, 7}, {2, 6, 1001}, {4, 6}, {0x10, 7}, {0x20, 0}});
+  for (const auto& c : cases) {
+    for (bool unnamed : {true, false}) {
+      TempDir dir;
+      if (c.folderAcl && ::setxattr(dir.path.c_str(), "system.posix_acl_default", folderAcl.data(),
+                                    folderAcl.size(), 0) != 0)
+        GTEST_SKIP() << "the file system of " << dir.path << " has no ACLs: " << strerror(errno);
+      const mode_t old = ::umask(c.umask);
+      const int fd = ::open(dir.Path("shell.srt").c_str(), O_WRONLY | O_CREAT, 0666);
+      ::close(fd);
+      Save(dir.Path("ours.srt"), "new", unnamed);
+      ::umask(old);
+      const std::string what =
+          std::to_string(c.umask) + (c.folderAcl ? " acl " : " ") + (unnamed ? "unnamed" : "named");
+      EXPECT_EQ(ModeOf(dir.Path("ours.srt")), ModeOf(dir.Path("shell.srt"))) << what;
+      EXPECT_EQ(Attribute(dir.Path("ours.srt"), "system.posix_acl_access"),
+                Attribute(dir.Path("shell.srt"), "system.posix_acl_access"))
+          << what;
+    }
+  }
+}
+
+TEST(SafeSave, StickyFolderRuleHoldsForEveryNameOfThePath) {
+  if (!IsRoot()) GTEST_SKIP() << "links owned by another user need root";
+  constexpr uid_t kOther = 65534;
+  TempDir dir;
+  const std::string shared = dir.Path("shared");
+  fs::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  fs::create_directory(dir.Path("private"));
+  dir.Write("private/v.srt", "keep");
+  struct Case {
+    std::string path;  // below shared, where shared/d links to the private folder
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"d/v.srt", kOther, false},
+      {"d/../private/v.srt", kOther, false},
+      {"d/v.srt", 0, true},
+  };
+  for (const auto& c : cases) {
+    const std::string link = shared + "/d";
+    fs::remove(link);
+    ASSERT_EQ(::symlink(dir.Path("private").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    const std::string target = shared + "/" + c.path;
+    const std::string error = SaveError(target, "written");
+    if (c.followed) {
+      EXPECT_EQ(error, "") << c.path;
+      EXPECT_EQ(ReadFile(dir.Path("private/v.srt")), "written");
+      dir.Write("private/v.srt", "keep");
+    } else {
+      EXPECT_EQ(error, "Datei " + target + " kann nicht erstellt werden") << c.path;
+      EXPECT_EQ(ReadFile(dir.Path("private/v.srt")), "keep") << c.path;
+    }
+  }
+}
+
+TEST(SafeSave, FolderOpenOnlyAsAPathIsStillFlushed) {
+  TempDir dir;
+  dir.Write("out.srt", "x");
+  const int pathOnly = ::open(dir.path.c_str(), O_PATH | O_DIRECTORY);
+  ASSERT_GE(pathOnly, 0);
+  EXPECT_TRUE(FlushFolder(pathOnly, "out.srt"));
+  ::close(pathOnly);
+  // And a whole save into a folder its writer may enter and write but not read.
+  const int status = InChild([&] {
+    ::chown(dir.path.c_str(), 65534, 65534);
+    ::chmod(dir.path.c_str(), 0300);
+    if (IsRoot() && ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(SaveError(dir.Path("new.srt"), "new") == "" ? 7 : 1);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+  ::chmod(dir.path.c_str(), 0700);
+  EXPECT_EQ(ReadFile(dir.Path("new.srt")), "new");
+}
+
 TEST(SafeSave, LongNamesAndPathsNearTheLimit) {
   TempDir dir;
   // The longest name a folder entry can have.
@@ -225,19 +425,6 @@ TEST(SafeSave, LongNamesAndPathsNearTheLimit) {
   Save(target, "deeper");
   EXPECT_EQ(ReadFile(target), "deeper");
   EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator{}), 1);
-}
-
-// Runs body in a child process and returns its wait status.
-template <typename Body>
-int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    body();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
 }
 
 TEST(SafeSave, InterruptedSaveLeavesNoTemporaryFile) {

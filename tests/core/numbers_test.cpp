@@ -110,6 +110,34 @@ TEST(ParseNumberText, InRangeFormRefusesWhatADoubleCannotHold) {
   }
 }
 
+TEST(ParseNumberText, BeyondRangeWhateverTheLengthOrFormNeverZero) {
+  const std::string nines(4933, '9');  // past the widest floating type, too
+  const std::string zeros(5000, '0');
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {std::string(4932, '9'), DBL_MAX},
+      {nines, DBL_MAX},
+      {"-" + nines, -DBL_MAX},
+      {nines + ".5", DBL_MAX},
+      {"1" + zeros + "e-10", DBL_MAX},
+      {"0." + zeros + "1e6000", DBL_MAX},
+      {"1e99999999999999999999999", DBL_MAX},
+      // Merely very small stays what it was: 0.
+      {"1e-5000", 0},
+      {"0." + zeros + "1", 0},
+      {"1" + zeros + "e-99999999999999999999", 0},
+      {"0e99999", 0},
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    EXPECT_TRUE(ParseNumberText(c.text, v)) << c.text.substr(0, 20);
+    EXPECT_EQ(v, c.value) << c.text.substr(0, 20) << " (" << c.text.size() << " characters)";
+    EXPECT_EQ(ParseNumberTextInRange(c.text, v), c.value == 0) << c.text.substr(0, 20);
+  }
+}
+
 TEST(ParseNumberText, DecimalCommaFormTakesOneCommaAsThePoint) {
   const struct {
     const char* text;

@@ -135,6 +135,21 @@ TEST(TireloProgram, ConvertsAndEndsWithoutAWindow) {
   EXPECT_EQ(ReadFile(dir.Path("out.srt")).substr(0, 32), "1\r\n00:00:03,500 --> 00:00:05,000");
 }
 
+TEST(TireloProgram, TakesTheArgumentsQtWouldTakeAsTheConsoleProgramDoes) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  for (const char* program : {VELMORA_TIRELO, VELMORA_TIRELOCMD}) {
+    std::filesystem::remove(dir.Path("-reverse"));
+    const std::string cmd = "cd '" + dir.path + "' && QT_QPA_PLATFORM=offscreen timeout 60 '" +
+                            program + "' in.srt sr -reverse >/dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << program;
+    EXPECT_EQ(ReadFile(dir.Path("-reverse")).substr(0, 32), "1\r\n00:00:01,000 --> 00:00:02,500")
+        << program;
+  }
+}
+
 TEST(TireloProgram, WithoutADesktopPointsToTheConsoleProgram) {
   TempDir dir;
   const std::string cmd = "cd '" + dir.path +

@@ -103,6 +103,16 @@ TEST_F(WindowTest, FileFromTheDesktopThatCannotBeReadIsReportedAndTheWindowStays
   EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(WindowTest, ControlBytesOfAFileNameAreEscapedInTheTitleAndTheBoxCaptions) {
+  const std::string name = "a\x1B[2Jb\nc\x07.srt";
+  form->OpenFile(dir.Write(name, kTenLineSubRip));
+  EXPECT_EQ(Str(form->windowTitle()), "a\\x1B[2Jb\\nc\\x07.srt - Velmora");
+  // A later error box is captioned with the same title.
+  form->OpenFile(dir.Path("missing.srt"));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].caption, "a\\x1B[2Jb\\nc\\x07.srt - Velmora");
+}
+
 TEST_F(WindowTest, HelpIsFoundBesideTheProgramFromAnyWorkingFolder) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
 #include <QtTest/QTest>
 
 #include "gui/plaintextview.h"
@@ -78,6 +80,40 @@ TEST_F(PreviewView, MouseSelectsByDraggingAndShiftClick) {
   EXPECT_EQ(Copied(), "line\nsecond\nthird");
   QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, At(2, 0));
   EXPECT_EQ(Str(view.SelectedText()), "");
+}
+
+TEST(PreviewLongLine, OneLineOfMegabytesScrollsSelectsAndPaintsAtItsEnd) {
+  // 5 MB on one line, made here: digits, then a marked end.
+  QString text;
+  for (int i = 0; i < 500000; ++i) text += QStringLiteral("0123456789");
+  text += QStringLiteral("ENDE");
+  PlainTextView view;
+  view.resize(300, 200);
+  view.SetText(text);
+  view.show();
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_End);
+  QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Str(view.SelectedText()), "DE");
+  // The end is in view: a click just left of the caret lands in the marked end.
+  QWidget* viewport = view.viewport();
+  const int cell = view.fontMetrics().averageCharWidth();
+  const int endX = viewport->width() - 4 - cell;  // the caret stands near the right edge
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(endX - 40 * cell, 8));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, QPoint(endX + 2 * cell, 8));
+  const std::string selected = Str(view.SelectedText());
+  EXPECT_GE(selected.size(), 30u);
+  EXPECT_LE(selected.size(), 50u);
+  EXPECT_EQ(selected.substr(selected.size() - 4), "ENDE");
+  // And what is in view is drawn.
+  const QImage shot = viewport->grab().toImage();
+  int dark = 0;
+  for (int x = 0; x < shot.width(); ++x) {
+    for (int y = 0; y < view.fontMetrics().lineSpacing(); ++y)
+      dark += qGray(shot.pixel(x, y)) < 128;
+  }
+  EXPECT_GT(dark, 20);
 }
 
 }  // namespace
