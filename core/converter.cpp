@@ -24,7 +24,17 @@ class OutputWriter {
  public:
   OutputWriter(Converter& c, LineBuffer& out)
       : c_(c), format_(FindFormat(c.settings.outputFormat)), out_(out) {
-    if (format_ != nullptr && format_->header) out_.Append(c.settings.outputHeader);
+    if (format_ != nullptr && format_->header) {
+      if (format_->writeHead != nullptr) {
+        format_->writeHead(c.settings.outputHeader, out_);
+      } else {
+        out_.Append(c.settings.outputHeader);
+      }
+    }
+    // The cue list holds the text as the input format wrote it; markup only that format's
+    // players understand goes when another format is written.
+    const FormatInfo* source = FindFormat(c.settings.inputFormat);
+    if (source != format_ && source != nullptr) textForOthers_ = source->textForOtherFormats;
   }
   size_t LinesPerCue() const { return format_ != nullptr ? format_->linesPerCue : 0; }
   void Write(const Cue& cue) {
@@ -35,7 +45,12 @@ class OutputWriter {
     for (std::string_view time : {cue.start, cue.end}) {
       if (!IsWholeNumber(time)) throw Failure(NotAnIntegerMessage(time));
     }
-    format_->writeCue(c_, out_, next_++, cue);
+    if (textForOthers_ == nullptr) {
+      format_->writeCue(c_, out_, next_++, cue);
+    } else {
+      text_ = textForOthers_(cue.text);
+      format_->writeCue(c_, out_, next_++, Cue{cue.start, cue.end, text_});
+    }
   }
   void Finish() {
     if (format_ != nullptr && format_->writeTail != nullptr) format_->writeTail(out_);
@@ -46,6 +61,8 @@ class OutputWriter {
   const FormatInfo* format_;
   LineBuffer& out_;
   size_t next_ = 0;
+  std::string (*textForOthers_)(std::string_view) = nullptr;
+  std::string text_;
 };
 
 // The output lines of a streamed conversion, into the file being saved. A failed write is

@@ -1,5 +1,6 @@
 #include "core/detect.h"
 
+#include "core/formats/webvtt.h"
 #include "core/settings.h"
 #include "core/text.h"
 
@@ -19,6 +20,9 @@ bool LooksLikeSubViewerTimeLine(std::string_view line) {
 std::optional<FormatCode> DetectFormat(const LineBuffer& lines) {
   std::string_view l0 = lines[0];
   std::string_view l1 = lines[1];
+  // Before the other rules: their first-line tests never match the signature line, so only
+  // the search for a SubViewer time line below could have claimed such a file.
+  if (l0.starts_with(kWebVttSignature)) return kWebVtt;
   if (l0.size() > 5 && l0[0] == '{') return kMicroDvd;
   if (l0.size() > 5 && StartsWithNoCase(Trim(l0), "<SAMI")) return kSami;
   // 29 is the length of "00:03:30,292 --> 00:03:31,771".

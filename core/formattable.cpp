@@ -4,6 +4,7 @@
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
 #include "core/formats/subviewer.h"
+#include "core/formats/webvtt.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -13,14 +14,17 @@ namespace {
 // The one list of formats. Its order is the order of the codes, of the window's buttons and of
 // the dialogs' filter entries.
 constexpr FormatInfo kFormats[] = {
-    {kSubRip, "sr", "SubRip Dateien (*.srt)|*.srt", "srt", false, nullptr, false, ReadSubRip,
-     WriteSubRipCue, nullptr, 5, kSubRipSample},
-    {kSubViewer, "sv", "SubViewer Dateien (*.sub)|*.sub", "sub", true, SubViewerOutputHeader, false,
-     ReadSubViewer, WriteSubViewerCue, nullptr, 2, kSubViewerSample},
-    {kMicroDvd, "md", "MicroDVD Dateien (*.sub)|*.sub", "sub", false, nullptr, true, ReadMicroDvd,
-     WriteMicroDvdCue, nullptr, 1, kMicroDvdSample},
-    {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, SamiOutputHeader, false, ReadSami,
-     WriteSamiCue, WriteSamiTail, 2, kSamiSample},
+    {kSubRip, "sr", "SubRip Dateien (*.srt)|*.srt", "srt", false, nullptr, nullptr, false,
+     ReadSubRip, WriteSubRipCue, nullptr, nullptr, 5, kSubRipSample},
+    {kSubViewer, "sv", "SubViewer Dateien (*.sub)|*.sub", "sub", true, nullptr,
+     SubViewerOutputHeader, false, ReadSubViewer, WriteSubViewerCue, nullptr, nullptr, 2,
+     kSubViewerSample},
+    {kMicroDvd, "md", "MicroDVD Dateien (*.sub)|*.sub", "sub", false, nullptr, nullptr, true,
+     ReadMicroDvd, WriteMicroDvdCue, nullptr, nullptr, 1, kMicroDvdSample},
+    {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, nullptr, SamiOutputHeader, false,
+     ReadSami, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample},
+    {kWebVtt, "vt", "WebVTT (*.vtt)|*.vtt", "vtt", true, WriteWebVttHead, WebVttOutputHeader, false,
+     ReadWebVtt, WriteWebVttCue, nullptr, WebVttTextForOtherFormats, 4, kWebVttSample},
 };
 
 constexpr bool CodesInOrder() {

@@ -25,18 +25,22 @@ struct FormatInfo {
   std::string_view filter;     // "SubRip Dateien (*.srt)|*.srt": one entry of a filter list
   std::string_view extension;  // without the dot
   bool header;                 // the output begins with settings.outputHeader
+  // Writes the output's opening lines around the header; nullptr writes the header alone.
+  void (*writeHead)(const std::string& header, LineBuffer& out);
   // The header once the format is chosen for output; nullptr leaves it as it is.
   std::string (*outputHeader)(const std::string& current);
   bool countsFrames;  // times are frame numbers: the format needs a frame rate
   void (*read)(Converter&);
   void (*writeCue)(Converter&, LineBuffer& out, size_t k, const Cue& cue);
   void (*writeTail)(LineBuffer& out);  // closing lines, or nullptr
-  size_t linesPerCue;                  // about, for sizing an output's index once
-  std::string_view sample;             // a small file of the format, CR LF after every line
+  // A cue text of this format as the other formats carry it; nullptr when it needs no change.
+  std::string (*textForOtherFormats)(std::string_view text);
+  size_t linesPerCue;       // about, for sizing an output's index once
+  std::string_view sample;  // a small file of the format, CR LF after every line
 };
 
 // How many formats there are; the window has a button per format on each side.
-inline constexpr size_t kFormatCount = 4;
+inline constexpr size_t kFormatCount = 5;
 
 // The formats in code order, codes 1 to kFormatCount without gaps.
 std::span<const FormatInfo> Formats();

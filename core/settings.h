@@ -13,6 +13,7 @@ enum FormatCode : int32_t {
   kSubViewer = 2,
   kMicroDvd = 3,
   kSami = 4,
+  kWebVtt = 5,
 };
 
 // The settings of one conversion run. Defaults as a freshly started program has them.
@@ -24,7 +25,8 @@ struct ConversionSettings {
   double offsetSeconds = 0.0;
   double timeFactor = 1.0;  // the console program never changes it
   std::string outputHeader;
-  std::string inputPreamble;  // what the SubViewer and SAMI readers skipped; emptied per read
+  std::string
+      inputPreamble;  // what the SubViewer, SAMI and WebVTT readers skipped; emptied per read
 };
 
 // The built-in SAMI header: 12 lines joined with CR LF, no line end after the last.

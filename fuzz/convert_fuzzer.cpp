@@ -45,13 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto formats = velmora::Formats();
   velmora::Converter c;
   c.indata.LoadFromBytes(bytes);
+  // The timing byte's top bit is the third bit of both format choices, so every format of
+  // the table is reached.
+  const size_t high = (timing & 0x80) ? 4 : 0;
   if (auto code = velmora::DetectFormat(c.indata)) {
     c.settings.inputFormat = *code;
   } else {
-    c.settings.inputFormat = formats[(choice & 3) % formats.size()].code;
+    c.settings.inputFormat = formats[((choice & 3) | high) % formats.size()].code;
   }
   // Half of the runs force a reader on input it was not detected for.
-  if (choice & 4) c.settings.inputFormat = formats[((choice >> 3) & 3) % formats.size()].code;
+  if (choice & 4) {
+    c.settings.inputFormat = formats[(((choice >> 3) & 3) | high) % formats.size()].code;
+  }
   c.settings.inputFps = kFps[timing & 7];
   c.settings.outputFps = kFps[(timing >> 3) & 7];
   c.settings.offsetSeconds = kOffsets[(choice >> 5) & 7];

@@ -28,6 +28,7 @@ seed() {
         [ -f "$f" ] || continue
         { printf '\0\0'; cat "$f"; } >"$dir/fixture$i"
         { printf '\4\1'; cat "$f"; } >"$dir/fixture$i-forced"
+        { printf '\4\200'; cat "$f"; } >"$dir/fixture$i-webvtt"
         i=$((i + 1))
       done
       ;;

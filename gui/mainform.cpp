@@ -119,10 +119,12 @@ void TForm1::BuildControls() {
   inp->setFocusPolicy(Qt::StrongFocus);
 
   Panel2 = Panel(GroupBox1, "Panel2");
-  sv1 = Radio(Panel2, "sv1", QString(), {8, 28, 113, 17});
-  sr1 = Radio(Panel2, "sr1", QString(), {8, 12, 113, 17});
-  md1 = Radio(Panel2, "md1", QString(), {8, 44, 113, 17});
-  sa1 = Radio(Panel2, "sa1", QString(), {8, 60, 113, 17});
+  // Five format rows close up to 15 pixels, so the buttons below keep their places.
+  sv1 = Radio(Panel2, "sv1", QString(), {8, 24, 113, 16});
+  sr1 = Radio(Panel2, "sr1", QString(), {8, 9, 113, 16});
+  md1 = Radio(Panel2, "md1", QString(), {8, 39, 113, 16});
+  sa1 = Radio(Panel2, "sa1", QString(), {8, 54, 113, 16});
+  vt1 = Radio(Panel2, "vt1", QString(), {8, 69, 113, 16});
   Button2 = Button(Panel2, "Button2", QString(), QString(), 8, 88);
   autoBtn = Button(Panel2, "auto", QString(), QString(), 8, 116);
   Button3 = Button(Panel2, "Button3", QString(), QString(), 8, 144);
@@ -136,10 +138,11 @@ void TForm1::BuildControls() {
   outp->setFocusPolicy(Qt::StrongFocus);
 
   Panel3 = Panel(GroupBox3, "Panel3");
-  sr2 = Radio(Panel3, "sr2", QString(), {8, 12, 113, 17});
-  sv2 = Radio(Panel3, "sv2", QString(), {8, 28, 113, 17});
-  md2 = Radio(Panel3, "md2", QString(), {8, 44, 113, 17});
-  sa2 = Radio(Panel3, "sa2", QString(), {8, 60, 113, 17});
+  sr2 = Radio(Panel3, "sr2", QString(), {8, 9, 113, 16});
+  sv2 = Radio(Panel3, "sv2", QString(), {8, 24, 113, 16});
+  md2 = Radio(Panel3, "md2", QString(), {8, 39, 113, 16});
+  sa2 = Radio(Panel3, "sa2", QString(), {8, 54, 113, 16});
+  vt2 = Radio(Panel3, "vt2", QString(), {8, 69, 113, 16});
   frmbtn = Button(Panel3, "frmbtn", QString(), QString(), 88, 116);
   hbtn = Button(Panel3, "hbtn", QString(), QString(), 88, 88);
   offbtn = Button(Panel3, "offbtn", QString(), QString(), 88, 144);
@@ -199,20 +202,22 @@ void TForm1::BuildControls() {
 
   // Tab order: each parent's controls in their order, parents depth first.
   const QList<QWidget*> chain = {
-      inp,  sv1, sr1, md1, sa1, Button2, autoBtn, Button3, Button4, infrmbtn, Button5,
-      outp, sr2, sv2, md2, sa2, frmbtn,  hbtn,    offbtn,  Button1, syncbtn,  fbtn};
+      inp,  sv1, sr1, md1, sa1, vt1, Button2, autoBtn, Button3, Button4, infrmbtn, Button5,
+      outp, sr2, sv2, md2, sa2, vt2, frmbtn,  hbtn,    offbtn,  Button1, syncbtn,  fbtn};
   for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 
-  KeyboardRadioGroup({sr1, sv1, md1, sa1});
-  KeyboardRadioGroup({sr2, sv2, md2, sa2});
+  KeyboardRadioGroup({sr1, sv1, md1, sa1, vt1});
+  KeyboardRadioGroup({sr2, sv2, md2, sa2, vt2});
   OnSelected(sr1, this, &TForm1::sr1Click);
   OnSelected(sv1, this, &TForm1::sv1Click);
   OnSelected(md1, this, &TForm1::md1Click);
   OnSelected(sa1, this, &TForm1::sa1Click);
+  OnSelected(vt1, this, &TForm1::vt1Click);
   OnSelected(sr2, this, &TForm1::sr2Click);
   OnSelected(sv2, this, &TForm1::sv2Click);
   OnSelected(md2, this, &TForm1::md2Click);
   OnSelected(sa2, this, &TForm1::sa2Click);
+  OnSelected(vt2, this, &TForm1::vt2Click);
   // Crossed on purpose: the open button Button2 runs Button1Click and the convert button
   // Button1 runs Button2Click, the names everyone who knows the program looks for.
   OnClick(Button2, this, &TForm1::Button1Click);
@@ -277,9 +282,9 @@ void TForm1::ApplyRememberedLanguage() {
 void TForm1::OrderAccelerators() {
   // Row by row, the input half first, as the eye reads the window: so "K" reaches the header
   // button before the convert button, and "S" the input format before the output format.
-  velmora::OrderAccelerators({sr1,      sv1,     md1,     sa1,    Button2, Button5, autoBtn,
-                              infrmbtn, Button3, Button4, sr2,    sv2,     md2,     sa2,
-                              syncbtn,  hbtn,    fbtn,    frmbtn, Button1, offbtn});
+  velmora::OrderAccelerators(
+      {sr1, sv1, md1, sa1, vt1, Button2, Button5, autoBtn, infrmbtn, Button3, Button4,
+       sr2, sv2, md2, sa2, vt2, syncbtn, hbtn,    fbtn,    frmbtn,   Button1, offbtn});
 }
 
 void TForm1::ladespr(const std::string& path) {
@@ -301,6 +306,9 @@ void TForm1::ladespr(const std::string& path) {
       case LanguageSlot::OpenFilter:
         odFilter = std::move(text);
         break;
+      case LanguageSlot::OpenFilterEntry:
+        odFilterEntry = std::move(text);
+        break;
       case LanguageSlot::Caption:
       case LanguageSlot::Hint:
       case LanguageSlot::WindowTitle:
@@ -308,6 +316,9 @@ void TForm1::ladespr(const std::string& path) {
         break;
     }
   }
+  // A language file older than WebVTT lists the other formats only; either way the list
+  // gets WebVTT's entry in its place, so that format codes stay filter indexes.
+  odFilter = OpenFilterWithEntry(odFilter, odFilterEntry);
   OrderAccelerators();
 }
 
@@ -357,6 +368,10 @@ void TForm1::sa1Click() {
   InputFormatChosen(kSami);
 }
 
+void TForm1::vt1Click() {
+  InputFormatChosen(kWebVtt);
+}
+
 void TForm1::sr2Click() {
   OutputFormatChosen(kSubRip);
 }
@@ -373,6 +388,10 @@ void TForm1::sa2Click() {
   OutputFormatChosen(kSami);
 }
 
+void TForm1::vt2Click() {
+  OutputFormatChosen(kWebVtt);
+}
+
 void TForm1::InputFormatChosen(FormatCode code) {
   showformat(code, inp);
   infrmbtn->setEnabled(CountsFrames(code));
@@ -387,7 +406,7 @@ void TForm1::OutputFormatChosen(FormatCode code) {
 }
 
 QRadioButton* TForm1::InputButton(FormatCode code) const {
-  QRadioButton* const buttons[] = {sr1, sv1, md1, sa1};
+  QRadioButton* const buttons[] = {sr1, sv1, md1, sa1, vt1};
   static_assert(std::size(buttons) == kFormatCount, "one input button per format");
   const auto i = static_cast<size_t>(code) - 1;
   return i < std::size(buttons) ? buttons[i] : nullptr;

@@ -69,10 +69,12 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   void sv1Click();
   void md1Click();
   void sa1Click();
+  void vt1Click();
   void sr2Click();
   void sv2Click();
   void md2Click();
   void sa2Click();
+  void vt2Click();
   void Button1Click();  // open
   // What the open button does with the chosen file; also `Tirelo --open FILE`.
   void OpenFile(const std::string& path);
@@ -104,6 +106,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   UiTexts uiTexts;
   std::vector<std::string> formatSamples;  // indexed by format code; [0] unused
   std::string odFilter{kOpenFilter};       // a language file translates its descriptions
+  // WebVTT's entry of the open filter: a line of its own in a language file (see ladespr).
+  std::string odFilterEntry{FindFormat(kWebVtt)->filter};
   int odFilterIndex = 1;
   int sdFilterIndex = 4;
 
@@ -114,6 +118,7 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QRadioButton* sr1;
   QRadioButton* md1;
   QRadioButton* sa1;
+  QRadioButton* vt1;
   QPushButton* Button2;
   QPushButton* autoBtn;  // the control "auto"
   QPushButton* Button3;
@@ -130,6 +135,7 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QRadioButton* sv2;
   QRadioButton* md2;
   QRadioButton* sa2;
+  QRadioButton* vt2;
   QPushButton* frmbtn;
   QPushButton* hbtn;
   QPushButton* offbtn;

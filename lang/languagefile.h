@@ -25,13 +25,15 @@ constexpr size_t kMaxSmallFileBytes = size_t{1} << 20;
 class LanguageFile {
  public:
   // The number of lines the format uses; further lines are ignored.
-  static constexpr size_t kLineCount = 57;
+  static constexpr size_t kLineCount = 59;
 
   LanguageFile() = default;
   explicit LanguageFile(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   // Throws Failure("Datei %s kann nicht geöffnet werden") before anything is applied.
   static LanguageFile Load(const std::string& path);
 
+  // How many lines the file has, at most kLineCount.
+  size_t Count() const { return lines_.size(); }
   // Line i, or the empty text when the file has no such line.
   std::string_view Line(size_t i) const {
     return i < lines_.size() ? std::string_view(lines_[i]) : std::string_view{};

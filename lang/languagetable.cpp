@@ -41,6 +41,7 @@ constexpr std::string_view kSubRipCaption = "&SubRip Format";
 constexpr std::string_view kSubViewerCaption = "Sub&Viewer Format";
 constexpr std::string_view kMicroDvdCaption = "&MicroDVD Format";
 constexpr std::string_view kSamiCaption = "S&AMI Format";
+constexpr std::string_view kWebVttCaption = "&WebVTT Format";
 
 // Made on first use: the open filter's default comes from the format table.
 std::span<const LanguageTarget> Targets() {
@@ -119,6 +120,9 @@ std::span<const LanguageTarget> Targets() {
       Ui(56, &UiTexts::txtFactor, "txtFactor", "Faktor"),
       // The same line as the factor prompt, although the defaults differ by the colon.
       Caption(56, W::Sync, "Label10", "Faktor:"),
+      Caption(kFirstWebVttLine, W::Main, "vt1", kWebVttCaption),
+      Caption(kFirstWebVttLine, W::Main, "vt2", kWebVttCaption),
+      {kFirstWebVttLine + 1, S::OpenFilterEntry, W::Main, {}, FindFormat(kWebVtt)->filter},
   });
   return targets;
 }
@@ -130,9 +134,29 @@ std::span<const LanguageTarget> LanguageTargets() {
 }
 
 std::string LanguageText(const LanguageTarget& target, const LanguageFile& file) {
-  const std::string_view line = file.Line(static_cast<size_t>(target.line));
+  const auto index = static_cast<size_t>(target.line);
+  if (target.line >= kFirstWebVttLine && index >= file.Count()) {
+    return std::string(target.defaultText);
+  }
+  const std::string_view line = file.Line(index);
   if (target.line == kUsageLine) return ReplaceAllText(line, "|", "\r\n");
   return std::string(line);
+}
+
+std::string OpenFilterWithEntry(std::string_view filter, std::string_view entry) {
+  constexpr size_t kEntriesBefore = kWebVtt - 1;
+  if (entry.empty() || filter.find("*.vtt") != std::string_view::npos) return std::string(filter);
+  // Each entry is a description and its patterns: two parts, so 2 × 4 bars end the fourth.
+  size_t bars = 0, at = 0;
+  for (; at < filter.size() && bars < 2 * kEntriesBefore; ++at) {
+    if (filter[at] == '|') ++bars;
+  }
+  if (bars < 2 * kEntriesBefore) return std::string(filter);
+  std::string result(filter.substr(0, at));
+  result.append(entry);
+  result.push_back('|');
+  result.append(filter.substr(at));
+  return result;
 }
 
 std::string_view DefaultText(LanguageWindow window, std::string_view object, LanguageSlot slot) {

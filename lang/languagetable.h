@@ -21,6 +21,7 @@ enum class LanguageSlot {
   WindowTitle,       // the caption of the window itself
   ApplicationTitle,  // the task-bar name and the caption of error reports
   OpenFilter,        // the filter list of the open dialog
+  OpenFilterEntry,   // WebVTT's entry of that list, which the list's own line never held
 };
 
 // One target of a language file: which line sets what, and its built-in German text. The
@@ -42,8 +43,17 @@ std::span<const LanguageTarget> LanguageTargets();
 // The line of the usage text marks its line breaks with "|".
 inline constexpr int kUsageLine = 5;
 
+// The lines that came with WebVTT follow the first ones; a file written before them keeps the
+// built-in texts of those lines instead of empty ones.
+inline constexpr int kFirstWebVttLine = 57;
+
 // The text a language file gives a target: its line, with the usage text's marks made CR LF.
 std::string LanguageText(const LanguageTarget& target, const LanguageFile& file);
+
+// The open dialog's filter list from the open filter's line and WebVTT's entry: the entry goes
+// after the fourth entry (the formats that the line always held). A line that names "*.vtt"
+// already, or has too few entries to hold the four formats and more, stays as written.
+std::string OpenFilterWithEntry(std::string_view filter, std::string_view entry);
 
 // The built-in text of a control's caption or hint, or of a window's title (empty object).
 // Only for targets in the table: anything else is a mistake in the caller.

@@ -47,6 +47,11 @@ for language in Deutsch English; do
 
   click_at 127 308   # over the header button: its hint shows in the status bar
   shot "main-$language"
+  click_at 30 92     # WebVTT, the fifth format button, on both sides with its sample
+  xdotool click 1
+  click_at 30 285
+  xdotool click 1
+  shot "webvtt-$language"
   click_at 127 171   # the info button
   xdotool click 1
   shot "about-$language"

@@ -16,10 +16,11 @@ using testing::CmdResult;
 using testing::RunCmd;
 using Args = std::vector<std::string>;
 
-// The four fixtures hold the same three cues, each in its own format and dressing:
-// an [INFORMATION] header, a SAMI head with styles, MicroDVD style codes.
+// The five fixtures hold the same three cues, each in its own format and dressing:
+// an [INFORMATION] header, a SAMI head with styles, MicroDVD style codes, a WebVTT header with
+// STYLE and NOTE blocks, identifiers, cue settings, short times and LF line ends.
 const char* const kInputs[] = {"dialogue.srt", "information.sub", "styled_frames.sub",
-                               "styled_head.smi"};
+                               "styled_head.smi", "dialogue.vtt"};
 
 const std::string kSubRip =
     "1\r\n00:00:01,000 --> 00:00:03,520\r\nHello,\r\nworld!\r\n\r\n"
@@ -41,6 +42,11 @@ const std::string kSami =
     "<SYNC start=4000><P>{Y:i}Grüße aus Köln\r\n<SYNC start=6000><P><br>\r\n"
     "<SYNC start=3600040><P>Last <i>one</i>\r\n<SYNC start=3602000><P><br>\r\n"
     "</BODY>\r\n</SAMI>\r\n";
+const std::string kWebVtt =
+    "WEBVTT\r\n\r\n"
+    "00:00:01.000 --> 00:00:03.520\r\nHello,\r\nworld!\r\n\r\n"
+    "00:00:04.000 --> 00:00:06.000\r\n{Y:i}Grüße aus Köln\r\n\r\n"
+    "01:00:00.040 --> 01:00:02.000\r\nLast <i>one</i>\r\n\r\n";
 
 struct Pair {
   std::string input;
@@ -67,14 +73,15 @@ TEST_P(EveryPair, ConvertsByteForByte) {
   const std::string expected = p.key == "sr"   ? kSubRip
                                : p.key == "sv" ? kSubViewer
                                : p.key == "md" ? kMicroDvd
-                                               : kSami;
+                               : p.key == "sa" ? kSami
+                                               : kWebVtt;
   EXPECT_EQ(ReadFile(target), expected);
 }
 
 std::vector<Pair> AllPairs() {
   std::vector<Pair> pairs;
   for (const char* input : kInputs) {
-    for (const char* key : {"sr", "sv", "md", "sa"}) pairs.push_back({input, key});
+    for (const char* key : {"sr", "sv", "md", "sa", "vt"}) pairs.push_back({input, key});
   }
   return pairs;
 }
@@ -156,6 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "<SYNC start=2500><P>{Y:i}Grüße aus Köln\r\n<SYNC start=4500><P><br>\r\n"
                     "<SYNC start=3598540><P>Last <i>one</i>\r\n<SYNC start=3600500><P><br>\r\n"
                     "</BODY>\r\n</SAMI>\r\n"},
+        Retimed{"webvtt_to_subrip_later",
+                "dialogue.vtt",
+                {"2.5"},
+                "sr",
+                "1\r\n00:00:03,500 --> 00:00:06,020\r\nHello,\r\nworld!\r\n\r\n"
+                "2\r\n00:00:06,500 --> 00:00:08,500\r\n{Y:i}Grüße aus Köln\r\n\r\n"
+                "3\r\n01:00:02,540 --> 01:00:04,500\r\nLast <i>one</i>\r\n\r\n"},
+        Retimed{"subrip_to_webvtt_earlier",
+                "dialogue.srt",
+                {"-1.5"},
+                "vt",
+                "WEBVTT\r\n\r\n"
+                "00:00:00.000 --> 00:00:02.020\r\nHello,\r\nworld!\r\n\r\n"
+                "00:00:02.500 --> 00:00:04.500\r\n{Y:i}Grüße aus Köln\r\n\r\n"
+                "00:59:58.540 --> 01:00:00.500\r\nLast <i>one</i>\r\n\r\n"},
         // The output frame rate 0 is no error: every frame is 0.
         Retimed{"sami_to_frames_at_rate_zero",
                 "styled_head.smi",
@@ -181,6 +203,20 @@ TEST(TireloCmdFormats, OwnOutputConvertsBackUnchanged) {
     from = to;
   }
   EXPECT_EQ(ReadFile(from), kSubViewer);
+}
+
+TEST(TireloCmdFormats, SubRipThroughWebVttComesBackByteForByte) {
+  TempDir dir;
+  const std::string vtt = dir.Path("film.vtt");
+  const std::string again = dir.Path("again.vtt");
+  const std::string srt = dir.Path("film.srt");
+  for (const Args& args :
+       {Args{Fixture("dialogue.srt"), "vt", vtt}, Args{vtt, "VT", again}, Args{again, "sr", srt}}) {
+    CmdResult r = RunCmd(args);
+    ASSERT_EQ(r.status, 0) << args[1] << ": " << r.err;
+  }
+  EXPECT_EQ(ReadFile(again), ReadFile(vtt));
+  EXPECT_EQ(ReadFile(srt), ReadFile(Fixture("dialogue.srt")));
 }
 
 struct Failing {
@@ -227,6 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "{0}{50}a\r\n",
                 {"sa"},
                 "Ungültige Gleitkommaoperation."},
+        Failing{"webvtt_time_with_a_comma",
+                "WEBVTT\n\n00:00:01,000 --> 00:00:02,000\nA\n",
+                {"sr"},
+                "'00:00:01,000' ist keine gültige Zeit."},
         Failing{"blank_between_frames",
                 "{25} {50}a\r\n",
                 {"sv", "25"},

@@ -38,6 +38,11 @@ TEST(DetectFormat, RulesInOrder) {
       {"SubViewer after a header", header + "00:00:00.00,00:00:00.10\r\nA", kSubViewer},
       {"SubViewer on any line", "a\r\nb\r\nc\r\n" + sv, kSubViewer},
       {"short lines only", "a\r\nbb\r\n", std::nullopt},
+      {"WebVTT", "WEBVTT\r\n\r\n00:01.000 --> 00:02.000\r\nA", kWebVtt},
+      {"WebVTT with a title", "WEBVTT - Film", kWebVtt},
+      {"WebVTT wins over SubViewer lines", "WEBVTT\r\n" + sv, kWebVtt},
+      {"lower-case signature is none", "webvtt\r\n" + sv, kSubViewer},
+      {"signature on the second line is none", "\r\nWEBVTT", std::nullopt},
   };
   for (const auto& c : cases) {
     LineBuffer b;

@@ -59,15 +59,16 @@ TEST_P(RoundTripTable, ReadsBackTheWrittenCues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, RoundTripTable,
-    ::testing::Values(RoundTrip{"SubRip", kSubRip, 25, "", 0},
-                      RoundTrip{"SubViewer", kSubViewer, 25, "", 9},
-                      RoundTrip{"SubViewerWithHeader", kSubViewer, 25,
-                                "[INFORMATION]\r\n[TITLE]Test\r\n[END INFORMATION]\r\n[SUBTITLE]",
-                                9},
-                      RoundTrip{"MicroDvd25", kMicroDvd, 25, "", 20},
-                      RoundTrip{"MicroDvd23976", kMicroDvd, 23.976, "", 21},
-                      RoundTrip{"MicroDvd1000", kMicroDvd, 1000, "", 0},
-                      RoundTrip{"Sami", kSami, 25, std::string(defaultSamiHeader), 0}),
+    ::testing::Values(
+        RoundTrip{"SubRip", kSubRip, 25, "", 0}, RoundTrip{"SubViewer", kSubViewer, 25, "", 9},
+        RoundTrip{"SubViewerWithHeader", kSubViewer, 25,
+                  "[INFORMATION]\r\n[TITLE]Test\r\n[END INFORMATION]\r\n[SUBTITLE]", 9},
+        RoundTrip{"MicroDvd25", kMicroDvd, 25, "", 20},
+        RoundTrip{"MicroDvd23976", kMicroDvd, 23.976, "", 21},
+        RoundTrip{"MicroDvd1000", kMicroDvd, 1000, "", 0},
+        RoundTrip{"Sami", kSami, 25, std::string(defaultSamiHeader), 0},
+        RoundTrip{"WebVtt", kWebVtt, 25, "", 0},
+        RoundTrip{"WebVttWithHeader", kWebVtt, 25, "Kind: captions\r\nLanguage: de", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

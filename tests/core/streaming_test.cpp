@@ -52,8 +52,8 @@ Outcome Convert(const std::string& input, const std::string& target, FormatCode 
 TEST(OnePassConversion, MatchesReadingThenWriting) {
   TempDir dir;
   std::vector<std::string> inputs;
-  for (const char* f :
-       {"dialogue.srt", "information.sub", "styled_frames.sub", "styled_head.smi"}) {
+  for (const char* f : {"dialogue.srt", "information.sub", "styled_frames.sub", "styled_head.smi",
+                        "dialogue.vtt"}) {
     inputs.push_back(Fixture(f));
   }
   // A line larger than any block, a byte-order mark, and no cue at all.
@@ -69,6 +69,10 @@ TEST(OnePassConversion, MatchesReadingThenWriting) {
   inputs.push_back(dir.Write("badlate.srt",
                              "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n"
                              "2\r\n00:00:0x,000 --> 00:00:04,000\r\nB\r\n"));
+  // WebVTT spans, which only WebVTT output keeps.
+  inputs.push_back(dir.Write("spans.vtt",
+                             "WEBVTT\n\n00:01.000 --> 00:02.000\n<v Ann>A <c.x>b</c>\n\n"
+                             "00:03.000 --> 00:04.000\nB<00:03.500>C\n"));
   inputs.push_back(dir.Write("huge.sub", "{1}{2}A\r\n{9999999999}{9999999999}B\r\n{3}{4}C\r\n"));
   inputs.push_back(dir.Write("both.sub", "{9999999999}{9999999999}B\r\n{3}{x}C\r\n"));
   for (const std::string& input : inputs) {
@@ -92,7 +96,7 @@ TEST(OnePassConversion, MatchesReadingThenWriting) {
     }
   }
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"badlate.srt", "both.sub", "classes.smi",
-                                                     "huge.sub", "long.srt"}));
+                                                     "huge.sub", "long.srt", "spans.vtt"}));
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ TEST_F(KeyboardTest, ArrowKeysSelectRoundTheGroup) {
     const char* selected;
     int outputFormat;
   } steps[] = {
-      {Qt::Key_Down, "sr2", 1}, {Qt::Key_Down, "sv2", 2}, {Qt::Key_Right, "md2", 3},
-      {Qt::Key_Up, "sv2", 2},   {Qt::Key_Left, "sr2", 1}, {Qt::Key_Up, "sa2", 4},
+      {Qt::Key_Down, "vt2", 5},  {Qt::Key_Down, "sr2", 1}, {Qt::Key_Down, "sv2", 2},
+      {Qt::Key_Right, "md2", 3}, {Qt::Key_Up, "sv2", 2},   {Qt::Key_Left, "sr2", 1},
+      {Qt::Key_Up, "vt2", 5},    {Qt::Key_Up, "sa2", 4},
   };
   for (const auto& s : steps) {
     Key(s.key);
@@ -90,8 +91,8 @@ TEST_F(KeyboardTest, ArrowKeysSelectRoundTheGroup) {
   EXPECT_TRUE(form->sr1->isChecked());
   form->sr1->setFocus();
   Key(Qt::Key_Up);
-  EXPECT_EQ(FocusedName(), "sa1");
-  EXPECT_EQ(form->conv.settings.inputFormat, 4);
+  EXPECT_EQ(FocusedName(), "vt1");
+  EXPECT_EQ(form->conv.settings.inputFormat, 5);
   EXPECT_TRUE(form->sa2->isChecked());
 }
 
@@ -137,6 +138,52 @@ TEST_F(KeyboardTest, AcceleratorsSelectFormatButtonsAndMoveOnWhenShared) {
   EXPECT_EQ(form->conv.settings.outputHeader, defaultSamiHeader);
   Alt(Qt::Key_A);
   EXPECT_EQ(FocusedName(), "sa1");
+}
+
+TEST_F(KeyboardTest, ConvertsToWebVttFromTheKeyboardAlone) {
+  // "W" is WebVTT's alone: the input button, then the output button.
+  form->inp->setFocus();
+  Alt(Qt::Key_W);
+  EXPECT_EQ(FocusedName(), "vt1");
+  EXPECT_EQ(form->conv.settings.inputFormat, kWebVtt);
+  Alt(Qt::Key_W);
+  EXPECT_EQ(FocusedName(), "vt2");
+  EXPECT_EQ(form->conv.settings.outputFormat, kWebVtt);
+  EXPECT_TRUE(form->vt1->isChecked());
+
+  // From SubRip: the arrow keys leave WebVTT and come back to it.
+  form->vt1->setFocus();
+  Key(Qt::Key_Down);
+  EXPECT_EQ(FocusedName(), "sr1");
+  Key(Qt::Key_Up);
+  EXPECT_TRUE(form->vt1->isChecked());
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  platform.ChooseFile(input, 5);
+  AltPresses(Qt::Key_D, 1);
+  EXPECT_TRUE(form->sr1->isChecked());  // detected
+  QApplication::setActiveWindow(form.get());
+  const std::string target = dir.Path("out.vtt");
+  platform.ChooseFile(target, 5);
+  Key(Qt::Key_Return);
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_EQ(platform.dialogs[1].request.filterIndex, 5);
+  EXPECT_EQ(ReadFile(target),
+            "WEBVTT\r\n\r\n"
+            "00:00:01.000 --> 00:00:02.000\r\nOne\r\nline two\r\n\r\n"
+            "00:00:03.000 --> 00:00:04.500\r\nTwo\r\nline two\r\n\r\n");
+
+  // And back: the file it wrote, read as WebVTT, to SubRip.
+  platform.ChooseFile(target, 5);
+  AltPresses(Qt::Key_D, 3);
+  EXPECT_TRUE(form->vt1->isChecked());
+  QApplication::setActiveWindow(form.get());
+  form->vt2->setFocus();
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(form->sr2->isChecked());
+  const std::string back = dir.Path("back.srt");
+  platform.ChooseFile(back, 1);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(ReadFile(back), kTenLineSubRip);
 }
 
 TEST_F(KeyboardTest, SharedLettersKeepTheirOrderAcrossLanguageChanges) {

@@ -32,6 +32,8 @@ std::string Shown(TForm1& form, const Platform& platform, const LanguageTarget& 
       return platform.ApplicationTitle();
     case LanguageSlot::OpenFilter:
       return form.odFilter;
+    case LanguageSlot::OpenFilterEntry:
+      return form.odFilterEntry;
     case LanguageSlot::WindowTitle:
       return Str(window->windowTitle());
     case LanguageSlot::Hint:
@@ -92,7 +94,7 @@ TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
 
   ASSERT_EQ(platform.dialogs.size(), 1u);
   EXPECT_EQ(platform.dialogs[0].request.filter, OpenFilter());
-  EXPECT_EQ(platform.dialogs[0].request.filterIndex, 6);
+  EXPECT_EQ(platform.dialogs[0].request.filterIndex, 7);
   EXPECT_EQ(platform.dialogs[0].request.folder, platform.SettingsFolders().program);
   EXPECT_TRUE(platform.messages.empty());
   for (const LanguageTarget& t : LanguageTargets()) {
@@ -121,7 +123,7 @@ TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
   platform.CancelDialog();
   QTest::mouseClick(form->Button2, Qt::LeftButton);
   EXPECT_EQ(platform.dialogs.back().request.filter, "L36");
-  EXPECT_EQ(platform.dialogs.back().request.filterIndex, 6);
+  EXPECT_EQ(platform.dialogs.back().request.filterIndex, 7);
 
   EXPECT_EQ(ReadFile(Ini()), path + "\r\n");
   EXPECT_EQ(Restart(), std::nullopt);
@@ -139,7 +141,10 @@ TEST_F(LanguageTest, ShortAndEmptyFilesBlankTheMissingLines) {
   for (const Case& c : cases) {
     ChooseLanguage(dir.Write(c.name, c.bytes));
     for (const LanguageTarget& t : LanguageTargets()) {
-      const std::string expected = t.line < c.lines ? "L" + std::to_string(t.line) : "";
+      // Only the lines that came with WebVTT keep their built-in texts when missing.
+      const std::string expected = t.line < c.lines             ? "L" + std::to_string(t.line)
+                                   : t.line >= kFirstWebVttLine ? std::string(t.defaultText)
+                                                                : "";
       EXPECT_EQ(Shown(*form, platform, t), expected) << c.name << " " << Name(t);
     }
     EXPECT_EQ(Str(form->syncbtn->text()), "&Sync");
@@ -163,7 +168,7 @@ TEST_F(LanguageTest, CancelChangesNothingButTheFilterIndex) {
   QTest::mouseClick(form->Button5, Qt::LeftButton);
   ExpectBuiltInTexts();
   EXPECT_FALSE(std::filesystem::exists(Ini()));
-  EXPECT_EQ(form->odFilterIndex, 6);
+  EXPECT_EQ(form->odFilterIndex, 7);
   // Until an input format is chosen again.
   form->md1->setChecked(true);
   EXPECT_EQ(form->odFilterIndex, 3);
@@ -213,6 +218,32 @@ TEST_F(LanguageTest, ShippedFilesKeepTheFilterEntriesInOrder) {
     const char* patterns[] = {"*.srt", "*.sub", "*.sub", "*.smi", "*.txt", "*.lng", "*.*"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(Str(parts[2 * i + 1]), patterns[i]) << name;
   }
+}
+
+TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
+  const LanguageFile english = LanguageFile::Load(Languages("English.lng"));
+  std::string old;
+  for (int i = 0; i < kFirstWebVttLine; ++i) old += std::string(english.Line(i)) + "\r\n";
+  ChooseLanguage(dir.Write("old.lng", old));
+  EXPECT_EQ(Str(form->sr1->text()), "Sub&Rip format");
+  EXPECT_EQ(Str(form->vt1->text()), "&WebVTT Format");
+  EXPECT_EQ(Str(form->vt2->text()), "&WebVTT Format");
+  // The open dialog lists WebVTT after the other formats, in German, and the language files
+  // stay where the language button looks for them.
+  QTest::mouseClick(form->vt1, Qt::LeftButton);
+  platform.CancelDialog();
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  const QStringList parts =
+      QString::fromStdString(platform.dialogs.back().request.filter).split('|');
+  ASSERT_EQ(parts.size(), 16);
+  EXPECT_EQ(Str(parts[8]), "WebVTT (*.vtt)");
+  EXPECT_EQ(Str(parts[2 * (LanguageFilterIndex() - 1) + 1]), "*.lng");
+  EXPECT_EQ(platform.dialogs.back().request.filterIndex, kWebVtt);
+
+  // The shipped file has both lines.
+  ChooseLanguage(Languages("English.lng"));
+  EXPECT_EQ(Str(form->vt2->text()), "&WebVTT format");
+  EXPECT_NE(form->odFilter.find("WebVTT files (*.vtt)|*.vtt|Text files"), std::string::npos);
 }
 
 // The German layout repeats letters on purpose; the English one gives each control of a window

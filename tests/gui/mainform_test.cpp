@@ -68,10 +68,12 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
     QRect place;
   };
   const Case cases[] = {
-      {"sv1", "Sub&Viewer Format", "", {8, 28, 113, 17}},
-      {"sr1", "&SubRip Format", "", {8, 12, 113, 17}},
-      {"md1", "&MicroDVD Format", "", {8, 44, 113, 17}},
-      {"sa1", "S&AMI Format", "", {8, 60, 113, 17}},
+      // The format rows closed up for the fifth; the buttons below kept their places.
+      {"sv1", "Sub&Viewer Format", "", {8, 24, 113, 16}},
+      {"sr1", "&SubRip Format", "", {8, 9, 113, 16}},
+      {"md1", "&MicroDVD Format", "", {8, 39, 113, 16}},
+      {"sa1", "S&AMI Format", "", {8, 54, 113, 16}},
+      {"vt1", "&WebVTT Format", "", {8, 69, 113, 16}},
       {"Button2", "&Datei öffnen", "Öffnet eine Untertiteldatei", {8, 88, 75, 25}},
       {"auto",
        "&Auto Format",
@@ -84,10 +86,11 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
        "Ändert die Eingangs-Framerate (Standard: 25)",
        {88, 116, 75, 25}},
       {"Button5", "S&prache", "Change language/Sprache ändern", {88, 88, 75, 25}},
-      {"sr2", "&SubRip Format", "", {8, 12, 113, 17}},
-      {"sv2", "Sub&Viewer Format", "", {8, 28, 113, 17}},
-      {"md2", "&MicroDVD Format", "", {8, 44, 113, 17}},
-      {"sa2", "S&AMI Format", "", {8, 60, 113, 17}},
+      {"sr2", "&SubRip Format", "", {8, 9, 113, 16}},
+      {"sv2", "Sub&Viewer Format", "", {8, 24, 113, 16}},
+      {"md2", "&MicroDVD Format", "", {8, 39, 113, 16}},
+      {"sa2", "S&AMI Format", "", {8, 54, 113, 16}},
+      {"vt2", "&WebVTT Format", "", {8, 69, 113, 16}},
       {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)", {88, 116, 75, 25}},
       {"hbtn", "&Kopfdaten", "Bearbeitet die Kopfdaten der Datei", {88, 88, 75, 25}},
       {"offbtn", "O&ffset", "Verschiebt die Zeitdaten der Untertitel", {88, 144, 75, 25}},
@@ -147,6 +150,41 @@ TEST_F(WindowTest, MinimumSizeIsTheOpeningSize) {
   EXPECT_EQ(form->size(), QSize(338, 426));
 }
 
+TEST_F(WindowTest, WebVttChosenWithTheMouseOnBothSidesConverts) {
+  QTest::mouseClick(form->vt1, Qt::LeftButton);
+  EXPECT_EQ(form->conv.settings.inputFormat, kWebVtt);
+  EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(kWebVtt))));
+  EXPECT_FALSE(form->infrmbtn->isEnabled());
+  QTest::mouseClick(form->vt2, Qt::LeftButton);
+  EXPECT_EQ(form->conv.settings.outputFormat, kWebVtt);
+  EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(kWebVtt))));
+  EXPECT_TRUE(form->hbtn->isEnabled());
+  EXPECT_FALSE(form->frmbtn->isEnabled());
+  EXPECT_EQ(form->conv.settings.outputHeader, "");  // SAMI's header does not follow
+
+  // Without the signature detection finds nothing, so the chosen reader reads it.
+  const std::string input = dir.Write("bare.vtt", "00:01.000 --> 00:02.500\nOne <v Ann>two</v>\n");
+  platform.ChooseFile(input, 5);
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_EQ(platform.dialogs[0].request.filterIndex, 5);
+  EXPECT_TRUE(form->vt1->isChecked());
+  platform.ChooseFile(dir.Path("film"), 5);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_EQ(platform.dialogs[1].request.filterIndex, 5);
+  EXPECT_EQ(ReadFile(dir.Path("film.vtt")),
+            "WEBVTT\r\n\r\n00:00:01.000 --> 00:00:02.500\r\nOne <v Ann>two</v>\r\n\r\n");
+
+  // To SubRip the voice span goes, as a SubRip player would show it as text.
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  platform.ChooseFile(dir.Path("film"), 1);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(ReadFile(dir.Path("film.srt")),
+            "1\r\n00:00:01,000 --> 00:00:02,500\r\nOne two\r\n\r\n");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
 TEST_F(WindowTest, RadioHandlersRunOnlyWhenTheirButtonBecomesSelected) {
   // Selecting the selected button again must leave sample, filter index and header alone.
   form->inp->setPlainText(QStringLiteral("marker"));
@@ -176,7 +214,8 @@ TEST_F(WindowTest, RadioHandlersRunOnlyWhenTheirButtonBecomesSelected) {
   } outputs[] = {{form->sr2, 1, false, false},
                  {form->md2, 3, false, true},
                  {form->sv2, 2, true, false},
-                 {form->sa2, 4, true, false}};
+                 {form->sa2, 4, true, false},
+                 {form->vt2, 5, true, false}};
   for (const auto& o : outputs) {
     o.radio->setChecked(true);
     EXPECT_EQ(form->conv.settings.outputFormat, o.code);
@@ -361,7 +400,7 @@ TEST_F(WindowTest, TypedNameGetsTheExtensionOfTheChosenFilter) {
 
   // Dropped files too; "Alle Dateien" adds nothing.
   platform.ChooseFile(dir.Path("dropped"), 4);
-  platform.ChooseFile(dir.Path("plain"), 6);
+  platform.ChooseFile(dir.Path("plain"), 7);
   form->LMDFMDrop1FMDragDrop({input, input});
   EXPECT_TRUE(FileExists(dir.Path("dropped.smi")));
   EXPECT_TRUE(FileExists(dir.Path("plain")));
@@ -373,11 +412,17 @@ TEST(SaveNames, NameWithoutExtensionGetsTheFiltersOne) {
     int filterIndex;
     const char* saved;
   } cases[] = {
-      {"/d/film", 1, "/d/film.srt"},       {"/d/film", 2, "/d/film.sub"},
-      {"/d/film", 3, "/d/film.sub"},       {"/d/film", 4, "/d/film.smi"},
-      {"/d/film", 5, "/d/film.txt"},       {"/d/film", 6, "/d/film"},
-      {"/d/film.srt", 4, "/d/film.srt"},   {"/d/film.part1", 1, "/d/film.part1"},
-      {"/d.v2/film", 1, "/d.v2/film.srt"}, {"film", 4, "film.smi"},
+      {"/d/film", 1, "/d/film.srt"},
+      {"/d/film", 2, "/d/film.sub"},
+      {"/d/film", 3, "/d/film.sub"},
+      {"/d/film", 4, "/d/film.smi"},
+      {"/d/film", 5, "/d/film.vtt"},
+      {"/d/film", 6, "/d/film.txt"},
+      {"/d/film", 7, "/d/film"},
+      {"/d/film.srt", 4, "/d/film.srt"},
+      {"/d/film.part1", 1, "/d/film.part1"},
+      {"/d.v2/film", 1, "/d.v2/film.srt"},
+      {"film", 4, "film.smi"},
       {"/d/film", 9, "/d/film"},
   };
   for (const auto& c : cases) {
@@ -738,8 +783,8 @@ TEST_F(WindowTest, HelpOpensTheFileBesideTheProgram) {
 TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   EXPECT_EQ(QtPlatform::NameFilters(TForm1::kSaveFilter),
             QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
-                         "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)", "Textdateien (*.txt)",
-                         "Alle Dateien (*)"}));
+                         "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)", "WebVTT (*.vtt)",
+                         "Textdateien (*.txt)", "Alle Dateien (*)"}));
   auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "smi", ""}, true, nullptr);
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(dialog->selectedNameFilter(), "SAMI Dateien (*.smi)");
@@ -748,8 +793,9 @@ TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   ASSERT_NE(types, nullptr);
   const std::pair<Qt::Key, const char*> steps[] = {
-      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},   {Qt::Key_Down, "sub"},
-      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"}, {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
+      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},
+      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"},
+      {Qt::Key_Down, "vtt"}, {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
   for (const auto& [key, suffix] : steps) {
     QTest::keyClick(types, key);
     EXPECT_EQ(Str(dialog->defaultSuffix()), suffix) << Str(types->currentText());

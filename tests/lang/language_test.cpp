@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/failure.h"
+#include "core/formattable.h"
 #include "lang/languagefile.h"
 #include "lang/languagetable.h"
 #include "lang/rememberedlanguage.h"
@@ -55,7 +56,8 @@ TEST(LanguageFile, OnlyTheLinesInUseAreRead) {
   for (int i = 0; i < 60; ++i) bytes += "L" + std::to_string(i) + "\r\n";
   LanguageFile file = LanguageFile::Load(dir.Write("long.lng", bytes));
   EXPECT_EQ(file.Line(56), "L56");
-  EXPECT_EQ(file.Line(57), "");
+  EXPECT_EQ(file.Line(58), "L58");
+  EXPECT_EQ(file.Line(59), "");
   // An endless source stops at the limit instead of filling the memory.
   EXPECT_EQ(ReadFirstLines("/dev/zero", 57).front().size(), kMaxSmallFileBytes);
 }
@@ -80,7 +82,7 @@ TEST(LanguageTable, EveryLineHasATargetAndTheUsageBreaksAtBars) {
     EXPECT_EQ(t.slot == LanguageSlot::UiText, t.uiText != nullptr) << t.line;
   }
   EXPECT_EQ(lines.size(), LanguageFile::kLineCount);
-  EXPECT_EQ(*lines.rbegin(), 56);
+  EXPECT_EQ(*lines.rbegin(), 58);
 
   V file(57);
   file[kUsageLine] = "eins|zwei|drei";
@@ -94,6 +96,48 @@ TEST(LanguageTable, EveryLineHasATargetAndTheUsageBreaksAtBars) {
       EXPECT_EQ(LanguageText(t, lng), "a|b");
     }
   }
+}
+
+// Files written before WebVTT end after line 57: its lines keep their built-in texts there,
+// while an old line that a file lacks stays empty as it always has.
+TEST(LanguageTable, FileOlderThanWebVttKeepsItsDefaults) {
+  const LanguageFile old(V(kFirstWebVttLine, "x"));
+  const LanguageFile shortOne(V(3, "x"));
+  for (const LanguageTarget& t : LanguageTargets()) {
+    if (t.line >= kFirstWebVttLine) {
+      EXPECT_EQ(LanguageText(t, old), t.defaultText) << t.line;
+    } else if (t.line >= 3 && t.line != kUsageLine) {
+      EXPECT_EQ(LanguageText(t, shortOne), "") << t.line;
+    }
+  }
+  V withEmpty(kFirstWebVttLine + 2, "x");
+  withEmpty[kFirstWebVttLine] = "";
+  for (const LanguageTarget& t : LanguageTargets()) {
+    if (t.line == kFirstWebVttLine) {
+      EXPECT_EQ(LanguageText(t, LanguageFile(withEmpty)), "");
+    }
+  }
+}
+
+TEST(LanguageTable, OpenFilterGetsWebVttAfterTheFourFormats) {
+  const std::string old =
+      "SRT (*.srt)|*.srt|SUB (*.sub)|*.sub|MDVD (*.sub)|*.sub|SAMI (*.smi)|*.smi|"
+      "Text (*.txt)|*.txt|Sprachen (*.lng)|*.lng|Alle (*.*)|*.*";
+  const std::string entry = "Web (*.vtt)|*.vtt";
+  const struct {
+    std::string filter, entry, expected;
+  } cases[] = {
+      {old, entry,
+       "SRT (*.srt)|*.srt|SUB (*.sub)|*.sub|MDVD (*.sub)|*.sub|SAMI (*.smi)|*.smi|"
+       "Web (*.vtt)|*.vtt|Text (*.txt)|*.txt|Sprachen (*.lng)|*.lng|Alle (*.*)|*.*"},
+      {std::string(OpenFilter()), entry, std::string(OpenFilter())},
+      {"a|b|c|d|e|f|g|h", entry, "a|b|c|d|e|f|g|h"},
+      {"a|b|c|d|e|f|g|h|i", entry, "a|b|c|d|e|f|g|h|Web (*.vtt)|*.vtt|i"},
+      {"L36", entry, "L36"},
+      {old, "", old},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OpenFilterWithEntry(c.filter, c.entry), c.expected);
+  EXPECT_EQ(LanguageFilterIndex(), 7);
 }
 
 TEST(LanguageTable, UiTextDefaults) {

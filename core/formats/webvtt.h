@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class Converter;
+class LineBuffer;
+struct Cue;
+
+// The first line of every WebVTT file, and what detection looks for.
+inline constexpr std::string_view kWebVttSignature = "WEBVTT";
+
+void ReadWebVtt(Converter& c);
+// "WEBVTT", the header's lines (the header editor's text: what follows the signature) and the
+// blank line that ends the header.
+void WriteWebVttHead(const std::string& header, LineBuffer& out);
+// The output lines of cue k (counting from 0).
+void WriteWebVttCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
+
+// The output header after the user picks WebVTT output: a SAMI header (first character "<")
+// is dropped, any other header stays, as for SubViewer.
+std::string WebVttOutputHeader(const std::string& current);
+
+// A cue text as the other formats carry it: without the class, voice, language and ruby
+// spans and the inline timestamps, which only WebVTT players understand and the others would
+// show as text; <b>, <i>, <u> and every other byte stay.
+std::string WebVttTextForOtherFormats(std::string_view text);
+
+// A small file of the format, as the window shows it beside the format's button.
+inline constexpr std::string_view kWebVttSample =
+    "WEBVTT\r\n"
+    "Kind: captions\r\n"
+    "Language: en\r\n"
+    "\r\n"
+    "NOTE Typed from the festival print\r\n"
+    "\r\n"
+    "1\r\n"
+    "00:00:02.500 --> 00:00:05.000 line:85%\r\n"
+    "<v Mara>Is the ferry still running?\r\n"
+    "\r\n"
+    "2\r\n"
+    "00:00:05.800 --> 00:00:08.200\r\n"
+    "<v Jonas>Only until nine.\r\n"
+    "\r\n"
+    "00:00:09.000 --> 00:00:11.750\r\n"
+    "(horn sounds)\r\n"
+    "\r\n"
+    "00:00:12.400 --> 00:00:15.900\r\n"
+    "Then we'd better run.\r\n"
+    "<i>Both laugh.</i>\r\n";
+
+}  // namespace velmora
