@@ -22,6 +22,9 @@
 //     arena has no free room, so that an append always takes the slow path that expands it;
 //   - while streaming the arena holds one block, and the staged lines fill it from its start,
 //     each followed by its CR LF;
+//   - while the index says its lines end in CR LF (a buffer built by appending), each line is
+//     followed in the arena by its CR LF, so that lines lying back to back are saved as one
+//     range;
 //   - a moved-from part is empty, like a moved-from vector.
 
 #include "core/fileload.h"

@@ -113,13 +113,13 @@ bool IsValidUtf8(std::string_view bytes) {
 
 namespace {
 
-// Windows-1252 positions 0x80..0x9F; the five unassigned ones map to their C1 controls, so
-// that any byte survives the way to the display and back.
 // The length of the UTF-8 sequence that starts with c (the text is valid UTF-8 here).
 size_t Utf8Length(unsigned char c) {
   return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
 }
 
+// Windows-1252 positions 0x80..0x9F; the five unassigned ones map to their C1 controls, so
+// that any byte survives the way to the display and back.
 constexpr uint16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/formats/subrip.h"
 #include "core/numbers.h"
 #include "gui/platform/platform.h"
 
@@ -35,25 +36,14 @@ class BenchPlatform : public Platform {
   void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
 };
 
-inline std::string SubRipTime(int64_t ms) {
-  std::string s;
-  AppendPadded(s, ms / 3600000, 2);
-  s += ':';
-  AppendPadded(s, ms / 60000 % 60, 2);
-  s += ':';
-  AppendPadded(s, ms / 1000 % 60, 2);
-  s += ',';
-  AppendPadded(s, ms % 1000, 3);
-  return s;
-}
-
 // A SubRip file of the given number of two-line cues, two seconds apart.
 inline void WriteSubRip(const std::string& path, int cues) {
   std::ofstream f(path, std::ios::binary);
   for (int i = 1; i <= cues; ++i) {
     int64_t start = int64_t(i) * 2000;
     f << i << "\r\n"
-      << SubRipTime(start) << " --> " << SubRipTime(start + 1500) << "\r\n"
+      << FormatSubRipTime(IntToStr(start)) << " --> " << FormatSubRipTime(IntToStr(start + 1500))
+      << "\r\n"
       << "Line " << i << " of the film, spoken<br>over two lines\r\n\r\n";
   }
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "core/converter.h"
 #include "core/failure.h"
 #include "core/formats/microdvd.h"
 #include "core/numbers.h"
 #include "core/settings.h"
+#include "tests/core/sync_cases.h"
 
 namespace velmora {
 namespace {
@@ -41,37 +44,19 @@ TEST(SyncCalculation, EachFormatCaseCarriesBothReferencePoints) {
     SyncEntries entries;
     SyncResults results;  // offset, input fps, output fps, factor
     std::array<const char*, 4> labels;
-  } cases[] = {
-      {"D: seconds to seconds",
-       kSubRip,
-       kSubRip,
-       Entries("10", "110", "12", "122"),
-       {1, 0, 0, 1.1},
-       {"0.000 fps", "0.000 fps", "1.0 s", "1.10000"}},
+  };
+  std::vector<Case> cases;
+  for (const SyncFormatCase& c : kSyncFormatCases) {
+    cases.push_back({c.name, c.in, c.out, Entries(c.times[0], c.times[1], c.times[2], c.times[3]),
+                     c.results, c.labels});
+  }
+  const Case more[] = {
       {"D: 2 % slow and 3 s late, SAMI to SubViewer",
        kSami,
        kSubViewer,
        Entries("13.2", "615", "10", "600"),
        {-2.9411764705882355, 0, 0, 0.98039215686274506},
        {"0.000 fps", "0.000 fps", "-2.9 s", "0.98039"}},
-      {"A: input frames to seconds",
-       kMicroDvd,
-       kSubRip,
-       Entries("250", "2750", "12", "112"),
-       {2, 25, 0, 1},
-       {"25.000 fps", "0.000 fps", "2.0 s", "1.00000"}},
-      {"B: seconds to output frames",
-       kSubRip,
-       kMicroDvd,
-       Entries("12", "112", "250", "2750"),
-       {-2, 0, 25, 1},
-       {"0.000 fps", "25.000 fps", "-2.0 s", "1.00000"}},
-      {"C: input frames to output frames",
-       kMicroDvd,
-       kMicroDvd,
-       Entries("250", "2750", "300", "2700"),
-       {60, 2500.0 / 2400, 1, 1},
-       {"1.042 fps", "1.000 fps", "60.0 s", "1.00000"}},
       {"hhmmss source, plain target",
        kSubRip,
        kSubRip,
@@ -85,6 +70,7 @@ TEST(SyncCalculation, EachFormatCaseCarriesBothReferencePoints) {
        {5390.5, 0, 0, 1},
        {"0.000 fps", "0.000 fps", "5390.5 s", "1.00000"}},
   };
+  cases.insert(cases.end(), std::begin(more), std::end(more));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SyncResults r;

@@ -254,8 +254,11 @@ TEST_F(WindowTest, OutputHeaderFollowsTheOutputFormat) {
 TEST_F(WindowTest, CancelledOpenChangesNothing) {
   platform.CancelDialog();
   form->pb->setValue(40);
-  form->Button1Click();
-  ASSERT_EQ(platform.dialogs.size(), 1u);
+  // Alt+D presses "&Datei öffnen" after the short press it shows.
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(form.get(), Qt::Key_D, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform.dialogs.size() == 1; }));
   const auto& asked = platform.dialogs[0];
   EXPECT_FALSE(asked.save);
   EXPECT_EQ(asked.request.filter, TForm1::kOpenFilter);
@@ -325,7 +328,7 @@ TEST_F(WindowTest, ConvertWritesTheOutputAndMovesTheDefaultBack) {
 
   const std::string target = dir.Path("out.smi");
   platform.ChooseFile(target, 4);
-  form->Button2Click();
+  PressEnter();
 
   const auto& asked = platform.dialogs.back();
   EXPECT_TRUE(asked.save);
@@ -348,7 +351,7 @@ TEST_F(WindowTest, ConvertWritesTheOutputAndMovesTheDefaultBack) {
   form->sr2->setChecked(true);
   const std::string second = dir.Path("again.srt");
   platform.ChooseFile(second, 1);
-  form->Button2Click();
+  ClickConvert();
   EXPECT_EQ(ReadFile(second), Expected(input, form->conv.settings));
 
   // The next Open shows the closed preview again.
@@ -365,7 +368,7 @@ TEST_F(WindowTest, OverwriteQuestionDecidesWhetherConvertGoesOn) {
     platform.ChooseFile(target, 4);
     platform.messageAnswers.push_back(answer);
     platform.messages.clear();
-    form->Button2Click();
+    PressEnter();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
     EXPECT_EQ(platform.messages[0].caption, "Achtung");
@@ -401,7 +404,7 @@ TEST_F(WindowTest, TypedNameGetsTheExtensionOfTheChosenFilter) {
   // Dropped files too; "Alle Dateien" adds nothing.
   platform.ChooseFile(dir.Path("dropped"), 4);
   platform.ChooseFile(dir.Path("plain"), 7);
-  form->LMDFMDrop1FMDragDrop({input, input});
+  EXPECT_TRUE(Drop({input, input}));
   EXPECT_TRUE(FileExists(dir.Path("dropped.smi")));
   EXPECT_TRUE(FileExists(dir.Path("plain")));
 }
@@ -437,7 +440,7 @@ TEST_F(WindowTest, CancelledSaveDialogConvertsNothing) {
   const std::string input = dir.Write("in.srt", kTenLineSubRip);
   Open(input);
   platform.CancelDialog();
-  form->Button2Click();
+  ClickConvert();
   EXPECT_EQ(form->DefaultButton(), form->Button1);
   EXPECT_EQ(platform.pendingEventPasses, 0);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.srt"});
@@ -448,7 +451,7 @@ TEST_F(WindowTest, UnwritableTargetIsReportedAndTheDefaultStays) {
   Open(input);
   const std::string target = dir.Path("no-such-folder/out.smi");
   platform.ChooseFile(target, 4);
-  form->Button2Click();
+  PressEnter();
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Datei " + target + " kann nicht erstellt werden.");
   EXPECT_EQ(platform.messages[0].caption, "in.srt - Velmora");
@@ -463,13 +466,13 @@ TEST_F(WindowTest, SamiInputWithoutBodyIsReportedAndTheOutputStillWritten) {
   ASSERT_TRUE(form->sa1->isChecked());
   form->sr2->setChecked(true);
   platform.ChooseFile(dir.Path("first.srt"), 1);
-  form->Button2Click();
+  ClickConvert();
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_FALSE(ReadFile(dir.Path("first.srt")).empty());
 
   form->sa2->setChecked(true);
   platform.ChooseFile(dir.Path("second.smi"), 4);
-  form->Button2Click();
+  ClickConvert();
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Keine SAMI Datei: <BODY> Tag fehlt!");
   EXPECT_EQ(platform.messages[0].caption, "Fehler");
@@ -510,7 +513,7 @@ TEST_F(DropTest, NoAtTheOverwriteQuestionEndsTheBatch) {
   platform.ChooseFile(dir.Path("a.smi"), 4);
   platform.ChooseFile(dir.Write("b.smi", "old"), 4);
   platform.messageAnswers.push_back(MessageAnswer::No);
-  form->LMDFMDrop1FMDragDrop(files);
+  EXPECT_TRUE(Drop(files));
   EXPECT_EQ(platform.dialogs.size(), 2u);
   EXPECT_FALSE(ReadFile(dir.Path("a.smi")).empty());
   EXPECT_EQ(ReadFile(dir.Path("b.smi")), "old");
@@ -524,7 +527,7 @@ TEST_F(DropTest, FixedGermanQuestionWhateverTheUiTexts) {
   form->uiTexts.txtAttention = "Attention";
   platform.ChooseFile(dir.Write("a.smi", "old"), 4);
   platform.messageAnswers.push_back(MessageAnswer::Yes);
-  form->LMDFMDrop1FMDragDrop({files[0]});
+  EXPECT_TRUE(Drop({files[0]}));
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
   EXPECT_EQ(platform.messages[0].caption, "Achtung");
@@ -536,7 +539,7 @@ TEST_F(DropTest, CancelSkipsOnlyThatFile) {
   platform.CancelDialog();
   platform.ChooseFile(dir.Path("c.smi"), 4);
   form->pb->setValue(0);
-  form->LMDFMDrop1FMDragDrop(files);
+  EXPECT_TRUE(Drop(files));
   EXPECT_EQ(platform.dialogs.size(), 3u);
   EXPECT_FALSE(ReadFile(dir.Path("a.smi")).empty());
   EXPECT_EQ(ReadFile(dir.Path("c.smi")), Expected(files[2], [&] {
@@ -582,11 +585,11 @@ TEST_F(WindowTest, OpenConvertAndDropsAreRefusedWhileAConversionRuns) {
   size_t dialogsSeen = 0;
   platform.whileDialogOpen = [&] {
     dialogsSeen = platform.dialogs.size();
-    form->Button1Click();
-    form->Button2Click();
-    form->LMDFMDrop1FMDragDrop({input});
+    ClickOpen();
+    ClickConvert();
+    EXPECT_FALSE(Drop({input}));
   };
-  form->Button2Click();
+  ClickConvert();
   EXPECT_EQ(platform.dialogs.size(), dialogsSeen);
   EXPECT_FALSE(ReadFile(dir.Path("out.smi")).empty());
 }
@@ -651,7 +654,7 @@ TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
   Thdform* hd = form->hdform;
   std::string& header = form->conv.settings.outputHeader;
 
-  form->hbtnClick();
+  QTest::mouseClick(form->hbtn, Qt::LeftButton);
   EXPECT_TRUE(hd->isVisible());
   EXPECT_EQ(HeaderFromMemo(*hd->hd), defaultSamiHeader);
   hd->close();
@@ -659,7 +662,7 @@ TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
 
   // SubViewer while closed: the editor opens empty; a typed header is stored with CR LF.
   form->sv2->setChecked(true);
-  form->hbtnClick();
+  QTest::mouseClick(form->hbtn, Qt::LeftButton);
   EXPECT_EQ(Str(hd->hd->toPlainText()), "");
   QTest::keyClicks(hd->hd, "[INFORMATION]");
   QTest::keyClick(hd->hd, Qt::Key_Return);
@@ -670,10 +673,10 @@ TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
   EXPECT_EQ(header, defaultSamiHeader);
 
   // A change made while the editor is open is overwritten when it closes.
-  form->hbtnClick();
+  QTest::mouseClick(form->hbtn, Qt::LeftButton);
   form->sv2->setChecked(true);
   EXPECT_EQ(header, "");
-  form->hbtnClick();  // already open: no reload
+  QTest::mouseClick(form->hbtn, Qt::LeftButton);  // already open: no reload
   EXPECT_EQ(HeaderFromMemo(*hd->hd), defaultSamiHeader);
   hd->close();
   EXPECT_EQ(header, defaultSamiHeader);
@@ -682,7 +685,7 @@ TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
   header =
       "[TITLE]Gr\xFC\xDF"
       "e\r\n[AUTHOR]\xA0";
-  form->hbtnClick();
+  QTest::mouseClick(form->hbtn, Qt::LeftButton);
   hd->close();
   EXPECT_EQ(header,
             "[TITLE]Gr\xFC\xDF"
@@ -692,7 +695,7 @@ TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
 TEST_F(WindowTest, TypedHeaderTakesTheEncodingOfItsSubtitleText) {
   const std::string& header = form->conv.settings.outputHeader;
   auto type = [&](const char* text) {
-    form->hbtnClick();
+    QTest::mouseClick(form->hbtn, Qt::LeftButton);
     form->hdform->hd->selectAll();
     // Qt Test's typing knows only ASCII; a keyboard with umlauts sends text with its keys.
     for (QChar ch : QString::fromUtf8(text)) {
@@ -741,7 +744,7 @@ TEST_F(WindowTest, TypedHeaderTakesTheEncodingOfItsSubtitleText) {
   Open(latinInput);
   EXPECT_EQ(header, defaultSamiHeader);
   // Shown and closed untouched, a header keeps its bytes whatever is loaded.
-  form->hbtnClick();
+  QTest::mouseClick(form->hbtn, Qt::LeftButton);
   form->hdform->close();
   EXPECT_EQ(header, defaultSamiHeader);
 }

@@ -2,13 +2,15 @@
 
 #include <QTest>
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/formats/subrip.h"
+#include "core/numbers.h"
 #include "gui/mainform.h"
 #include "gui/syncform.h"
+#include "tests/core/sync_cases.h"
 #include "tests/gui/window_test.h"
 
 namespace velmora {
@@ -149,77 +151,56 @@ TEST_F(SyncTest, CalculatorAsItFirstOpens) {
 }
 
 TEST_F(SyncTest, EachFormatCaseShowsItsLabelsAndOkHandsTheFullValuesOver) {
-  const struct {
-    const char* name;
-    QRadioButton* input;
-    QRadioButton* output;
+  struct Case {
+    std::string name;
+    int32_t in, out;
     bool sourceHms, targetHms;
     std::array<std::string, 4> times;
     std::array<std::string, 4> labels;
-    Timing taken;
-  } cases[] = {
-      {"D",
-       form->sr1,
-       form->sr2,
-       false,
-       false,
-       {"10", "110", "12", "122"},
-       {"0.000 fps", "0.000 fps", "1.0 s", "1.10000"},
-       {0, 0, 1, 1.1}},
-      {"A",
-       form->md1,
-       form->sa2,
-       false,
-       false,
-       {"250", "2750", "12", "112"},
-       {"25.000 fps", "0.000 fps", "2.0 s", "1.00000"},
-       {25, 0, 2, 1}},
-      {"B",
-       form->sv1,
-       form->md2,
-       false,
-       false,
-       {"12", "112", "250", "2750"},
-       {"0.000 fps", "25.000 fps", "-2.0 s", "1.00000"},
-       {0, 25, -2, 1}},
-      {"C",
-       form->md1,
-       form->md2,
-       false,
-       false,
-       {"250", "2750", "300", "2700"},
-       {"1.042 fps", "1.000 fps", "60.0 s", "1.00000"},
-       {2500.0 / 2400, 1, 300 - 250 / (2500.0 / 2400), 1}},
-      // WebVTT counts time as SubRip does.
-      {"D, WebVTT",
-       form->vt1,
-       form->vt2,
-       false,
-       false,
-       {"10", "110", "12", "122"},
-       {"0.000 fps", "0.000 fps", "1.0 s", "1.10000"},
-       {0, 0, 1, 1.1}},
-      {"D, source hhmmss",
-       form->sr1,
-       form->sr2,
-       true,
-       false,
-       {"000010", "000150", "10", "110"},
-       {"0.000 fps", "0.000 fps", "0.0 s", "1.00000"},
-       {0, 0, 0, 1}},
-      {"D, target hhmmss",
-       form->sa1,
-       form->sv2,
-       false,
-       true,
-       {"10", "110", "013000.5", "013140,5"},
-       {"0.000 fps", "0.000 fps", "5390.5 s", "1.00000"},
-       {0, 0, 5390.5, 1}},
+    SyncResults taken;
   };
+  std::vector<Case> cases;
+  for (const SyncFormatCase& c : kSyncFormatCases) {
+    cases.push_back({c.name,
+                     c.in,
+                     c.out,
+                     false,
+                     false,
+                     {c.times[0], c.times[1], c.times[2], c.times[3]},
+                     {c.labels[0], c.labels[1], c.labels[2], c.labels[3]},
+                     c.results});
+  }
+  // WebVTT counts time as SubRip does.
+  cases.push_back({"D, WebVTT",
+                   kWebVtt,
+                   kWebVtt,
+                   false,
+                   false,
+                   {"10", "110", "12", "122"},
+                   {"0.000 fps", "0.000 fps", "1.0 s", "1.10000"},
+                   {1, 0, 0, 1.1}});
+  cases.push_back({"D, source hhmmss",
+                   kSubRip,
+                   kSubRip,
+                   true,
+                   false,
+                   {"000010", "000150", "10", "110"},
+                   {"0.000 fps", "0.000 fps", "0.0 s", "1.00000"},
+                   {0, 0, 0, 1}});
+  cases.push_back({"D, target hhmmss",
+                   kSami,
+                   kSubViewer,
+                   false,
+                   true,
+                   {"10", "110", "013000.5", "013140,5"},
+                   {"0.000 fps", "0.000 fps", "5390.5 s", "1.00000"},
+                   {5390.5, 0, 0, 1}});
+  QRadioButton* inputs[] = {form->sr1, form->sv1, form->md1, form->sa1, form->vt1};
+  QRadioButton* outputs[] = {form->sr2, form->sv2, form->md2, form->sa2, form->vt2};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Click(c.input);
-    Click(c.output);
+    Click(inputs[c.in - 1]);
+    Click(outputs[c.out - 1]);
     Sync([&] {
       Enter(c.sourceHms, c.targetHms, c.times);
       Click(dlg().berbtn);
@@ -227,7 +208,8 @@ TEST_F(SyncTest, EachFormatCaseShowsItsLabelsAndOkHandsTheFullValuesOver) {
       EXPECT_EQ(Labels(), c.labels);
       Click(dlg().okbtn);
     });
-    ExpectTiming(c.taken);
+    const SyncResults& r = c.taken;
+    ExpectTiming({r.resultInputFps, r.resultOutputFps, r.resultOffset, r.resultFactor});
   }
   EXPECT_TRUE(platform.messages.empty());
 }
@@ -309,12 +291,7 @@ TEST_F(SyncTest, CancelEscapeAndCloseBoxCopyNothingAndTheDialogKeepsItsState) {
 
 // A SubRip file of cues at the given times (start, end in ms).
 std::string SubRip(const std::vector<std::pair<int, int>>& cues) {
-  auto time = [](int ms) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d,%03d", ms / 3600000, ms / 60000 % 60,
-                  ms / 1000 % 60, ms % 1000);
-    return std::string(buf);
-  };
+  auto time = [](int ms) { return FormatSubRipTime(IntToStr(ms)); };
   std::string text;
   for (size_t i = 0; i < cues.size(); ++i) {
     text += std::to_string(i + 1) + "\r\n" + time(cues[i].first) + " --> " + time(cues[i].second) +
