@@ -1,9 +1,12 @@
 #include "core/converter.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "core/cuelist.h"
+#include "core/detect.h"
 #include "core/failure.h"
+#include "core/fileload.h"
 #include "core/filesave.h"
 #include "core/formattable.h"
 #include "core/numbers.h"
@@ -98,7 +101,23 @@ struct StreamGuard {
 }  // namespace
 
 void Converter::LoadInput(const std::string& path) {
-  indata.LoadFromFile(path);
+  repairReport.Clear();
+  decodedEncoding_ = {};
+  if (repairReading) {
+    LoadedBlock block = ReadWholeFile(path, std::malloc, [](void* p, size_t) { std::free(p); });
+    std::string bytes;
+    try {
+      bytes.assign(block.data, block.length);
+    } catch (...) {
+      std::free(block.data);
+      throw;
+    }
+    std::free(block.data);
+    decodedEncoding_ = DecodeUtf16WithMark(bytes);
+    indata.LoadFromBytes(bytes);
+  } else {
+    indata.LoadFromFile(path);
+  }
   inputHadByteOrderMark = indata.HadByteOrderMark();
   inputHadText = indata.Count() > 0;
   inputPath = path;
@@ -110,6 +129,10 @@ std::string Converter::NoCuesWarning() const {
   return "Warnung: " + QuoteForMessage(inputPath) + " enthält keine Untertitel.";
 }
 
+std::optional<FormatCode> Converter::DetectedFormat() const {
+  return repairReading ? DetectFormatRepaired(indata) : DetectFormat(indata);
+}
+
 void Converter::LiesDatei() {
   outdata.Clear();
   RunReader();
@@ -118,7 +141,16 @@ void Converter::LiesDatei() {
 void Converter::RunReader() {
   settings.inputPreamble.clear();
   missingSamiBody = false;
-  if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->read(*this);
+  repairReport.Clear();
+  if (!repairReading) {
+    if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->read(*this);
+    return;
+  }
+  if (!decodedEncoding_.empty()) {
+    repairReport.Changed(1, std::string(decodedEncoding_) +
+                                " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
+  }
+  if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->readRepaired(*this);
 }
 
 void Converter::BuildOutput() {

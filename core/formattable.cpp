@@ -14,13 +14,13 @@ namespace {
 // the dialogs' filter entries.
 constexpr FormatInfo kFormats[] = {
     {kSubRip, "sr", "SubRip Dateien (*.srt)|*.srt", "srt", false, nullptr, false, ReadSubRip,
-     WriteSubRipCue, nullptr, 5, kSubRipSample},
+     ReadSubRipRepaired, WriteSubRipCue, nullptr, 5, kSubRipSample},
     {kSubViewer, "sv", "SubViewer Dateien (*.sub)|*.sub", "sub", true, SubViewerOutputHeader, false,
-     ReadSubViewer, WriteSubViewerCue, nullptr, 2, kSubViewerSample},
+     ReadSubViewer, ReadSubViewerRepaired, WriteSubViewerCue, nullptr, 2, kSubViewerSample},
     {kMicroDvd, "md", "MicroDVD Dateien (*.sub)|*.sub", "sub", false, nullptr, true, ReadMicroDvd,
-     WriteMicroDvdCue, nullptr, 1, kMicroDvdSample},
+     ReadMicroDvdRepaired, WriteMicroDvdCue, nullptr, 1, kMicroDvdSample},
     {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, SamiOutputHeader, false, ReadSami,
-     WriteSamiCue, WriteSamiTail, 2, kSamiSample},
+     ReadSamiRepaired, WriteSamiCue, WriteSamiTail, 2, kSamiSample},
 };
 
 constexpr bool CodesInOrder() {

@@ -29,6 +29,7 @@ struct FormatInfo {
   std::string (*outputHeader)(const std::string& current);
   bool countsFrames;  // times are frame numbers: the format needs a frame rate
   void (*read)(Converter&);
+  void (*readRepaired)(Converter&);  // the repair reading (core/repair.h)
   void (*writeCue)(Converter&, LineBuffer& out, size_t k, const Cue& cue);
   void (*writeTail)(LineBuffer& out);  // closing lines, or nullptr
   size_t linesPerCue;                  // about, for sizing an output's index once
