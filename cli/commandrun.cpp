@@ -43,7 +43,7 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
     // pass, so that neither the cue list nor the output is held whole.
     conv.ConvertToFile(std::string(args.Target()));
     // The repair reading's report comes after the save too: the file is written.
-    for (const auto& line : conv.RepairReportLines()) frontEnd.ReportWarning(line);
+    if (!conv.repairReport.Empty()) frontEnd.ReportRepairs(conv.RepairReportLines());
     // Said after the save: the file is still written, as a script may expect it.
     const std::string noCues = conv.NoCuesWarning();
     if (!noCues.empty()) {

@@ -20,14 +20,16 @@ constexpr size_t kMaxSmallFileBytes = size_t{1} << 20;
 // valid UTF-8 is taken as it is, any other is read as Windows-1252.
 class LanguageFile {
  public:
-  // The number of lines the format uses; further lines are ignored.
-  static constexpr size_t kLineCount = 57;
+  // The number of lines the format uses; further lines are ignored. Line 57 (the repair
+  // button) came later: a file without it keeps that text's default (LanguageTarget::added).
+  static constexpr size_t kLineCount = 58;
 
   LanguageFile() = default;
   explicit LanguageFile(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   // Throws Failure("Datei %s kann nicht geöffnet werden") before anything is applied.
   static LanguageFile Load(const std::string& path);
 
+  bool Has(size_t i) const { return i < lines_.size(); }
   // Line i, or the empty text when the file has no such line.
   std::string_view Line(size_t i) const {
     return i < lines_.size() ? std::string_view(lines_[i]) : std::string_view{};

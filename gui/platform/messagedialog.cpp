@@ -35,7 +35,7 @@ QStyle::StandardPixmap StandardIcon(MessageIcon icon) {
 }  // namespace
 
 MessageDialog::MessageDialog(const QString& text, const QString& caption, MessageIcon icon,
-                             MessageButtons buttons, QWidget* parent)
+                             MessageButtons buttons, QWidget* parent, const QString& repairCaption)
     : QDialog(parent), buttons_(buttons) {
   setObjectName(QStringLiteral("MessageDialog"));
   setWindowTitle(caption);
@@ -68,6 +68,12 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, Messag
   } else {
     first = buttonBox->addButton(QDialogButtonBox::Ok);
   }
+  if (buttons == MessageButtons::OkRepair) {
+    QPushButton* repair = buttonBox->addButton(repairCaption, QDialogButtonBox::ActionRole);
+    repair->setObjectName(QStringLiteral("repairButton"));
+    repair->setAutoDefault(false);
+    connect(repair, &QPushButton::clicked, this, [this] { done(kRepairResult); });
+  }
   first->setDefault(true);
   first->setFocus();
   connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -83,6 +89,9 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, Messag
 
 MessageAnswer MessageDialog::Answer() const {
   if (buttons_ == MessageButtons::Ok) return MessageAnswer::Ok;
+  if (buttons_ == MessageButtons::OkRepair) {
+    return result() == kRepairResult ? MessageAnswer::Repair : MessageAnswer::Ok;
+  }
   return result() == QDialog::Accepted ? MessageAnswer::Yes : MessageAnswer::No;
 }
 

@@ -139,7 +139,10 @@ TEST_F(LanguageTest, ShortAndEmptyFilesBlankTheMissingLines) {
   for (const Case& c : cases) {
     ChooseLanguage(dir.Write(c.name, c.bytes));
     for (const LanguageTarget& t : LanguageTargets()) {
-      const std::string expected = t.line < c.lines ? "L" + std::to_string(t.line) : "";
+      // A line added later keeps its default in a file written before it.
+      const std::string expected = t.line < c.lines ? "L" + std::to_string(t.line)
+                                   : t.added        ? std::string(t.defaultText)
+                                                    : "";
       EXPECT_EQ(Shown(*form, platform, t), expected) << c.name << " " << Name(t);
     }
     EXPECT_EQ(Str(form->syncbtn->text()), "&Sync");
