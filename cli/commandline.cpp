@@ -1,5 +1,8 @@
 #include "cli/commandline.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -7,6 +10,17 @@ namespace velmora {
 
 bool IsUsageSwitch(std::string_view arg) {
   return arg == "-?" || arg == "/?" || arg == "-h" || arg == "--help";
+}
+
+CommandLine::CommandLine(std::vector<std::string> args) : args_(std::move(args)) {
+  if (args_.empty() || args_[0] != kRepairOption) return;
+  repair_ = true;
+  size_t taken = 1;
+  if (args_.size() > 1 && args_[1] == kClassOption) {
+    if (args_.size() > 2) samiClass_ = args_[2];
+    taken = std::min<size_t>(3, args_.size());
+  }
+  args_.erase(args_.begin(), args_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 bool CommandLine::HasUsageSwitch() const {

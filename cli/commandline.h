@@ -17,7 +17,9 @@ namespace velmora {
 // 3 target, 4 to 6 numbers (frame rates for a MicroDVD side, the offset always last).
 class CommandLine {
  public:
-  explicit CommandLine(std::vector<std::string> args) : args_(std::move(args)) {}
+  // A leading "--repair" (and "--class NAME" right after it) is taken off: the arguments
+  // count from what follows. Anywhere else they are ordinary arguments.
+  explicit CommandLine(std::vector<std::string> args);
 
   // Argument n, counted from 1; an argument beyond the last reads as the empty text.
   std::string_view Arg(size_t n) const {
@@ -26,6 +28,10 @@ class CommandLine {
   size_t Count() const { return args_.size(); }
   bool Empty() const { return args_.empty(); }
   bool HasUsageSwitch() const;
+  // The run reads with the repair reading; SamiClass names the SAMI class it takes (empty for
+  // the file's first).
+  bool Repair() const { return repair_; }
+  const std::string& SamiClass() const { return samiClass_; }
 
   std::string_view Source() const { return Arg(1); }
   std::string_view Target() const { return Arg(3); }
@@ -37,7 +43,12 @@ class CommandLine {
 
  private:
   std::vector<std::string> args_;
+  bool repair_ = false;
+  std::string samiClass_;
 };
+
+inline constexpr std::string_view kRepairOption = "--repair";
+inline constexpr std::string_view kClassOption = "--class";
 
 // "-?" or "/?" (and the familiar -h, --help).
 bool IsUsageSwitch(std::string_view arg);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commandline.h"
 #include "core/settings.h"
@@ -35,6 +36,11 @@ class CommandLineFrontEnd {
   virtual void ReportFailure(std::string_view message) = 0;
   // Something the user should know although the run goes on (or went through).
   virtual void ReportWarning(std::string_view message) = 0;
+  // The repair reading's report after the save, one line a piece; the console writes each as a
+  // warning, the window shows them together.
+  virtual void ReportRepairs(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) ReportWarning(line);
+  }
 };
 
 // One run of a command line: usage text, source check, load, detection, output format,

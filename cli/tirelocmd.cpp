@@ -25,7 +25,7 @@ class TForm1 : public CommandLineFrontEnd, private ConversionObserver {
   int FormCreate(const CommandLine& args) { return RunCommandLine(args, *this); }
 
   void autoClick() {
-    if (auto code = DetectFormat(converter_.indata)) converter_.settings.inputFormat = *code;
+    if (auto code = converter_.DetectedFormat()) converter_.settings.inputFormat = *code;
   }
 
  private:

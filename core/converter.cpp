@@ -1,10 +1,13 @@
 #include "core/converter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "core/cuelist.h"
+#include "core/detect.h"
 #include "core/failure.h"
+#include "core/fileload.h"
 #include "core/filesave.h"
 #include "core/formattable.h"
 #include "core/memory.h"
@@ -120,7 +123,24 @@ struct StreamGuard {
 }  // namespace
 
 void Converter::LoadInput(const std::string& path, FileKinds kinds) {
-  indata.LoadFromFile(path, kinds);
+  repairReport.Clear();
+  decodedEncoding_ = {};
+  if (repairReading) {
+    LoadedBlock block = ReadWholeFile(
+        path, std::malloc, [](void* p, size_t) { std::free(p); }, kinds);
+    std::string bytes;
+    try {
+      bytes.assign(block.data, block.length);
+    } catch (...) {
+      std::free(block.data);
+      throw;
+    }
+    std::free(block.data);
+    decodedEncoding_ = DecodeUtf16WithMark(bytes);
+    indata.LoadFromBytes(bytes);
+  } else {
+    indata.LoadFromFile(path, kinds);
+  }
   inputHadByteOrderMark = indata.HadByteOrderMark();
   inputHadText = indata.Count() > 0;
   inputPath = path;
@@ -130,6 +150,10 @@ std::string Converter::NoCuesWarning() const {
   // A missing SAMI body has been reported already: one report is enough.
   if (!inputHadText || missingSamiBody || outdata.Count() >= 3) return {};
   return "Warnung: " + QuoteForMessage(inputPath) + " enthält keine Untertitel.";
+}
+
+std::optional<FormatCode> Converter::DetectedFormat() const {
+  return repairReading ? DetectFormatRepaired(indata) : DetectFormat(indata);
 }
 
 void Converter::LiesDatei() {
@@ -146,7 +170,16 @@ void Converter::RunReader() {
   if (longest >= kLargeCue) EnsureMemoryFor(3 * longest, availableMemory);
   settings.inputPreamble.clear();
   missingSamiBody = false;
-  if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->read(*this);
+  repairReport.Clear();
+  if (!repairReading) {
+    if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->read(*this);
+    return;
+  }
+  if (!decodedEncoding_.empty()) {
+    repairReport.Changed(1, std::string(decodedEncoding_) +
+                                " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
+  }
+  if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->readRepaired(*this);
 }
 
 void Converter::BuildOutput() {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/linebuffer.h"
 #include "core/memory.h"
+#include "core/repair.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -48,12 +51,28 @@ class Converter {
   // Asked before a run whether its largest cue fits (tests give a small figure).
   size_t (*availableMemory)() = AvailableMemory;
 
+  // The repair reading (core/repair.h) instead of the strict one: set before LoadInput, as
+  // it also decodes UTF-16. Off by default; the front ends turn it on by the user's choice.
+  bool repairReading = false;
+  // The SAMI language class the repair reading takes; empty for the file's first.
+  std::string samiClass;
+  // The user gave the input frame rate: a MicroDVD frame-rate line does not override it.
+  bool inputFpsGiven = false;
+  // What the last repair reading skipped or changed, the encoding it decoded included.
+  RepairReport repairReport;
+  // The repair report's lines as the user sees them, each naming the input file.
+  std::vector<std::string> RepairReportLines() const { return repairReport.Lines(inputPath); }
+
   // Loads the input file into indata. Throws Failure("Datei %s kann nicht geöffnet werden").
   void LoadInput(const std::string& path, FileKinds kinds = FileKinds::Any);
   // After LiesDatei: the warning for an input that has text but gave no cue at all (a SAMI
   // file whose every paragraph has a class, a file in another format), else empty. A SAMI
   // input without body tag gets none: it was reported already.
   std::string NoCuesWarning() const;
+
+  // The format of the loaded input by the detection of the reading in use; nothing when no
+  // rule matches.
+  std::optional<FormatCode> DetectedFormat() const;
 
   // Builds the cue list in outdata from indata with the reader of settings.inputFormat.
   void LiesDatei();
@@ -92,6 +111,7 @@ class Converter {
   void RunReader();
   void ReportProgress(int64_t done, size_t total) const;
 
+  std::string_view decodedEncoding_;  // "UTF-16 LE" when LoadInput decoded the input
   mutable double shiftOffset_ = 0.0;  // the offset shift_ was computed for
   mutable int64_t shift_ = 0;
 };

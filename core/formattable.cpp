@@ -15,16 +15,17 @@ namespace {
 // the dialogs' filter entries.
 constexpr FormatInfo kFormats[] = {
     {kSubRip, "sr", "SubRip Dateien (*.srt)|*.srt", "srt", false, nullptr, nullptr, false,
-     ReadSubRip, WriteSubRipCue, nullptr, nullptr, 5, kSubRipSample},
+     ReadSubRip, ReadSubRipRepaired, WriteSubRipCue, nullptr, nullptr, 5, kSubRipSample},
     {kSubViewer, "sv", "SubViewer Dateien (*.sub)|*.sub", "sub", true, nullptr,
-     SubViewerOutputHeader, false, ReadSubViewer, WriteSubViewerCue, nullptr, nullptr, 2,
-     kSubViewerSample},
+     SubViewerOutputHeader, false, ReadSubViewer, ReadSubViewerRepaired, WriteSubViewerCue, nullptr,
+     nullptr, 2, kSubViewerSample},
     {kMicroDvd, "md", "MicroDVD Dateien (*.sub)|*.sub", "sub", false, nullptr, nullptr, true,
-     ReadMicroDvd, WriteMicroDvdCue, nullptr, nullptr, 1, kMicroDvdSample},
+     ReadMicroDvd, ReadMicroDvdRepaired, WriteMicroDvdCue, nullptr, nullptr, 1, kMicroDvdSample},
     {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, nullptr, SamiOutputHeader, false,
-     ReadSami, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample},
+     ReadSami, ReadSamiRepaired, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample},
     {kWebVtt, "vt", "WebVTT (*.vtt)|*.vtt", "vtt", true, WriteWebVttHead, WebVttOutputHeader, false,
-     ReadWebVtt, WriteWebVttCue, nullptr, WebVttTextForOtherFormats, 4, kWebVttSample},
+     ReadWebVtt, ReadWebVttRepaired, WriteWebVttCue, nullptr, WebVttTextForOtherFormats, 4,
+     kWebVttSample},
 };
 
 constexpr bool CodesInOrder() {

@@ -31,6 +31,7 @@ struct FormatInfo {
   std::string (*outputHeader)(const std::string& current);
   bool countsFrames;  // times are frame numbers: the format needs a frame rate
   void (*read)(Converter&);
+  void (*readRepaired)(Converter&);  // the repair reading (core/repair.h)
   void (*writeCue)(Converter&, LineBuffer& out, size_t k, const Cue& cue);
   void (*writeTail)(LineBuffer& out);  // closing lines, or nullptr
   // A cue text of this format as the other formats carry it; nullptr when it needs no change.

@@ -1,6 +1,6 @@
 // Detection, then the reader of the detected (or a chosen) format, then every writer on the
-// resulting cue list. Failures are the expected outcome of bad input; anything else that
-// escapes, and every sanitizer report, is a finding.
+// resulting cue list; in the strict reading and in the repair reading. Failures are the expected
+// outcome of bad input; anything else that escapes, and every sanitizer report, is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/detect.h"
 #include "core/failure.h"
 #include "core/formattable.h"
+#include "core/repair.h"
 #include "core/settings.h"
 #include "core/text.h"
 
@@ -33,22 +34,18 @@ void CheckMessage(const velmora::Failure& failure) {
   if (m.size() > velmora::kMaxQuoted * 4 + 64) __builtin_trap();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Up to 1 MiB: larger inputs only slow the search down.
-  if (size < 2 || size > (size_t{1} << 20)) return 0;
-  const uint8_t choice = data[0];
-  const uint8_t timing = data[1];
-  std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
-
+void RunOnce(std::string_view input, uint8_t choice, uint8_t timing, bool repair) {
   const auto formats = velmora::Formats();
   velmora::Converter c;
+  c.repairReading = repair;
+  std::string bytes(input);
+  // What LoadInput does for the repair reading, without a file.
+  if (repair) (void)velmora::DecodeUtf16WithMark(bytes);
   c.indata.LoadFromBytes(bytes);
   // The timing byte's top bit is the third bit of both format choices, so every format of
   // the table is reached.
   const size_t high = (timing & 0x80) ? 4 : 0;
-  if (auto code = velmora::DetectFormat(c.indata)) {
+  if (auto code = c.DetectedFormat()) {
     c.settings.inputFormat = *code;
   } else {
     c.settings.inputFormat = formats[((choice & 3) | high) % formats.size()].code;
@@ -60,12 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.settings.inputFps = kFps[timing & 7];
   c.settings.outputFps = kFps[(timing >> 3) & 7];
   c.settings.offsetSeconds = kOffsets[(choice >> 5) & 7];
+  c.inputFpsGiven = (timing & 0x80) != 0;
   if (timing & 0x40) c.settings.timeFactor = 0.5;
   try {
     c.LiesDatei();
   } catch (const velmora::Failure& failure) {
     CheckMessage(failure);
-    return 0;
+    return;
+  }
+  // Every report line is one line of text too.
+  for (const std::string& line : c.RepairReportLines()) {
+    CheckMessage(velmora::Failure(line));
   }
   const velmora::LineBuffer cues = c.outdata;
   for (const velmora::FormatInfo& format : formats) {
@@ -79,5 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckMessage(failure);
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Up to 1 MiB: larger inputs only slow the search down.
+  if (size < 2 || size > (size_t{1} << 20)) return 0;
+  const uint8_t choice = data[0];
+  const uint8_t timing = data[1];
+  std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  for (bool repair : {false, true}) RunOnce(bytes, choice, timing, repair);
   return 0;
 }

@@ -12,7 +12,9 @@
 
 #include "core/detect.h"
 #include "core/failure.h"
+#include "core/formats/sami.h"
 #include "core/numbers.h"
+#include "core/repair.h"
 #include "core/text.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
@@ -320,6 +322,7 @@ void TForm1::ladespr(const std::string& path) {
   // gets WebVTT's entry in its place, so that format codes stay filter indexes.
   odFilter = OpenFilterWithEntry(odFilter, odFilterEntry);
   OrderAccelerators();
+  platform_.SetRepairCaption(ToUtf8ForDisplay(uiTexts.txtRepair));
 }
 
 QWidget* TForm1::LanguageWindowOf(LanguageWindow which) {
@@ -424,6 +427,8 @@ void TForm1::Button1Click() {
 void TForm1::OpenFile(const std::string& path) {
   pb->setValue(0);
   platform_.Guarded([&] {
+    // A newly opened file is read strictly until the user asks for the repair reading.
+    conv.repairReading = false;
     LoadInput(path);
     if (previewform) {
       previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
@@ -450,12 +455,14 @@ void TForm1::Button2Click() {
                            MessageButtons::YesNo) != MessageAnswer::Yes) {
     return;
   }
-  platform_.Guarded([&] {
-    LiesDatei();
-    platform_.ProcessPendingEvents();
-    schreibdatei(chosen.fileName);
-    SetDefaultButton(Button2);
-  });
+  const bool done = ReadOrRepair(
+      [&] {
+        LiesDatei();
+        platform_.ProcessPendingEvents();
+        schreibdatei(chosen.fileName);
+      },
+      [&] { schreibdatei(chosen.fileName); });
+  if (done) SetDefaultButton(Button2);
 }
 
 FileDialogResult TForm1::AskTarget(const std::string& source) {
@@ -479,7 +486,7 @@ FileDialogResult TForm1::AskTarget(const std::string& source) {
 }
 
 void TForm1::autoClick() {
-  std::optional<FormatCode> code = DetectFormat(conv.indata);
+  std::optional<FormatCode> code = conv.DetectedFormat();
   if (!code) return;
   if (QRadioButton* button = InputButton(*code)) button->setChecked(true);
 }
@@ -489,10 +496,17 @@ void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
   BusyScope busy(busy_);
   platform_.Guarded([&] {
     for (const std::string& file : files) {
-      LoadInput(file);
-      autoBtn->setEnabled(true);
-      autoClick();
-      LiesDatei();
+      const bool read = ReadOrRepair(
+          [&] {
+            conv.repairReading = false;
+            LoadInput(file);
+            autoBtn->setEnabled(true);
+            autoClick();
+            LiesDatei();
+          },
+          [] {});
+      // A file that could not be read ends the batch, as any failure does.
+      if (!read) return;
       FileDialogResult chosen = AskTarget(file);
       if (!chosen.accepted) continue;
       // Drops always ask in German: the question is not part of the language files.
@@ -571,10 +585,13 @@ void TForm1::syncbtnClick() {
   conv.settings.outputFps = sync->results.resultOutputFps;
   conv.settings.offsetSeconds = sync->results.resultOffset;
   conv.settings.timeFactor = sync->results.resultFactor;
+  conv.inputFpsGiven = true;
 }
 
 void TForm1::infrmbtnClick() {
   AskNumber(conv.settings.inputFps, 3, uiTexts.txtInFps, uiTexts.txtInFps, true);
+  // A rate the user typed wins over the one a MicroDVD file declares.
+  conv.inputFpsGiven = true;
 }
 
 void TForm1::frmbtnClick() {
@@ -609,7 +626,9 @@ void TForm1::AskNumber(double& setting, int decimals, const std::string& caption
 }
 
 void TForm1::LoadInput(const std::string& path) {
+  repairablePath_.clear();
   conv.LoadInput(path, FileKinds::RegularOnly);
+  repairablePath_ = path;
   inputIsUtf8_ = true;
   for (size_t i = 0; i < conv.indata.Count() && inputIsUtf8_; ++i) {
     inputIsUtf8_ = IsValidUtf8(conv.indata.Get(i));
@@ -623,10 +642,86 @@ void TForm1::LiesDatei() {
 
 void TForm1::schreibdatei(const std::string& target) {
   const std::string noCues = conv.NoCuesWarning();
+  // A SAMI file whose every paragraph has a class gives no cue in the strict reading: the
+  // repair reading reads one class.
+  const bool classesOnly = !noCues.empty() && !conv.repairReading && !repairablePath_.empty() &&
+                           conv.settings.inputFormat == kSami && !SamiClasses(conv.indata).empty();
   conv.schreibdatei(target);
   if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
+  if (conv.repairReading && !conv.repairReport.Empty()) ReportRepairs(conv.RepairReportLines());
   // After the save, like the console: the file is written all the same.
-  if (!noCues.empty()) ReportWarning(noCues);
+  if (noCues.empty()) return;
+  if (!classesOnly) {
+    ReportWarning(noCues);
+    return;
+  }
+  if (platform_.MessageBox(noCues, ToUtf8ForDisplay(platform_.ApplicationTitle()),
+                           MessageIcon::Warning,
+                           MessageButtons::OkRepair) != MessageAnswer::Repair) {
+    return;
+  }
+  if (RepairRead()) schreibdatei(target);
+}
+
+bool TForm1::RepairRead() {
+  const std::string path = repairablePath_;
+  conv.repairReading = true;
+  conv.samiClass.clear();
+  LoadInput(path);
+  if (conv.DetectedFormat()) {
+    autoClick();
+  } else {
+    throw Failure(UnknownFormatMessage(path));
+  }
+  if (conv.settings.inputFormat == kSami) {
+    const std::vector<std::string> classes = SamiClasses(conv.indata);
+    if (classes.size() > 1) {
+      std::vector<std::string> shown;
+      for (const std::string& name : classes) shown.push_back(ToUtf8ForDisplay(name));
+      const std::optional<std::string> chosen = platform_.ChooseItem(
+          "Sprachklasse", "Die Datei enthält mehrere Sprachklassen. Welche soll gelesen werden?",
+          shown);
+      if (!chosen) return false;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == *chosen) conv.samiClass = classes[i];
+      }
+    }
+  }
+  if (previewform) previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
+  LiesDatei();
+  return true;
+}
+
+bool TForm1::ReadOrRepair(const std::function<void()>& operation,
+                          const std::function<void()>& then) {
+  try {
+    operation();
+    return true;
+  } catch (const std::exception&) {
+    const std::string message = MessageOfCurrentException();
+    if (conv.repairReading || repairablePath_.empty()) {
+      platform_.ReportFailure(message);
+      return false;
+    }
+    if (!platform_.ReportFailureOfferingRepair(message)) return false;
+  }
+  bool done = false;
+  platform_.Guarded([&] {
+    if (!RepairRead()) return;
+    then();
+    done = true;
+  });
+  return done;
+}
+
+void TForm1::ReportRepairs(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text.append("\r\n");
+    text.append(WithFullStop(line));
+  }
+  platform_.MessageBox(text, ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Warning,
+                       MessageButtons::Ok);
 }
 
 void TForm1::SetProgress(int position) {

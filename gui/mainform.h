@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // Reader and writer of the pipeline; the writer also fills the preview window.
   void LiesDatei();
   void schreibdatei(const std::string& target);
+  // Loads the last loaded input again for the repair reading, asks for the SAMI class when the
+  // file has several, and reads it. False when the user cancelled the choice.
+  bool RepairRead();
 
   // The button Enter presses.
   QPushButton* DefaultButton() const { return defaultButton_; }
@@ -165,6 +169,12 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   void ChooseOutputFormat(FormatCode code) override;
   void ReportFailure(std::string_view message) override;
   void ReportWarning(std::string_view message) override;
+  void ReportRepairs(const std::vector<std::string>& lines) override;
+
+  // Runs a reading operation and reports its failure; when the input was loaded, the error box
+  // offers the repair reading, and after it `then` runs (the rest of the operation). True
+  // when the operation or its repair went through.
+  bool ReadOrRepair(const std::function<void()>& operation, const std::function<void()>& then);
 
   QWidget* LanguageWindowOf(LanguageWindow which);
   // What every format button of a side does when it becomes selected.
@@ -192,6 +202,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   bool busy_ = false;
   // Whether the loaded subtitle text is valid UTF-8 (else Windows-1252); true before any.
   bool inputIsUtf8_ = true;
+  // The input loaded last, while the repair reading can read it again; empty otherwise.
+  std::string repairablePath_;
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
 };

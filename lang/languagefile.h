@@ -24,8 +24,10 @@ constexpr size_t kMaxSmallFileBytes = size_t{1} << 20;
 // valid UTF-8 is taken as it is, any other is read as Windows-1252.
 class LanguageFile {
  public:
-  // The number of lines the format uses; further lines are ignored.
-  static constexpr size_t kLineCount = 59;
+  // The number of lines the format uses; further lines are ignored. The last three (WebVTT's
+  // caption and filter entry, the repair button) came later: a file without them keeps those
+  // texts' defaults (LanguageTarget::added).
+  static constexpr size_t kLineCount = 60;
 
   LanguageFile() = default;
   explicit LanguageFile(std::vector<std::string> lines) : lines_(std::move(lines)) {}
@@ -34,6 +36,7 @@ class LanguageFile {
 
   // How many lines the file has, at most kLineCount.
   size_t Count() const { return lines_.size(); }
+  bool Has(size_t i) const { return i < lines_.size(); }
   // Line i, or the empty text when the file has no such line.
   std::string_view Line(size_t i) const {
     return i < lines_.size() ? std::string_view(lines_[i]) : std::string_view{};

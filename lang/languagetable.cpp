@@ -25,6 +25,10 @@ constexpr LanguageTarget Caption(int line, W window, std::string_view object,
 constexpr LanguageTarget Hint(int line, std::string_view object, std::string_view text) {
   return {line, S::Hint, W::Main, object, text};
 }
+constexpr LanguageTarget Added(LanguageTarget target) {
+  target.added = true;
+  return target;
+}
 constexpr LanguageTarget Title(int line, W window, std::string_view text) {
   return {line, S::WindowTitle, window, {}, text};
 }
@@ -120,9 +124,13 @@ std::span<const LanguageTarget> Targets() {
       Ui(56, &UiTexts::txtFactor, "txtFactor", "Faktor"),
       // The same line as the factor prompt, although the defaults differ by the colon.
       Caption(56, W::Sync, "Label10", "Faktor:"),
-      Caption(kFirstWebVttLine, W::Main, "vt1", kWebVttCaption),
-      Caption(kFirstWebVttLine, W::Main, "vt2", kWebVttCaption),
-      {kFirstWebVttLine + 1, S::OpenFilterEntry, W::Main, {}, FindFormat(kWebVtt)->filter},
+      // Lines added after the first language files were written: a file without them keeps
+      // their defaults.
+      Added(Caption(kFirstWebVttLine, W::Main, "vt1", kWebVttCaption)),
+      Added(Caption(kFirstWebVttLine, W::Main, "vt2", kWebVttCaption)),
+      Added({kFirstWebVttLine + 1, S::OpenFilterEntry, W::Main, {}, FindFormat(kWebVtt)->filter}),
+      // The error box's button that reads the file again with the repair reading.
+      Added(Ui(kFirstWebVttLine + 2, &UiTexts::txtRepair, "txtRepair", "&Reparieren")),
   });
   return targets;
 }
@@ -134,11 +142,10 @@ std::span<const LanguageTarget> LanguageTargets() {
 }
 
 std::string LanguageText(const LanguageTarget& target, const LanguageFile& file) {
-  const auto index = static_cast<size_t>(target.line);
-  if (target.line >= kFirstWebVttLine && index >= file.Count()) {
+  if (target.added && !file.Has(static_cast<size_t>(target.line))) {
     return std::string(target.defaultText);
   }
-  const std::string_view line = file.Line(index);
+  const std::string_view line = file.Line(static_cast<size_t>(target.line));
   if (target.line == kUsageLine) return ReplaceAllText(line, "|", "\r\n");
   return std::string(line);
 }

@@ -34,6 +34,9 @@ struct LanguageTarget {
   std::string_view defaultText = {};
   std::string UiTexts::*uiText = nullptr;  // for LanguageSlot::UiText
   std::string_view uiTextName = {};
+  // A line added after the first files were written: a file without it keeps the default
+  // instead of blanking the text.
+  bool added = false;
 };
 
 // Every target, in the order a language file is applied: a later target may show what an

@@ -22,9 +22,10 @@ struct UiTexts {
   std::string txtAttention;
   std::string txtFactorEnter;
   std::string txtFactor;
+  std::string txtRepair;  // the error box's repair button
 
   UiTexts() { AssignDefaults(); }
-  // Sets all fifteen entries to the German defaults.
+  // Sets all sixteen entries to the German defaults.
   void AssignDefaults();
 };
 

@@ -30,6 +30,10 @@ class BenchPlatform : public Platform {
                                       const std::string&) override {
     return std::nullopt;
   }
+  std::optional<std::string> ChooseItem(const std::string&, const std::string&,
+                                        const std::vector<std::string>&) override {
+    return std::nullopt;
+  }
   ModalResult ShowModal(QDialog&) override { return ModalResult::Cancel; }
   void OpenWithDesktop(const std::string&) override {}
   bool CanOpenWithDesktop(const std::string&) override { return true; }

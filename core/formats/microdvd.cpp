@@ -7,6 +7,7 @@
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/repair.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -22,6 +23,45 @@ void AppendFrames(std::string& out, const Converter& c, std::string_view ms) {
   if (!(frames < kLimit)) frames = frames > 0 ? kLimit : 0;
   if (frames < -kLimit) frames = -kLimit;
   out.append(IntToStr(RoundHalfEven(frames)));
+}
+
+// "{start}{end}text": both fields whole numbers (a sign allowed), blanks around them too.
+struct LooseCueLine {
+  int64_t start;
+  int64_t end;
+  std::string_view text;
+};
+
+std::optional<LooseCueLine> ParseLooseCueLine(std::string_view s) {
+  auto field = [&s](size_t& at, int64_t& value) {
+    if (at >= s.size() || s[at] != '{') return false;
+    const size_t close = s.find('}', at);
+    if (close == std::string_view::npos) return false;
+    std::string_view digits = Trim(s.substr(at + 1, close - at - 1));
+    at = close + 1;
+    return !digits.empty() && TryStrToInt64(digits, value) && value > -1000000000000 &&
+           value < 1000000000000;
+  };
+  LooseCueLine cue{};
+  size_t at = 0;
+  if (!field(at, cue.start) || !field(at, cue.end)) return std::nullopt;
+  cue.text = s.substr(at);
+  return cue;
+}
+
+// The rate a frame-rate line declares: its text begins with a positive number, "." or ","
+// as the point; anything after a blank is a note ("25.000 movie info: ...").
+std::optional<double> DeclaredRate(const LooseCueLine& cue) {
+  if (cue.start != cue.end || (cue.start != 0 && cue.start != 1)) return std::nullopt;
+  std::string_view t = Trim(cue.text);
+  size_t blank = 0;
+  while (blank < t.size() && static_cast<unsigned char>(t[blank]) > ' ' && t[blank] != '|') {
+    ++blank;
+  }
+  double rate = 0;
+  if (blank == 0 || !ParseNumberOrDecimalComma(t.substr(0, blank), rate)) return std::nullopt;
+  if (!(rate > 0 && rate <= 1000)) return std::nullopt;
+  return rate;
 }
 
 }  // namespace
@@ -81,6 +121,47 @@ void ReadMicroDvd(Converter& c) {
     } else {
       out.AppendLine(i < len ? s.substr(i) : std::string_view{});
     }
+  }
+}
+
+void ReadMicroDvdRepaired(Converter& c) {
+  const LineBuffer& in = c.indata;
+  LineBuffer& out = c.outdata;
+  RepairReport& report = c.repairReport;
+  const size_t count = in.Count();
+  bool first = true;
+  for (size_t line = 0; line < count; ++line) {
+    c.ShowReadProgress(static_cast<int64_t>(line));
+    std::string_view s = Trim(in[line]);
+    if (s.empty()) continue;
+    const auto cue = ParseLooseCueLine(s);
+    if (!cue) {
+      report.Skipped(line + 1,
+                     "Zeile '" + QuoteForMessage(s) + "' ohne lesbare Bildnummern ausgelassen");
+      continue;
+    }
+    if (first) {
+      first = false;
+      if (const auto rate = DeclaredRate(*cue)) {
+        const std::string declared = FormatFixed(*rate, 3);
+        if (c.inputFpsGiven) {
+          report.Changed(line + 1, "Bildrate " + declared +
+                                       " der Datei nicht verwendet: es gilt die angegebene " +
+                                       FormatFixed(c.settings.inputFps, 3));
+        } else {
+          c.settings.inputFps = *rate;
+          report.Changed(line + 1, "Bildrate " + declared + " aus der Datei verwendet");
+        }
+        continue;
+      }
+    }
+    const int64_t start = ClampedTime(cue->start, line + 1, report);
+    const int64_t end = ClampedTime(cue->end, line + 1, report);
+    out.AppendLine(FramesToMs(c, IntToStr(start)));
+    out.AppendLine(FramesToMs(c, IntToStr(end)));
+    out.AppendLine(cue->text.find('|') != std::string_view::npos
+                       ? ReplaceAllText(cue->text, "|", "<br>")
+                       : std::string(cue->text));
   }
 }
 

@@ -16,6 +16,10 @@ std::string MsToFrames(const Converter& c, std::string_view ms);
 std::string MicroDvdText(std::string_view s, size_t i);
 
 void ReadMicroDvd(Converter& c);
+// The repair reading: a frame-rate first line ("{1}{1}23.976", "{0}{0}25") sets the input rate
+// unless one was given, and is no cue; negative frames are clamped; a line whose frame fields
+// cannot be read is skipped. Every such piece goes into the converter's repair report.
+void ReadMicroDvdRepaired(Converter& c);
 // The output lines of cue k (counting from 0).
 void WriteMicroDvdCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 

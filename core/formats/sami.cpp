@@ -1,8 +1,12 @@
 #include "core/formats/sami.h"
 
+#include <algorithm>
+
 #include "core/converter.h"
 #include "core/cuelist.h"
+#include "core/failure.h"
 #include "core/numbers.h"
+#include "core/repair.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -50,7 +54,151 @@ bool KeepBodyText(Converter& c) {
   return true;
 }
 
+// The body of a SAMI file as one text, lines joined by "\n", with each line's number.
+class SamiText {
+ public:
+  SamiText(const LineBuffer& in, size_t from, size_t firstLineNumber)
+      : firstLine_(firstLineNumber) {
+    for (size_t i = from; i < in.Count(); ++i) {
+      starts_.push_back(text_.size());
+      text_.append(in[i]);
+      text_.push_back('\n');
+    }
+  }
+  std::string_view Text() const { return text_; }
+  size_t LineAt(size_t offset) const {
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return firstLine_ + static_cast<size_t>(it - starts_.begin()) - 1;
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> starts_;
+  size_t firstLine_;
+};
+
+bool IsNameChar(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+         ch == '_' || ch == '-';
+}
+
+// The value of an attribute of a tag ("<P Class=ENCC ID=Source>"): after the name and "=",
+// without quotes; empty when the tag has none.
+std::string_view AttributeValue(std::string_view tag, std::string_view name) {
+  size_t at = 0;
+  while ((at = FindNoCase(tag, name, at)) != std::string_view::npos) {
+    const bool alone = at > 0 && !IsNameChar(tag[at - 1]) &&
+                       (at + name.size() >= tag.size() || !IsNameChar(tag[at + name.size()]));
+    size_t i = at + name.size();
+    at = i;
+    if (!alone) continue;
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    char quote = i < tag.size() && (tag[i] == '"' || tag[i] == '\'') ? tag[i] : 0;
+    if (quote) ++i;
+    size_t end = i;
+    while (end < tag.size() && (quote ? tag[end] != quote : IsNameChar(tag[end]))) ++end;
+    return tag.substr(i, end - i);
+  }
+  return {};
+}
+
+// The name of the tag at s[at] == '<': "SYNC", "/P", "!--"; upper-cased.
+std::string TagName(std::string_view s, size_t at) {
+  std::string name;
+  size_t i = at + 1;
+  if (i < s.size() && (s[i] == '/' || s[i] == '!')) name.push_back(s[i++]);
+  while (i < s.size() && (IsNameChar(s[i]) || s[i] == '-') && name.size() < 8) {
+    name.push_back(AsciiUpper(s[i++]));
+  }
+  return name;
+}
+
+void AddClass(std::vector<std::string>& classes, std::string_view name) {
+  for (const auto& c : classes) {
+    if (EqualsNoCase(c, name)) return;
+  }
+  classes.emplace_back(name);
+}
+
+// A paragraph's text as a person sees it: each source line trimmed, lines joined by a blank
+// (none after a "<br>"), closing tags of the paragraph and the SYNC left out.
+std::string ParagraphText(std::string_view raw) {
+  std::string text;
+  size_t from = 0;
+  while (from <= raw.size()) {
+    size_t nl = raw.find('\n', from);
+    if (nl == std::string_view::npos) nl = raw.size();
+    std::string_view piece = Trim(raw.substr(from, nl - from));
+    from = nl + 1;
+    if (piece.empty()) continue;
+    if (!text.empty() && !(text.size() >= 4 &&
+                           EqualsNoCase(std::string_view(text).substr(text.size() - 4), "<br>"))) {
+      text.push_back(' ');
+    }
+    text.append(piece);
+  }
+  for (bool again = true; again;) {
+    again = false;
+    for (std::string_view closing : {"</P>", "</SYNC>"}) {
+      if (text.size() >= closing.size() &&
+          EqualsNoCase(std::string_view(text).substr(text.size() - closing.size()), closing)) {
+        text.resize(text.size() - closing.size());
+        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+        again = true;
+      }
+    }
+  }
+  return text;
+}
+
+bool ClearsCue(std::string_view text) {
+  return text.empty() || EqualsNoCase(text, "&nbsp;") || EqualsNoCase(text, "<br>");
+}
+
 }  // namespace
+
+std::vector<std::string> SamiClasses(const LineBuffer& lines) {
+  std::vector<std::string> style;
+  std::vector<std::string> body;
+  bool inStyle = false;
+  for (size_t i = 0; i < lines.Count(); ++i) {
+    std::string_view line = lines[i];
+    for (size_t at = 0; at < line.size(); ++at) {
+      if (line[at] == '<') {
+        const std::string name = TagName(line, at);
+        if (name == "STYLE") inStyle = true;
+        if (name == "/STYLE") inStyle = false;
+        if (name == "P") {
+          const size_t close = line.find('>', at);
+          std::string_view cls = AttributeValue(
+              line.substr(at, close == std::string_view::npos ? line.size() - at : close - at),
+              "class");
+          if (!cls.empty()) AddClass(body, cls);
+        }
+      } else if (inStyle && line[at] == '.' && (at == 0 || !IsNameChar(line[at - 1])) &&
+                 at + 1 < line.size() && IsNameChar(line[at + 1]) &&
+                 !(line[at + 1] >= '0' && line[at + 1] <= '9')) {
+        size_t end = at + 1;
+        while (end < line.size() && IsNameChar(line[end])) ++end;
+        size_t next = end;
+        while (next < line.size() && line[next] == ' ') ++next;
+        if (next >= line.size() || line[next] == '{')
+          AddClass(style, line.substr(at + 1, end - at - 1));
+      }
+    }
+  }
+  std::vector<std::string> classes;
+  for (const auto& c : style) {
+    for (const auto& b : body) {
+      if (EqualsNoCase(b, c)) AddClass(classes, b);
+    }
+  }
+  for (const auto& b : body) AddClass(classes, b);
+  return classes;
+}
 
 bool IsSamiCueLine(std::string_view line) {
   std::string_view t = Trim(line);
@@ -110,6 +258,153 @@ void ReadSami(Converter& c) {
     ++k;
     // The last line is never read as a cue: it is where "</BODY>" stands.
   } while (k < count - 1);
+}
+
+void ReadSamiRepaired(Converter& c) {
+  const std::vector<std::string> classes = SamiClasses(c.indata);
+  std::string chosen;
+  if (!c.samiClass.empty()) {
+    for (const auto& name : classes) {
+      if (EqualsNoCase(name, c.samiClass)) chosen = name;
+    }
+    if (chosen.empty()) {
+      throw Failure("Die Klasse " + QuoteForMessage(c.samiClass) + " kommt in der Datei " +
+                    QuoteForMessage(c.inputPath) + " nicht vor");
+    }
+  } else if (!classes.empty()) {
+    chosen = classes.front();
+  }
+  const size_t before = c.indata.Count();
+  if (!KeepBodyText(c)) {
+    c.missingSamiBody = true;
+    if (c.observer) c.observer->ReportMissingSamiBody();
+    return;
+  }
+  // KeepBodyText dropped the lines before the body's first one.
+  const SamiText body(c.indata, 0, before - c.indata.Count() + 1);
+  const std::string_view s = body.Text();
+  RepairReport& report = c.repairReport;
+
+  struct Event {
+    int64_t ms;
+    std::string text;  // empty: the SYNC ends the cue before it
+    size_t line;
+  };
+  std::vector<Event> events;
+  size_t otherParagraphs = 0;
+  size_t firstOther = 0;
+  // The SYNC being read, its paragraphs of the chosen class, and whether it had any at all.
+  bool inSync = false;
+  std::optional<int64_t> syncTime;
+  size_t syncLine = 0;
+  std::string syncText;
+  bool syncHasParagraph = false;
+  bool syncHasChosen = false;
+  // The paragraph being read: from where its text starts, and whether it counts.
+  bool inParagraph = false;
+  bool paragraphCounts = false;
+  size_t paragraphFrom = 0;
+
+  auto endParagraph = [&](size_t at) {
+    if (!inParagraph) return;
+    inParagraph = false;
+    if (!paragraphCounts) return;
+    const std::string text = ParagraphText(s.substr(paragraphFrom, at - paragraphFrom));
+    if (ClearsCue(text)) return;
+    if (!syncText.empty()) syncText.append("<br>");
+    syncText.append(text);
+  };
+  auto endSync = [&](size_t at) {
+    endParagraph(at);
+    if (!inSync) return;
+    inSync = false;
+    if (syncHasParagraph && !syncHasChosen) return;  // only other classes: not this reading's
+    if (!syncTime) return;
+    events.push_back({*syncTime, syncText, syncLine});
+  };
+
+  size_t at = 0;
+  while (at < s.size()) {
+    const size_t lt = s.find('<', at);
+    if (lt == std::string_view::npos) break;
+    if (s.compare(lt, 4, "<!--") == 0) {
+      endParagraph(lt);
+      const size_t close = s.find("-->", lt + 4);
+      at = close == std::string_view::npos ? s.size() : close + 3;
+      if (inParagraph) paragraphFrom = at;
+      continue;
+    }
+    const std::string name = TagName(s, lt);
+    size_t gt = s.find('>', lt);
+    if (gt == std::string_view::npos) gt = s.size() - 1;
+    const std::string_view tag = s.substr(lt, gt - lt + 1);
+    at = gt + 1;
+    if (name == "/BODY") {
+      endSync(lt);
+      break;
+    }
+    if (name == "SYNC") {
+      endSync(lt);
+      inSync = true;
+      syncLine = body.LineAt(lt);
+      syncText.clear();
+      syncHasParagraph = syncHasChosen = false;
+      syncTime.reset();
+      int64_t ms = 0;
+      std::string_view start = Trim(AttributeValue(tag, "start"));
+      if (!start.empty() && TryStrToInt64(start, ms) && ms > -1000000000000 && ms < 1000000000000) {
+        syncTime = ClampedTime(ms, syncLine, report);
+      } else {
+        report.Skipped(syncLine,
+                       "SYNC '" + QuoteForMessage(tag) + "' ohne lesbare Startzeit ausgelassen");
+      }
+    } else if (name == "P") {
+      endParagraph(lt);
+      if (!inSync) continue;
+      const std::string_view cls = AttributeValue(tag, "class");
+      syncHasParagraph = true;
+      paragraphCounts = cls.empty() || EqualsNoCase(cls, chosen);
+      if (paragraphCounts) {
+        syncHasChosen = true;
+      } else if (otherParagraphs++ == 0) {
+        firstOther = body.LineAt(lt);
+      }
+      inParagraph = true;
+      paragraphFrom = at;
+    } else if (name == "/P" || name == "/SYNC") {
+      endParagraph(lt);
+    }
+  }
+  endSync(s.size());
+
+  if (otherParagraphs > 0) {
+    std::string others;
+    for (const auto& name : classes) {
+      if (EqualsNoCase(name, chosen)) continue;
+      if (!others.empty()) others.append(", ");
+      others.append(name);
+    }
+    report.Changed(firstOther, std::to_string(otherParagraphs) + " Absätze der Klasse " +
+                                   QuoteForMessage(others) +
+                                   " nicht gelesen, gelesen ist die Klasse " +
+                                   QuoteForMessage(chosen));
+  }
+  LineBuffer& out = c.outdata;
+  for (size_t k = 0; k < events.size(); ++k) {
+    const Event& e = events[k];
+    if (e.text.empty()) continue;
+    int64_t end = 0;
+    if (k + 1 < events.size()) {
+      end = events[k + 1].ms;
+    } else {
+      end = e.ms + kLastSamiCueMs;
+      report.Changed(e.line, "letzter Untertitel ohne Ende: " +
+                                 std::to_string(kLastSamiCueMs / 1000) + " Sekunden lang gezeigt");
+    }
+    out.AppendLine(IntToStr(c.Retime(e.ms)));
+    out.AppendLine(IntToStr(c.Retime(end)));
+    out.AppendLine(e.text);
+  }
 }
 
 void WriteSamiCue(Converter& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& cue) {

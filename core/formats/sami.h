@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -17,6 +19,17 @@ std::string_view SamiTextAfterP(std::string_view t);
 bool IsSamiCueLine(std::string_view line);
 
 void ReadSami(Converter& c);
+// The repair reading: SYNC and P tags wherever they stand (also on separate lines, a text over
+// several lines), the paragraphs of one language class (Converter::samiClass, else the first
+// of SamiClasses) and those without class; an empty, "&nbsp;" or "<br>" paragraph, or a SYNC
+// without paragraph, ends the cue before it. Comments are left out.
+void ReadSamiRepaired(Converter& c);
+// How long the repair reading shows a last cue that no later SYNC ends.
+inline constexpr int64_t kLastSamiCueMs = 5000;
+// The language classes of a SAMI file, each once (ASCII letters without case), in the order
+// the repair reading offers them: the classes of the style block that the body uses, then the
+// body's other classes.
+std::vector<std::string> SamiClasses(const LineBuffer& lines);
 // The output lines of cue k (counting from 0).
 void WriteSamiCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 // The two closing lines, written whatever the number of cues.

@@ -5,6 +5,7 @@
 #include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/numbers.h"
+#include "core/repair.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -71,7 +72,49 @@ char* PutSubRipTime(char* p, int32_t ms) {
   return p + sizeof rest;
 }
 
+struct LooseTimeLine {
+  LooseTime start;
+  LooseTime end;
+};
+
+// "start --> end", blanks around either time allowed; whatever follows the end time after a
+// blank (positions such as "X1:40 X2:600") is not part of it.
+std::optional<LooseTimeLine> ParseLooseSubRipTimeLine(std::string_view line) {
+  const size_t arrow = line.find("-->");
+  if (arrow == std::string_view::npos) return std::nullopt;
+  std::string_view left = Trim(line.substr(0, arrow));
+  std::string_view right = Trim(line.substr(arrow + 3));
+  size_t blank = 0;
+  while (blank < right.size() && static_cast<unsigned char>(right[blank]) > ' ') ++blank;
+  right = right.substr(0, blank);
+  // The common players read the digits after the seconds as milliseconds, however many.
+  auto start = ParseLooseTime(left, FractionReading::Milliseconds, ',', 3);
+  auto end = ParseLooseTime(right, FractionReading::Milliseconds, ',', 3);
+  if (!start || !end) return std::nullopt;
+  return LooseTimeLine{*start, *end};
+}
+
+bool IsNumberLine(std::string_view line) {
+  std::string_view t = Trim(line);
+  if (t.empty()) return false;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
+std::string ShownSubRipTime(int64_t ms) {
+  char text[32];
+  const bool negative = ms < 0;
+  std::string shown(text, PutSubRipTime(text, static_cast<int32_t>(negative ? -ms : ms)));
+  return negative ? "-" + shown : shown;
+}
+
 }  // namespace
+
+bool IsLooseSubRipTimeLine(std::string_view line) {
+  return ParseLooseSubRipTimeLine(line).has_value();
+}
 
 std::string ParseSubRipStart(const Converter& c, std::string_view line) {
   return IntToStr(ParseSubRipMs(c, line, 1));
@@ -116,6 +159,76 @@ void ReadSubRip(Converter& c) {
     // A number line needs a time line after it.
     if (e + 1 >= count) break;
     t = e + 1;
+  }
+}
+
+void ReadSubRipRepaired(Converter& c) {
+  const LineBuffer& in = c.indata;
+  LineBuffer& out = c.outdata;
+  RepairReport& report = c.repairReport;
+  const size_t count = in.Count();
+  auto isTimeLine = [&](size_t i) { return in[i].find("-->") != std::string_view::npos; };
+  auto isBlank = [&](size_t i) { return Trim(in[i]).empty(); };
+  // A cue starts at its number line or, without one, at its time line.
+  auto startsCue = [&](size_t i) {
+    return isTimeLine(i) || (IsNumberLine(in[i]) && i + 1 < count && isTimeLine(i + 1));
+  };
+  std::string text;
+  size_t i = 0;
+  while (i < count) {
+    c.ShowReadProgress(static_cast<int64_t>(i));
+    if (isBlank(i)) {
+      ++i;
+      continue;
+    }
+    if (!isTimeLine(i)) {
+      if (startsCue(i)) {
+        ++i;  // the number: the output numbers its cues afresh
+        continue;
+      }
+      // A number without a time line, or text outside any cue: a cue nobody can time.
+      report.Skipped(i + 1, "Untertitel ohne Zeitzeile ausgelassen");
+      while (i < count && !isBlank(i) && !startsCue(i)) ++i;
+      continue;
+    }
+    const size_t timeLine = i++;
+    // The text runs to the next cue. A blank line followed by more text that starts no cue
+    // (and no number) is a blank line inside the text, as some editors write it.
+    text.clear();
+    size_t textLines = 0;
+    auto takeBlock = [&] {
+      for (; i < count && !isBlank(i) && !startsCue(i); ++i) {
+        if (textLines++ > 0) text.append("<br>");
+        text.append(in[i]);
+      }
+    };
+    takeBlock();
+    for (;;) {
+      size_t j = i;
+      while (j < count && isBlank(j)) ++j;
+      if (j == i || j >= count || startsCue(j) || IsNumberLine(in[j])) break;
+      report.Changed(i + 1, "Leerzeile im Text ausgelassen");
+      i = j;
+      takeBlock();
+    }
+    const std::string_view line = in[timeLine];
+    const auto times = ParseLooseSubRipTimeLine(line);
+    if (!times) {
+      report.Skipped(timeLine + 1, "Zeitzeile '" + QuoteForMessage(Trim(line)) +
+                                       "' nicht lesbar, Untertitel ausgelassen");
+      continue;
+    }
+    if (!times->start.regular || !times->end.regular) {
+      report.Changed(timeLine + 1, "Zeitzeile '" + QuoteForMessage(Trim(line)) + "' gelesen als " +
+                                       ShownSubRipTime(times->start.ms) + " --> " +
+                                       ShownSubRipTime(times->end.ms));
+    }
+    const int64_t start = ClampedTime(times->start.ms, timeLine + 1, report);
+    const int64_t end = ClampedTime(times->end.ms, timeLine + 1, report);
+    char number[24];
+    out.AppendLine(IntToChars(number, c.Retime(start)));
+    out.AppendLine(IntToChars(number, c.Retime(end)));
+    out.AppendLine(text);
   }
 }
 

@@ -19,6 +19,12 @@ std::string ParseSubRipEnd(const Converter& c, std::string_view line);
 std::string FormatSubRipTime(std::string_view ms);
 
 void ReadSubRip(Converter& c);
+// The repair reading: cues with or without numbers, any number of blank lines, loose time
+// fields (see ParseLooseTime), negative times clamped; a cue whose time line cannot be read is
+// skipped. Every such piece goes into the converter's repair report.
+void ReadSubRipRepaired(Converter& c);
+// A line with "-->" between two times that the repair reading can read.
+bool IsLooseSubRipTimeLine(std::string_view line);
 // The output lines of cue k (counting from 0).
 void WriteSubRipCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 

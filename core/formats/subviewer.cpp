@@ -3,6 +3,7 @@
 #include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/numbers.h"
+#include "core/repair.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -30,7 +31,35 @@ void AppendSubViewerTime(std::string& out, int32_t ms) {
   AppendPadded(out, (ms % 1000) / 10, 2);
 }
 
+struct LooseTimeLine {
+  LooseTime start;
+  LooseTime end;
+};
+
+std::optional<LooseTimeLine> ParseLooseSubViewerTimeLine(std::string_view line) {
+  std::string_view t = Trim(line);
+  const size_t comma = t.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  // The fraction is a fraction here: the format counts hundredths, so ".5" is half a second.
+  auto start = ParseLooseTime(t.substr(0, comma), FractionReading::Decimal, '.', 2);
+  auto end = ParseLooseTime(t.substr(comma + 1), FractionReading::Decimal, '.', 2);
+  if (!start || !end) return std::nullopt;
+  return LooseTimeLine{*start, *end};
+}
+
+// A line that was meant as a time line: a digit or sign first, then ":" and ",".
+bool MeantAsTimeLine(std::string_view line) {
+  std::string_view t = Trim(line);
+  return !t.empty() && ((t[0] >= '0' && t[0] <= '9') || t[0] == '-') &&
+         t.find(':') != std::string_view::npos && t.find(',') != std::string_view::npos &&
+         t.find(':') < 4;
+}
+
 }  // namespace
+
+bool IsLooseSubViewerTimeLine(std::string_view line) {
+  return ParseLooseSubViewerTimeLine(line).has_value();
+}
 
 // Looser than detection's LooksLikeSubViewerTimeLine on purpose: keep the two rules apart.
 bool IsSubViewerTimeLine(std::string_view line) {
@@ -83,6 +112,68 @@ void ReadSubViewer(Converter& c) {
     } else if (j == lastTimeLine + 1) {
       out.AppendLine({});
     }
+  }
+}
+
+void ReadSubViewerRepaired(Converter& c) {
+  const LineBuffer& in = c.indata;
+  LineBuffer& out = c.outdata;
+  RepairReport& report = c.repairReport;
+  const size_t count = in.Count();
+  // The header is what comes before the first time line, as in the strict reading.
+  size_t f = 0;
+  while (f < count && !IsLooseSubViewerTimeLine(in[f])) ++f;
+  if (f == count) return;
+  for (size_t i = 0; i < f; ++i) {
+    c.settings.inputPreamble.append(in[i]);
+    c.settings.inputPreamble.append("\r\n");
+  }
+  auto isBlank = [&](size_t i) { return Trim(in[i]).empty(); };
+  std::string text;
+  size_t i = f;
+  while (i < count) {
+    c.ShowReadProgress(static_cast<int64_t>(i));
+    if (isBlank(i)) {
+      ++i;
+      continue;
+    }
+    const size_t timeLine = i++;
+    const auto times = ParseLooseSubViewerTimeLine(in[timeLine]);
+    // The text: every line up to a blank line or the next time line.
+    const size_t textFrom = i;
+    while (i < count && !isBlank(i) && !IsLooseSubViewerTimeLine(in[i])) ++i;
+    if (!times) {
+      report.Skipped(timeLine + 1, MeantAsTimeLine(in[timeLine])
+                                       ? "Zeitzeile '" + QuoteForMessage(Trim(in[timeLine])) +
+                                             "' nicht lesbar, Untertitel ausgelassen"
+                                       : std::string("Text ohne Zeitzeile ausgelassen"));
+      continue;
+    }
+    if (!times->start.regular || !times->end.regular) {
+      report.Changed(
+          timeLine + 1,
+          "Zeitzeile '" + QuoteForMessage(Trim(in[timeLine])) + "' gelesen als " +
+              FormatSubViewerTime(IntToStr(times->start.ms)) + "," +
+              FormatSubViewerTime(IntToStr(times->end.ms)) +
+              (times->start.ms % 10 != 0 || times->end.ms % 10 != 0 ? " (Tausendstel behalten)"
+                                                                    : ""));
+    }
+    if (i - textFrom > 1) {
+      report.Changed(textFrom + 1, "Text über " + std::to_string(i - textFrom) +
+                                       " Zeilen, als ein Untertitel mit Zeilenumbrüchen gelesen");
+    }
+    text.clear();
+    for (size_t k = textFrom; k < i; ++k) {
+      if (k > textFrom) text.append("<br>");
+      text.append(in[k]);
+    }
+    const int64_t start = ClampedTime(times->start.ms, timeLine + 1, report);
+    const int64_t end = ClampedTime(times->end.ms, timeLine + 1, report);
+    out.AppendLine(IntToStr(c.Retime(start)));
+    out.AppendLine(IntToStr(c.Retime(end)));
+    out.AppendLine(FindNoCase(text, "[br]") == std::string_view::npos
+                       ? text
+                       : ReplaceAllText(text, "[br]", "<br>"));
   }
 }
 

@@ -17,6 +17,12 @@ std::string ParseSubViewerEnd(const Converter& c, std::string_view line);
 std::string FormatSubViewerTime(std::string_view ms);
 
 void ReadSubViewer(Converter& c);
+// The repair reading: look-alike time lines (one-digit hours, three to seven fraction digits
+// read as a decimal fraction), a cue's text over several lines joined; a cue that cannot be
+// read is skipped. Every such piece goes into the converter's repair report.
+void ReadSubViewerRepaired(Converter& c);
+// "h:mm:ss.f,h:mm:ss.f" in any of the forms the repair reading reads, signs included.
+bool IsLooseSubViewerTimeLine(std::string_view line);
 // The output lines of cue k (counting from 0).
 void WriteSubViewerCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 

@@ -6,6 +6,7 @@
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/repair.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -112,7 +113,11 @@ bool IsWebVttOnlyTag(std::string_view tag) {
 
 }  // namespace
 
-void ReadWebVtt(Converter& c) {
+namespace {
+
+// Both readings: the strict one fails on a time line it cannot read, the repair reading
+// (report given) leaves that cue out, says so and reads on.
+void ReadWebVttCues(Converter& c, RepairReport* report) {
   const LineBuffer& in = c.indata;
   LineBuffer& out = c.outdata;
   const size_t count = in.Count();
@@ -142,8 +147,23 @@ void ReadWebVtt(Converter& c) {
     }
     // An identifier line may stand before the time line.
     const size_t t = in[i].find(kArrow) == std::string_view::npos && i + 1 < count ? i + 1 : i;
+    const size_t timeLine = in[t].empty() ? i : t;
     int64_t start = 0, end = 0;
-    ParseTimeLine(c, in[t].empty() ? in[i] : in[t], start, end);
+    if (report == nullptr) {
+      ParseTimeLine(c, in[timeLine], start, end);
+    } else {
+      try {
+        ParseTimeLine(c, in[timeLine], start, end);
+      } catch (const Failure&) {
+        // Caught on purpose: the repair reading reports the cue and goes on with the next block.
+        report->Skipped(timeLine + 1, "Zeitzeile '" + QuoteForMessage(Trim(in[timeLine])) +
+                                          "' nicht lesbar, Untertitel ausgelassen");
+        while (i < count && !in[i].empty()) ++i;
+        continue;
+      }
+      start = ClampedTime(start, timeLine + 1, *report);
+      end = ClampedTime(end, timeLine + 1, *report);
+    }
     out.AppendLine(IntToChars(number, start));
     out.AppendLine(IntToChars(number, end));
     // The text ends at a blank line, or where the next cue's time line follows without one.
@@ -155,6 +175,16 @@ void ReadWebVtt(Converter& c) {
     }
     out.AppendLine(text);
   }
+}
+
+}  // namespace
+
+void ReadWebVtt(Converter& c) {
+  ReadWebVttCues(c, nullptr);
+}
+
+void ReadWebVttRepaired(Converter& c) {
+  ReadWebVttCues(c, &c.repairReport);
 }
 
 void WriteWebVttHead(const std::string& header, LineBuffer& out) {

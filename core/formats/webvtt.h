@@ -14,6 +14,8 @@ struct Cue;
 inline constexpr std::string_view kWebVttSignature = "WEBVTT";
 
 void ReadWebVtt(Converter& c);
+// The repair reading: a cue whose time line cannot be read is left out and reported.
+void ReadWebVttRepaired(Converter& c);
 // "WEBVTT", the header's lines (the header editor's text: what follows the signature) and the
 // blank line that ends the header.
 void WriteWebVttHead(const std::string& header, LineBuffer& out);

@@ -63,7 +63,7 @@ QAccessibleInterface* AlertFactory(const QString&, QObject* object) {
 }  // namespace
 
 MessageDialog::MessageDialog(const QString& text, const QString& caption, MessageIcon icon,
-                             MessageButtons buttons, QWidget* parent)
+                             MessageButtons buttons, QWidget* parent, const QString& repairCaption)
     : QDialog(parent), buttons_(buttons) {
   static const bool accessible = (QAccessible::installFactory(AlertFactory), true);
   (void)accessible;
@@ -98,6 +98,12 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, Messag
   } else {
     first = buttonBox->addButton(QDialogButtonBox::Ok);
   }
+  if (buttons == MessageButtons::OkRepair) {
+    QPushButton* repair = buttonBox->addButton(repairCaption, QDialogButtonBox::ActionRole);
+    repair->setObjectName(QStringLiteral("repairButton"));
+    repair->setAutoDefault(false);
+    connect(repair, &QPushButton::clicked, this, [this] { done(kRepairResult); });
+  }
   first->setDefault(true);
   first->setFocus();
   connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -113,6 +119,9 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, Messag
 
 MessageAnswer MessageDialog::Answer() const {
   if (buttons_ == MessageButtons::Ok) return MessageAnswer::Ok;
+  if (buttons_ == MessageButtons::OkRepair) {
+    return result() == kRepairResult ? MessageAnswer::Repair : MessageAnswer::Ok;
+  }
   return result() == QDialog::Accepted ? MessageAnswer::Yes : MessageAnswer::No;
 }
 

@@ -19,7 +19,8 @@ namespace velmora {
 class MessageDialog : public QDialog {
  public:
   MessageDialog(const QString& text, const QString& caption, MessageIcon icon,
-                MessageButtons buttons, QWidget* parent = nullptr);
+                MessageButtons buttons, QWidget* parent = nullptr,
+                const QString& repairCaption = QString());
 
   MessageAnswer Answer() const;
 
@@ -37,6 +38,8 @@ class MessageDialog : public QDialog {
   void FitToScreen();
 
   MessageButtons buttons_;
+  // The repair button of an OkRepair box closes it with this result.
+  static constexpr int kRepairResult = 2;
 };
 
 }  // namespace velmora

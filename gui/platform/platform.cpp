@@ -18,6 +18,11 @@ void Platform::ReportFailure(std::string_view message) {
              MessageButtons::Ok);
 }
 
+bool Platform::ReportFailureOfferingRepair(std::string_view message) {
+  return MessageBox(WithFullStop(message), ToUtf8ForDisplay(title_), MessageIcon::Error,
+                    MessageButtons::OkRepair) == MessageAnswer::Repair;
+}
+
 std::string GetLongHint(std::string_view hint) {
   size_t bar = hint.find('|');
   return std::string(bar == std::string_view::npos ? hint : hint.substr(bar + 1));

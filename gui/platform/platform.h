@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/failure.h"
 #include "lang/rememberedlanguage.h"
@@ -35,8 +36,10 @@ struct FileDialogResult {
 };
 
 enum class MessageIcon { Error, Warning, Information, Question };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+// OkRepair: OK as the default (Enter and Escape answer it) and a second button with the
+// platform's repair caption (SetRepairCaption), which answers Repair.
+enum class MessageButtons { Ok, YesNo, OkRepair };
+enum class MessageAnswer { Ok, Yes, No, Repair };
 // The most characters a user can type into the input box.
 inline constexpr int kInputBoxMaxLength = 255;
 
@@ -61,6 +64,10 @@ class Platform {
   // with all of the text selected and takes at most 255 characters.
   virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                               const std::string& text) = 0;
+  // One item of a list, or nothing when the box was cancelled. The first item is preselected.
+  virtual std::optional<std::string> ChooseItem(const std::string& caption,
+                                                const std::string& prompt,
+                                                const std::vector<std::string>& items) = 0;
   // Shows one of our own forms modally until it closes; Ok when it was accepted.
   virtual ModalResult ShowModal(QDialog& form) = 0;
   // Hands a file path or a "mailto:"/web address to the desktop; the outcome is not reported.
@@ -76,6 +83,10 @@ class Platform {
   void SetApplicationTitle(std::string title) { title_ = std::move(title); }
   const std::string& ApplicationTitle() const { return title_; }
 
+  // The caption of the repair button in OkRepair boxes, with its accelerator ("&Reparieren").
+  void SetRepairCaption(std::string caption) { repairCaption_ = std::move(caption); }
+  const std::string& RepairCaption() const { return repairCaption_; }
+
   // Where the settings file that remembers the language is kept.
   void SetSettingsFolders(RememberedLanguageFolders folders) { folders_ = std::move(folders); }
   const RememberedLanguageFolders& SettingsFolders() const { return folders_; }
@@ -88,6 +99,8 @@ class Platform {
   // The one report of a failed operation: an error box captioned with the application's
   // title, the message with its full stop, decoded for display.
   void ReportFailure(std::string_view message);
+  // The same box with the repair button beside OK; true when the user chose to repair.
+  bool ReportFailureOfferingRepair(std::string_view message);
   // Runs an operation of a form and reports its failure: a failed operation ends where it
   // failed, and the form goes on.
   template <typename F>
@@ -101,6 +114,7 @@ class Platform {
 
  private:
   std::string title_;
+  std::string repairCaption_ = "&Reparieren";
   RememberedLanguageFolders folders_;
   std::string hint_;
   std::function<void()> onHint_;

@@ -122,18 +122,31 @@ FileDialogResult QtPlatform::SaveDialog(const FileDialogRequest& request) {
 std::unique_ptr<MessageDialog> QtPlatform::MakeMessageBox(const std::string& text,
                                                           const std::string& caption,
                                                           MessageIcon icon, MessageButtons buttons,
-                                                          QWidget* parent) {
+                                                          QWidget* parent,
+                                                          const std::string& repairCaption) {
   // Texts of several lines (the usage text) join them with CR LF.
   return std::make_unique<MessageDialog>(
       FromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), FromUtf8(caption), icon,
-      buttons, parent);
+      buttons, parent, FromUtf8(repairCaption));
 }
 
 MessageAnswer QtPlatform::MessageBox(const std::string& text, const std::string& caption,
                                      MessageIcon icon, MessageButtons buttons) {
-  auto box = MakeMessageBox(text, caption, icon, buttons, DialogParent());
+  auto box = MakeMessageBox(text, caption, icon, buttons, DialogParent(), RepairCaption());
   box->exec();
   return box->Answer();
+}
+
+std::optional<std::string> QtPlatform::ChooseItem(const std::string& caption,
+                                                  const std::string& prompt,
+                                                  const std::vector<std::string>& items) {
+  QStringList list;
+  for (const std::string& item : items) list << FromUtf8(item);
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(DialogParent(), FromUtf8(caption), FromUtf8(prompt),
+                                               list, 0, false, &ok);
+  if (!ok) return std::nullopt;
+  return chosen.toStdString();
 }
 
 std::unique_ptr<QInputDialog> QtPlatform::MakeInputBox(const std::string& caption,

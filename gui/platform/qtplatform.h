@@ -23,6 +23,8 @@ class QtPlatform : public Platform {
                            MessageButtons buttons) override;
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& text) override;
+  std::optional<std::string> ChooseItem(const std::string& caption, const std::string& prompt,
+                                        const std::vector<std::string>& items) override;
   ModalResult ShowModal(QDialog& form) override;
   void OpenWithDesktop(const std::string& fileOrAddress) override;
   bool CanOpenWithDesktop(const std::string& file) override;
@@ -36,7 +38,8 @@ class QtPlatform : public Platform {
                                                      QWidget* parent);
   static std::unique_ptr<MessageDialog> MakeMessageBox(const std::string& text,
                                                        const std::string& caption, MessageIcon icon,
-                                                       MessageButtons buttons, QWidget* parent);
+                                                       MessageButtons buttons, QWidget* parent,
+                                                       const std::string& repairCaption = {});
   static std::unique_ptr<QInputDialog> MakeInputBox(const std::string& caption,
                                                     const std::string& prompt,
                                                     const std::string& text, QWidget* parent);

@@ -249,3 +249,132 @@ TEST(TireloCmdProgram, OutputThatCannotBeWrittenIsAnError) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+using testing::CmdResult;
+using testing::RunCmdIn;
+
+TEST(TireloCmdRepair, LeadingOptionReadsWithRepairAndReports) {
+  TempDir dir;
+  // Cue 2's end field is short, cue 3's time line is garbage: one repaired, one skipped.
+  dir.Write("short.srt",
+            "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n"
+            "2\r\n00:00:03,000 --> 00:00:04,5 \r\nB\r\n");
+  dir.Write("bad.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n2\r\nxx --> yy\r\nC\r\n");
+  const std::string kShortOut =
+      "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n2\r\n00:00:03,000 --> "
+      "00:00:04,005\r\nB\r\n\r\n";
+  struct Case {
+    V args;
+    int status;
+    std::string err;
+    std::string output;  // empty: no file
+  } cases[] = {
+      {{"short.srt", "sr", "out.srt"}, 1, "Tirelocmd: '5 ' ist kein gültiger Integerwert.\n", ""},
+      {{"--repair", "short.srt", "sr", "out.srt"},
+       0,
+       "Tirelocmd: 'short.srt', Zeile 6: Zeitzeile '00:00:03,000 --> 00:00:04,5' gelesen als "
+       "00:00:03,000 --> 00:00:04,005.\n",
+       kShortOut},
+      {{"--repair", "bad.srt", "sr", "out.srt"},
+       1,
+       "Tirelocmd: 'bad.srt', Zeile 6: Zeitzeile 'xx --> yy' nicht lesbar, Untertitel "
+       "ausgelassen.\n",
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n"},
+      // Anywhere but first it is an ordinary argument: here the source.
+      {{"short.srt", "--repair", "sr", "out.srt"}, 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::filesystem::remove(dir.Path("out.srt"));
+    CmdResult r = RunCmdIn(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::filesystem::exists(dir.Path("out.srt")), !c.output.empty());
+    if (!c.output.empty()) {
+      EXPECT_EQ(ReadFile(dir.Path("out.srt")), c.output);
+    }
+  }
+}
+
+TEST(TireloCmdRepair, OptionsAloneShowTheUsageUnchanged) {
+  TempDir dir;
+  for (const V& args : {V{"--repair"}, V{"--repair", "--class", "ENCC"}, V{"--repair", "/?"}}) {
+    CmdResult r = RunCmdIn(dir, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(TireloCmdRepair, Utf16SamiWithClassesAndUnknownFormat) {
+  TempDir dir;
+  const std::string sami =
+      "<SAMI><HEAD><STYLE>.ENCC {lang:en-US;} .KRCC {lang:ko-KR;}</STYLE></HEAD>\r\n<BODY>\r\n"
+      "<SYNC Start=1000><P Class=ENCC>Hi \xC3\xA4\r\n<SYNC Start=1000><P Class=KRCC>Annyeong\r\n"
+      "<SYNC Start=2000><P Class=ENCC>&nbsp;\r\n<SYNC Start=2000><P Class=KRCC>&nbsp;\r\n"
+      "</BODY></SAMI>\r\n";
+  // The same text as UTF-16 BE with its mark (the text is ASCII apart from one "ä").
+  std::string utf16 = "\xFE\xFF";
+  for (size_t i = 0; i < sami.size(); ++i) {
+    if (sami.compare(i, 2, "\xC3\xA4") == 0) {
+      utf16 += std::string("\0\xE4", 2);
+      ++i;
+    } else {
+      utf16 += '\0';
+      utf16 += sami[i];
+    }
+  }
+  dir.Write("in.smi", utf16);
+  dir.Write("notes.txt", "Nothing\r\ntimed here\r\n");
+  struct Case {
+    V args;
+    int status;
+    std::string err;
+    std::string output;
+  } cases[] = {
+      {{"--repair", "in.smi", "sr", "out.srt"},
+       0,
+       "Tirelocmd: 'in.smi', Zeile 1: UTF-16 BE mit Byte-Order-Mark als UTF-8 gelesen, die "
+       "Ausgabe ist UTF-8.\n"
+       "Tirelocmd: 'in.smi', Zeile 4: 2 Absätze der Klasse KRCC nicht gelesen, gelesen ist die "
+       "Klasse ENCC.\n",
+       "\xEF\xBB\xBF"
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nHi \xC3\xA4\r\n\r\n"},
+      {{"--repair", "--class", "krcc", "in.smi", "sr", "out.srt"},
+       0,
+       "",
+       "\xEF\xBB\xBF"
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nAnnyeong\r\n\r\n"},
+      {{"--repair", "--class", "FRCC", "in.smi", "sr", "out.srt"},
+       1,
+       "Tirelocmd: Die Klasse FRCC kommt in der Datei in.smi nicht vor.\n",
+       ""},
+      {{"--repair", "notes.txt", "sr", "out.srt"},
+       1,
+       "Tirelocmd: Das Format der Datei notes.txt ist nicht erkannt: weder SubRip noch "
+       "SubViewer, MicroDVD, SAMI oder WebVTT.\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::filesystem::remove(dir.Path("out.srt"));
+    CmdResult r = RunCmdIn(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(std::filesystem::exists(dir.Path("out.srt")), !c.output.empty());
+    if (!c.output.empty()) {
+      EXPECT_EQ(ReadFile(dir.Path("out.srt")), c.output);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -141,10 +141,10 @@ TEST_F(LanguageTest, ShortAndEmptyFilesBlankTheMissingLines) {
   for (const Case& c : cases) {
     ChooseLanguage(dir.Write(c.name, c.bytes));
     for (const LanguageTarget& t : LanguageTargets()) {
-      // Only the lines that came with WebVTT keep their built-in texts when missing.
-      const std::string expected = t.line < c.lines             ? "L" + std::to_string(t.line)
-                                   : t.line >= kFirstWebVttLine ? std::string(t.defaultText)
-                                                                : "";
+      // A line added later keeps its default in a file written before it.
+      const std::string expected = t.line < c.lines ? "L" + std::to_string(t.line)
+                                   : t.added        ? std::string(t.defaultText)
+                                                    : "";
       EXPECT_EQ(Shown(*form, platform, t), expected) << c.name << " " << Name(t);
     }
     EXPECT_EQ(Str(form->syncbtn->text()), "&Sync");

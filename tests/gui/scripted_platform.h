@@ -43,6 +43,11 @@ class ScriptedPlatform : public Platform {
   // Input boxes: the text confirmed with OK, or nothing for Cancel.
   std::deque<std::optional<std::string>> inputAnswers;
   std::vector<ShownInputBox> inputBoxes;
+  // Boxes with OK and the repair button: Repair or Ok; Ok when nothing is queued.
+  std::deque<MessageAnswer> repairAnswers;
+  // List choices: the item chosen, or nothing for Cancel; and what each offered.
+  std::deque<std::optional<std::string>> itemAnswers;
+  std::vector<std::vector<std::string>> itemLists;
   // What the user does inside the next modal form of our own, which is shown (not modally)
   // meanwhile. The action must close the form as a user would: OK, Cancel, Escape, close box.
   std::deque<std::function<void()>> modalActions;
@@ -74,6 +79,13 @@ class ScriptedPlatform : public Platform {
                            MessageButtons buttons) override {
     messages.push_back({text, caption, icon, buttons});
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    // A box whose default is OK: unscripted, the user pressed Enter.
+    if (buttons == MessageButtons::OkRepair) {
+      if (repairAnswers.empty()) return MessageAnswer::Ok;
+      MessageAnswer answer = repairAnswers.front();
+      repairAnswers.pop_front();
+      return answer;
+    }
     if (messageAnswers.empty()) {
       ADD_FAILURE() << "unexpected question: " << text;
       return MessageAnswer::No;
@@ -91,6 +103,17 @@ class ScriptedPlatform : public Platform {
     }
     std::optional<std::string> answer = inputAnswers.front();
     inputAnswers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> ChooseItem(const std::string& caption, const std::string& /*prompt*/,
+                                        const std::vector<std::string>& items) override {
+    itemLists.push_back(items);
+    if (itemAnswers.empty()) {
+      ADD_FAILURE() << "unexpected choice: " << caption;
+      return std::nullopt;
+    }
+    std::optional<std::string> answer = itemAnswers.front();
+    itemAnswers.pop_front();
     return answer;
   }
   ModalResult ShowModal(QDialog& form) override {

@@ -56,8 +56,8 @@ TEST(LanguageFile, OnlyTheLinesInUseAreRead) {
   for (int i = 0; i < 60; ++i) bytes += "L" + std::to_string(i) + "\r\n";
   LanguageFile file = LanguageFile::Load(dir.Write("long.lng", bytes));
   EXPECT_EQ(file.Line(56), "L56");
-  EXPECT_EQ(file.Line(58), "L58");
-  EXPECT_EQ(file.Line(59), "");
+  EXPECT_EQ(file.Line(59), "L59");
+  EXPECT_EQ(file.Line(60), "");
   // An endless source stops at the limit instead of filling the memory.
   EXPECT_EQ(ReadFirstLines("/dev/zero", 57).front().size(), kMaxSmallFileBytes);
 }
@@ -82,9 +82,9 @@ TEST(LanguageTable, EveryLineHasATargetAndTheUsageBreaksAtBars) {
     EXPECT_EQ(t.slot == LanguageSlot::UiText, t.uiText != nullptr) << t.line;
   }
   EXPECT_EQ(lines.size(), LanguageFile::kLineCount);
-  EXPECT_EQ(*lines.rbegin(), 58);
+  EXPECT_EQ(*lines.rbegin(), 59);
 
-  V file(57);
+  V file(58);
   file[kUsageLine] = "eins|zwei|drei";
   file[6] = "a|b";
   const LanguageFile lng(file);
