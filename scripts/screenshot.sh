@@ -109,6 +109,8 @@ windows() {
     xdotool key Escape
     click 47 308 # the sync calculator
     await 'Sync it!'
+    # The longest entry there is, an hhmmss time with milliseconds, must show whole.
+    xdotool type --delay 20 000018.351
     shot "sync-$language$suffix"
     xdotool key Escape
     # The timing prompts; the frame rates ask only for MicroDVD, so it is chosen on both sides.
