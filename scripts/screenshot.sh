@@ -30,15 +30,13 @@ stop_app() {
 }
 stop_display() {
   stop_app
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  for pid in $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
   wm=""
   xvfb=""
 }
 cleanup() {
   stop_display
-  [ -n "$config" ] && rm -rf "$config"
-  [ -n "$work" ] && rm -rf "$work"
+  for folder in $config $work; do rm -rf "$folder"; done
 }
 trap cleanup EXIT
 
@@ -70,6 +68,11 @@ shot() {
   sleep 0.7
   env -u QT_SCALE_FACTOR "$here/build/gui/grabscreen" "$out/$1.png"
   echo "$out/$1.png"
+}
+# Escape, and a moment for the window below to take clicks again.
+dismiss() {
+  xdotool key Escape
+  sleep 0.5
 }
 # Waits for a window whose title starts with the given text (a dialog that just opened).
 await() {
@@ -106,33 +109,33 @@ windows() {
     shot "main-$language$suffix"
     click 127 171 # the info button
     shot "about-$language$suffix"
-    xdotool key Escape
+    dismiss
     click 47 308 # the sync calculator
     await 'Sync it!'
     # The longest entry there is, an hhmmss time with milliseconds, must show whole.
     xdotool type --delay 20 000018.351
     shot "sync-$language$suffix"
-    xdotool key Escape
+    dismiss
     # The timing prompts; the frame rates ask only for MicroDVD, so it is chosen on both sides.
     # Escape leaves each value as it was.
     click 127 364 # offset
     await "$(title "$language" 41)"
     shot "prompt-offset-$language$suffix"
-    xdotool key Escape
+    dismiss
     click 47 336 # factor
     await "$(title "$language" 56)"
     shot "prompt-factor-$language$suffix"
-    xdotool key Escape
+    dismiss
     click 30 67   # MicroDVD in
     click 30 260  # MicroDVD out
     click 127 143 # input frame rate
     await "$(title "$language" 40)"
     shot "prompt-input-fps-$language$suffix"
-    xdotool key Escape
+    dismiss
     click 127 336 # output frame rate
     await "$(title "$language" 39)"
     shot "prompt-output-fps-$language$suffix"
-    xdotool key Escape
+    dismiss
     click 30 276  # SAMI out again: MicroDVD has no header
     click 127 308 # the header editor, last: it stays open over the main window
     shot "header-editor-$language$suffix"
