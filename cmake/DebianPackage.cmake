@@ -20,6 +20,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Besides the libraries: the help falls back to the desktop's browser, and sensible-browser is
+# one of the ways it finds one. CPack adds the libraries' packages to this.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS sensible-utils)
 # Hilfe.chm needs a viewer; without one the help button opens the web pages in a browser.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS xchm)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmora.example.org")

@@ -1,32 +1,86 @@
 #!/usr/bin/env bash
 # Takes screenshots of Tirelo's windows on a virtual display (Xvfb, 96 dpi) so that a person can
-# check that every caption fits. Usage: scripts/screenshot.sh [output-folder]
-# (default build/screenshots). Installs xvfb and xdotool when they are missing.
+# check that every caption fits: the main window, the info box, the sync calculator, the four
+# timing prompts and the header editor in German and English, once at 96 dpi and once at twice
+# the size (QT_SCALE_FACTOR=2), each under a window manager (openbox) that draws the title bars
+# as a desktop would; then the German overwrite question and a message longer than the screen.
+# Usage: scripts/screenshot.sh [output-folder] (default build/screenshots). Installs xvfb,
+# xdotool, x11-utils and openbox when they are missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$here/build/screenshots"}
 
-"$here/scripts/install-packages.sh" xvfb xdotool
+"$here/scripts/install-packages.sh" xvfb xdotool x11-utils openbox
 
 "$here/scripts/setup.sh" "$here/build" >/dev/null
 cmake --build "$here/build" --target grabscreen >/dev/null
 mkdir -p "$out"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=""
+wm=""
 app=""
+config=""
+work=""
+stop_app() {
+  if [ -n "$app" ]; then
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+  fi
+  app=""
+}
+stop_display() {
+  stop_app
+  for pid in $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
+  wm=""
+  xvfb=""
+}
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  stop_display
+  for folder in $config $work; do rm -rf "$folder"; done
 }
 trap cleanup EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Places inside the main window's client area, from its control table.
-click_at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
-shot() { sleep 0.7; "$here/build/gui/grabscreen" "$out/$1.png"; echo "$out/$1.png"; }
+# A display of the given size with a window manager on it, so that windows have title bars.
+start_display() {
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 "$1x24" -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display QT_QPA_PLATFORM=xcb
+  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+}
+
+# Places inside the main window's client area, from its control table, in layout pixels.
+# (Relative to the window itself: under a window manager the geometry xdotool reports for it
+# counts the title bar twice.)
+scale=1
+click_at() { xdotool mousemove --window "$main" $((scale * $1)) $((scale * $2)); sleep 0.3; }
+click() {
+  click_at "$1" "$2"
+  xdotool click 1
+}
+shot() {
+  sleep 0.7
+  env -u QT_SCALE_FACTOR "$here/build/gui/grabscreen" "$out/$1.png"
+  echo "$out/$1.png"
+}
+# Escape, and a moment for the window below to take clicks again.
+dismiss() {
+  xdotool key Escape
+  sleep 0.5
+}
+# Waits for a window whose title starts with the given text (a dialog that just opened).
+await() {
+  timeout 10 xdotool search --sync --name "^$1" >/dev/null || {
+    echo "no window \"$1\" opened" >&2
+    exit 1
+  }
+}
 
 # Each language in turn, remembered through a settings file in a configuration folder of our
 # own (one beside the program would take precedence, so none may be there).
@@ -35,44 +89,79 @@ if [ -e "$here/build/gui/Tirelo.ini" ]; then
   exit 1
 fi
 config=$(mktemp -d)
-trap 'cleanup; rm -rf "$config"' EXIT
-mkdir -p "$config/velmora"
+mkdir -p "$config/velmora" "$config/runtime"
+chmod 700 "$config/runtime"
+export XDG_RUNTIME_DIR=$config/runtime
 
-for language in Deutsch English; do
-  printf '%s\r\n' "$here/build/gui/$language.lng" >"$config/velmora/Tirelo.ini"
-  XDG_CONFIG_HOME=$config "$here/build/gui/Tirelo" &
-  app=$!
-  main=$(xdotool search --sync --name '^Velmora' | head -1)
-  eval "$(xdotool getwindowgeometry --shell "$main")"
+# The title of a prompt from the language file: its line number there.
+title() { sed -n "$2p" "$here/build/gui/$1.lng" | tr -d '\r'; }
 
-  click_at 127 308   # over the header button: its hint shows in the status bar
-  shot "main-$language"
-  click_at 30 92     # WebVTT, the fifth format button, on both sides with its sample
-  xdotool click 1
-  click_at 30 285
-  xdotool click 1
-  shot "webvtt-$language"
-  click_at 127 171   # the info button
-  xdotool click 1
-  shot "about-$language"
-  xdotool key Escape
-  click_at 47 308
-  xdotool click 1    # the sync calculator
-  shot "sync-$language"
-  xdotool key Escape
-  click_at 127 308
-  xdotool click 1    # the header editor, last: it stays open over the main window
-  shot "header-editor-$language"
-  kill "$app"
-  wait "$app" 2>/dev/null || true
-  app=""
-done
+windows() {
+  local suffix=$1
+  for language in Deutsch English; do
+    printf '%s\r\n' "$here/build/gui/$language.lng" >"$config/velmora/Tirelo.ini"
+    XDG_CONFIG_HOME=$config "$here/build/gui/Tirelo" &
+    app=$!
+    main=$(xdotool search --sync --name '^Velmora' | head -1)
+    sleep 0.5
+
+    click_at 127 308 # over the header button: its hint shows in the status bar
+    shot "main-$language$suffix"
+    click 30 92   # WebVTT, the fifth format button, on both sides with its sample
+    click 30 285
+    shot "webvtt-$language$suffix"
+    click 127 171 # the info button
+    shot "about-$language$suffix"
+    dismiss
+    click 47 308 # the sync calculator
+    await 'Sync it!'
+    # The longest entry there is, an hhmmss time with milliseconds, must show whole.
+    xdotool type --delay 20 000018.351
+    shot "sync-$language$suffix"
+    dismiss
+    # The timing prompts; the frame rates ask only for MicroDVD, so it is chosen on both sides.
+    # Escape leaves each value as it was.
+    click 127 364 # offset
+    await "$(title "$language" 41)"
+    shot "prompt-offset-$language$suffix"
+    dismiss
+    click 47 336 # factor
+    await "$(title "$language" 56)"
+    shot "prompt-factor-$language$suffix"
+    dismiss
+    click 30 67   # MicroDVD in
+    click 30 260  # MicroDVD out
+    click 127 143 # input frame rate
+    await "$(title "$language" 40)"
+    shot "prompt-input-fps-$language$suffix"
+    dismiss
+    click 127 336 # output frame rate
+    await "$(title "$language" 39)"
+    shot "prompt-output-fps-$language$suffix"
+    dismiss
+    click 30 276  # SAMI out again: MicroDVD has no header
+    click 127 308 # the header editor, last: it stays open over the main window
+    shot "header-editor-$language$suffix"
+    stop_app
+  done
+}
+
+start_display 1024x768
+windows ""
+stop_display
+start_display 2048x1536
+scale=2
+export QT_SCALE_FACTOR=2
+windows "-2x"
+unset QT_SCALE_FACTOR
+scale=1
+stop_display
 
 # On a German desktop Qt's own dialogs speak German ("Ja"/"Nein"), and a message longer than
 # the screen scrolls inside a box that stays on it: a language file whose missing-body text
 # runs for pages, shown by converting a SAMI file without a body onto an existing file.
+start_display 1024x768
 work=$(mktemp -d)
-trap 'cleanup; rm -rf "$config" "$work"' EXIT
 awk 'NR == 4 { for (i = 0; i < 400; i++) printf "Keine SAMI Datei: <BODY> Tag fehlt! "; printf "\r\n"; next }
      { print }' "$here/build/gui/Deutsch.lng" >"$work/Lang.lng"
 printf '<SAMI>\r\n<P>kein Body\r\n</SAMI>\r\n' >"$work/nobody.smi"
@@ -82,19 +171,17 @@ LANG=de_DE.UTF-8 LANGUAGE=de XDG_CONFIG_HOME=$config "$here/build/gui/Tirelo" &
 app=$!
 main=$(xdotool search --sync --name '^Velmora' | head -1)
 sleep 0.5
-xdotool windowfocus --sync "$main" key alt+d      # Datei öffnen
+xdotool windowfocus --sync "$main" key alt+d # Datei öffnen
 shot "open-dialog-de"
 xdotool type --delay 20 "$work/nobody.smi"
 xdotool key Return
 sleep 1
-xdotool windowfocus --sync "$main" key Return      # Konvertieren, the default button now
+xdotool windowfocus --sync "$main" key Return # Konvertieren, the default button now
 sleep 1
 xdotool type --delay 20 "$work/taken.srt"
 xdotool key Return
 shot "overwrite-question-de"
-xdotool key Return                                 # Ja: the conversion reports the missing body
+xdotool key Return # Ja: the conversion reports the missing body
 shot "long-message"
 xdotool key Return
-kill "$app"
-wait "$app" 2>/dev/null || true
-app=""
+stop_display

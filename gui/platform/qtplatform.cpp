@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -165,12 +166,16 @@ std::unique_ptr<QInputDialog> QtPlatform::MakeInputBox(const std::string& captio
     edit->selectAll();
   }
   // Wide enough that the window manager shows the title whole beside its buttons: the title
-  // measured in a bold face, as title bars draw it, and room for icon, close and minimise.
-  QFont titleFont = box->font();
-  titleFont.setBold(true);
+  // measured in the desktop's title-bar face where the desktop names one, and at least in a
+  // bold face of the dialog's own, as title bars draw it; and room for icon, close and
+  // minimise.
+  QFont boldFont = box->font();
+  boldFont.setBold(true);
+  const QFont titleBarFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  const int titleText = std::max(QFontMetrics(boldFont).horizontalAdvance(box->windowTitle()),
+                                 QFontMetrics(titleBarFont).horizontalAdvance(box->windowTitle()));
   const int titleBar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box.get());
-  const int titleWidth =
-      QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 5 * std::max(titleBar, 24);
+  const int titleWidth = titleText + 5 * std::max(titleBar, 24);
   box->setMinimumWidth(std::max(box->minimumSizeHint().width(), titleWidth));
   box->resize(std::max(box->sizeHint().width(), titleWidth), box->sizeHint().height());
   return box;
