@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/failure.h"
@@ -367,6 +368,33 @@ void AppendPadded(std::string& out, int64_t v, int width) {
   int len = static_cast<int>(buf + sizeof buf - start);
   if (len < width) out.append(static_cast<size_t>(width - len), '0');
   out.append(start, buf + sizeof buf);
+}
+
+char* PutClockTime(char* p, int32_t ms, char fractionMark) {
+  if (ms < 0) ms = 0;
+  int32_t h = ms / 3600000;
+  const int m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
+  if (h >= 100) {
+    char digits[24];
+    std::string_view hours = IntToChars(digits, h);
+    std::memcpy(p, hours.data(), hours.size());
+    p += hours.size();
+  } else {
+    *p++ = static_cast<char>('0' + h / 10);
+    *p++ = static_cast<char>('0' + h % 10);
+  }
+  const char rest[10] = {':',
+                         static_cast<char>('0' + m / 10),
+                         static_cast<char>('0' + m % 10),
+                         ':',
+                         static_cast<char>('0' + s / 10),
+                         static_cast<char>('0' + s % 10),
+                         fractionMark,
+                         static_cast<char>('0' + f / 100),
+                         static_cast<char>('0' + f / 10 % 10),
+                         static_cast<char>('0' + f % 10)};
+  std::memcpy(p, rest, sizeof rest);
+  return p + sizeof rest;
 }
 
 }  // namespace velmora

@@ -61,4 +61,9 @@ std::string_view IntToChars(char (&buf)[24], int64_t v);
 // Appends v in decimal, left-padded with "0" to at least `width` characters.
 void AppendPadded(std::string& out, int64_t v, int width);
 
+// Writes a time as hh:mm:ss, the fraction mark and three digits of milliseconds at p and returns
+// the end (room for 24 characters). Hours do not wrap at a day and have at least two digits; a
+// time below zero is written as zero, since the formats have no negative form.
+char* PutClockTime(char* p, int32_t ms, char fractionMark);
+
 }  // namespace velmora

@@ -44,32 +44,9 @@ int64_t ParseSubRipMs(const Converter& c, std::string_view line, size_t at) {
   return c.Retime(ms);
 }
 
-// Writes hh:mm:ss,mmm at p and returns the end. Hours do not wrap; at least two digits.
+// Writes hh:mm:ss,mmm at p and returns the end.
 char* PutSubRipTime(char* p, int32_t ms) {
-  if (ms < 0) ms = 0;
-  int32_t h = ms / 3600000;
-  const int m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
-  if (h >= 100) {
-    char digits[24];
-    std::string_view hours = IntToChars(digits, h);
-    std::memcpy(p, hours.data(), hours.size());
-    p += hours.size();
-  } else {
-    *p++ = static_cast<char>('0' + h / 10);
-    *p++ = static_cast<char>('0' + h % 10);
-  }
-  const char rest[10] = {':',
-                         static_cast<char>('0' + m / 10),
-                         static_cast<char>('0' + m % 10),
-                         ':',
-                         static_cast<char>('0' + s / 10),
-                         static_cast<char>('0' + s % 10),
-                         ',',
-                         static_cast<char>('0' + f / 100),
-                         static_cast<char>('0' + f / 10 % 10),
-                         static_cast<char>('0' + f % 10)};
-  std::memcpy(p, rest, sizeof rest);
-  return p + sizeof rest;
+  return PutClockTime(p, ms, ',');
 }
 
 struct LooseTimeLine {

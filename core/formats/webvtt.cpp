@@ -73,29 +73,6 @@ void ParseTimeLine(const Converter& c, std::string_view line, int64_t& start, in
   end = c.Retime(ParseWebVttTime(rest.substr(0, rest.find_first_of(" \t"))));
 }
 
-// Writes hh:mm:ss.ttt at p and returns the end. Hours do not wrap; at least two digits.
-char* PutWebVttTime(char* p, int32_t ms) {
-  if (ms < 0) ms = 0;
-  char digits[24];
-  const std::string_view hours = IntToChars(digits, ms / 3600000);
-  if (hours.size() == 1) *p++ = '0';
-  std::memcpy(p, hours.data(), hours.size());
-  p += hours.size();
-  const int m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
-  const char rest[10] = {':',
-                         static_cast<char>('0' + m / 10),
-                         static_cast<char>('0' + m % 10),
-                         ':',
-                         static_cast<char>('0' + s / 10),
-                         static_cast<char>('0' + s % 10),
-                         '.',
-                         static_cast<char>('0' + f / 100),
-                         static_cast<char>('0' + f / 10 % 10),
-                         static_cast<char>('0' + f % 10)};
-  std::memcpy(p, rest, sizeof rest);
-  return p + sizeof rest;
-}
-
 // Whether a tag's inside ("c.loud", "/v", "00:01.500") is markup only WebVTT knows.
 bool IsWebVttOnlyTag(std::string_view tag) {
   if (!tag.empty() && tag[0] >= '0' && tag[0] <= '9') {
@@ -204,9 +181,9 @@ void WriteWebVttHead(const std::string& header, LineBuffer& out) {
 
 void WriteWebVttCue(Converter& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& cue) {
   char line[64];  // two times of at most 14 characters and the arrow
-  char* p = PutWebVttTime(line, StrToInt(cue.start));
+  char* p = PutClockTime(line, StrToInt(cue.start), '.');
   std::memcpy(p, " --> ", 5);
-  p = PutWebVttTime(p + 5, StrToInt(cue.end));
+  p = PutClockTime(p + 5, StrToInt(cue.end), '.');
   out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
   // Each "<br>" ends a text line; an empty text gives one empty line.
   const std::string_view text = cue.text;
