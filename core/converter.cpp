@@ -230,7 +230,7 @@ void Converter::ConvertToFile(const std::string& target) {
 
 void Converter::schreibdatei(const std::string& target) {
   BuildOutput();
-  outdata.SaveToFile(target, inputHadByteOrderMark);
+  outdata.SaveToFile(target, inputHadByteOrderMark, neverWaitForReader);
 }
 
 int64_t Converter::Retime(int64_t ms) const {

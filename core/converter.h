@@ -92,6 +92,10 @@ class Converter {
   // cues cross block boundaries).
   size_t streamBatchBytes = size_t{1} << 20;
 
+  // schreibdatei into a FIFO without a reader fails at once instead of waiting for one: a
+  // window must never hang on a file that may never answer.
+  bool neverWaitForReader = false;
+
   // Reused by the writers, so that writing a cue allocates nothing.
   std::string scratch;
 

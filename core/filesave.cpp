@@ -459,8 +459,12 @@ void SafeFileWriter::Commit() {
     // output goes after what is there instead of truncating it under the shell.
     int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
     if (!followLink_) flags |= O_NOFOLLOW;
+    // Without a reader a FIFO refuses a non-blocking open (ENXIO) instead of waiting; once
+    // open, the writes may wait for the reader as any pipe's do.
+    if (neverWait_) flags |= O_NONBLOCK;
     fd_ = ::openat(dirFd_, name_.c_str(), flags);
     if (fd_ < 0) Fail();
+    if (neverWait_ && ::fcntl(fd_, F_SETFL, O_APPEND) != 0) Fail();
     if (spillFd_ >= 0) {
       Flush();
       CopySpill();

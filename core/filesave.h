@@ -39,6 +39,11 @@ class SafeFileWriter {
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+  // A target that is no regular file (a FIFO) is written to only when a reader is there
+  // already; without one the save fails at once instead of waiting for one that may never come.
+  // For the window; the console waits, as a shell's redirection does.
+  void NeverWaitForReader() { neverWait_ = true; }
+
   void Write(std::string_view bytes);
   // Puts the written bytes in place of the target.
   void Commit();
@@ -62,6 +67,7 @@ class SafeFileWriter {
   std::string name_;  // the target's name within dirFd_
   int fd_ = -1;
   bool direct_ = false;
+  bool neverWait_ = false;
   bool followLink_ = false;  // a direct target reached through a /proc/self/fd link
   bool unnamed_ = false;     // fd_ is an O_TMPFILE file
   std::string tempName_;     // the named temporary file within dirFd_, when there is one

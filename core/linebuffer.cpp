@@ -464,8 +464,10 @@ void LineBuffer::AdoptLoaded(char* data, size_t capacity, size_t length) {
   index_.BuildAtAnyLineEnd(begin, length);
 }
 
-void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark) const {
+void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark,
+                            bool neverWaitForReader) const {
   SafeFileWriter file(path);
+  if (neverWaitForReader) file.NeverWaitForReader();
   if (withByteOrderMark) file.Write(kUtf8ByteOrderMark);
   index_.ForEachRange([&file](std::string_view range) { file.Write(range); });
   file.Commit();

@@ -321,7 +321,9 @@ class LineBuffer {
   bool HadByteOrderMark() const { return *hadBom_; }
   // Writes the whole text (CR LF line ends) through SafeFileWriter: the target is the old
   // file or the complete new one. Throws Failure("Datei %s kann nicht erstellt werden").
-  void SaveToFile(const std::string& path, bool withByteOrderMark = false) const;
+  // neverWaitForReader: a FIFO without a reader fails at once (SafeFileWriter).
+  void SaveToFile(const std::string& path, bool withByteOrderMark = false,
+                  bool neverWaitForReader = false) const;
 
  private:
   void AppendLineSlow(std::string_view line);

@@ -92,6 +92,7 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   formatSamples.assign(kFormatCount + 1, std::string());
   BuildControls();
   conv.observer = this;
+  conv.neverWaitForReader = true;
   platform_.OnHint([this] { ApplicationEvents1Hint(); });
 }
 

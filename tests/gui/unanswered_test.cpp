@@ -135,5 +135,38 @@ TEST_F(UnansweredTest, FifoAsOrInTheSettingsFileIsReadAsAFileThatCannotBeOpened)
   EXPECT_TRUE(form->sa2->isChecked());
 }
 
+// Saving into a FIFO nobody reads: the window says it cannot create the file instead of
+// waiting for a reader. Should it wait all the same, a reader comes after a few seconds, takes
+// the output and the save goes through, so that the test fails instead of hanging.
+TEST_F(UnansweredTest, SavingIntoAFifoWithoutReaderFailsAtOnce) {
+  const std::string target = dir.Path("out.fifo");
+  ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  std::atomic<bool> done = false, waited = false;
+  std::thread rescue([&] {
+    for (int i = 0; i < 40 && !done; ++i) std::this_thread::sleep_for(100ms);
+    if (done) return;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[4096];
+    for (int i = 0; i < 50; ++i) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got > 0) waited = true;
+      if (got == 0 && waited) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    ::close(fd);
+  });
+  Open(dir.Write("in.srt", kTenLineSubRip));
+  platform.ChooseFile(target, 1);
+  platform.messageAnswers.push_back(MessageAnswer::Yes);  // the overwrite question
+  QTest::mouseClick(form->Button1, Qt::LeftButton);       // the convert button
+  done = true;
+  rescue.join();
+  EXPECT_FALSE(waited);
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[1].text, "Datei " + target + " kann nicht erstellt werden.");
+  EXPECT_EQ(platform.messages[1].icon, MessageIcon::Error);
+}
+
 }  // namespace
 }  // namespace velmora
