@@ -5,7 +5,6 @@
 
 #include "cli/commandline.h"
 #include "core/converter.h"
-#include "core/detect.h"
 #include "core/failure.h"
 #include "core/formattable.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "core/cuelist.h"
@@ -126,16 +127,11 @@ void Converter::LoadInput(const std::string& path, FileKinds kinds) {
   repairReport.Clear();
   decodedEncoding_ = {};
   if (repairReading) {
+    // UTF-16 is decoded before the lines are split, so the bytes pass through a string.
     LoadedBlock block = ReadWholeFile(
         path, std::malloc, [](void* p, size_t) { std::free(p); }, kinds);
-    std::string bytes;
-    try {
-      bytes.assign(block.data, block.length);
-    } catch (...) {
-      std::free(block.data);
-      throw;
-    }
-    std::free(block.data);
+    const std::unique_ptr<char, decltype(&std::free)> owner(block.data, std::free);
+    std::string bytes(block.data, block.length);
     decodedEncoding_ = DecodeUtf16WithMark(bytes);
     indata.LoadFromBytes(bytes);
   } else {

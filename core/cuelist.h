@@ -25,4 +25,8 @@ inline Cue CueAt(const LineBuffer& cues, size_t k) {
   return {cues[3 * k], cues[3 * k + 1], cues[3 * k + 2]};
 }
 
+// A cue's text as lines of its own, for the formats that write one line per text line: each
+// "<br>" (in any case) ends a line, and an empty text gives one empty line.
+void AppendTextLines(LineBuffer& out, std::string_view text);
+
 }  // namespace velmora

@@ -217,16 +217,7 @@ void WriteSubRipCue(Converter& /*c*/, LineBuffer& out, size_t k, const Cue& cue)
   p = PutSubRipTime(p + 5, StrToInt(cue.end));
   out.AppendLine(IntToChars(number, static_cast<int64_t>(k + 1)));
   out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
-  // Each "<br>" ends a text line; an empty text gives one empty line.
-  const std::string_view text = cue.text;
-  size_t pos = 0;
-  for (;;) {
-    size_t br = FindNoCase(text, "<br>", pos);
-    if (br == std::string_view::npos) break;
-    out.AppendLine(text.substr(pos, br - pos));
-    pos = br + 4;
-  }
-  out.AppendLine(text.substr(pos));
+  AppendTextLines(out, cue.text);
   out.AppendLine({});
 }
 

@@ -247,14 +247,33 @@ TEST(TireloCmdProgram, OutputThatCannotBeWrittenIsAnError) {
   }
 }
 
-}  // namespace
-}  // namespace velmora
+// A run of the repair reading in a folder: its status, its report on standard error (not
+// compared when empty) and what out.srt holds afterwards (empty: no file).
+struct RepairRun {
+  V args;
+  int status;
+  std::string err;
+  std::string output;
+};
 
-namespace velmora {
-namespace {
-
-using testing::CmdResult;
-using testing::RunCmdIn;
+void CheckRepairRuns(const TempDir& dir, const std::vector<RepairRun>& runs, bool nothingOnOut) {
+  for (const RepairRun& c : runs) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::filesystem::remove(dir.Path("out.srt"));
+    CmdResult r = RunCmdIn(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    if (nothingOnOut) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(std::filesystem::exists(dir.Path("out.srt")), !c.output.empty());
+    if (!c.output.empty()) {
+      EXPECT_EQ(ReadFile(dir.Path("out.srt")), c.output);
+    }
+  }
+}
 
 TEST(TireloCmdRepair, LeadingOptionReadsWithRepairAndReports) {
   TempDir dir;
@@ -266,12 +285,7 @@ TEST(TireloCmdRepair, LeadingOptionReadsWithRepairAndReports) {
   const std::string kShortOut =
       "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n2\r\n00:00:03,000 --> "
       "00:00:04,005\r\nB\r\n\r\n";
-  struct Case {
-    V args;
-    int status;
-    std::string err;
-    std::string output;  // empty: no file
-  } cases[] = {
+  const std::vector<RepairRun> runs = {
       {{"short.srt", "sr", "out.srt"}, 1, "Tirelocmd: '5 ' ist kein gültiger Integerwert.\n", ""},
       {{"--repair", "short.srt", "sr", "out.srt"},
        0,
@@ -286,20 +300,7 @@ TEST(TireloCmdRepair, LeadingOptionReadsWithRepairAndReports) {
       // Anywhere but first it is an ordinary argument: here the source.
       {{"short.srt", "--repair", "sr", "out.srt"}, 1, "", ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    std::filesystem::remove(dir.Path("out.srt"));
-    CmdResult r = RunCmdIn(dir, c.args);
-    EXPECT_EQ(r.status, c.status);
-    if (!c.err.empty()) {
-      EXPECT_EQ(r.err, c.err);
-    }
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(std::filesystem::exists(dir.Path("out.srt")), !c.output.empty());
-    if (!c.output.empty()) {
-      EXPECT_EQ(ReadFile(dir.Path("out.srt")), c.output);
-    }
-  }
+  CheckRepairRuns(dir, runs, true);
 }
 
 TEST(TireloCmdRepair, OptionsAloneShowTheUsageUnchanged) {
@@ -332,12 +333,7 @@ TEST(TireloCmdRepair, Utf16SamiWithClassesAndUnknownFormat) {
   }
   dir.Write("in.smi", utf16);
   dir.Write("notes.txt", "Nothing\r\ntimed here\r\n");
-  struct Case {
-    V args;
-    int status;
-    std::string err;
-    std::string output;
-  } cases[] = {
+  const std::vector<RepairRun> runs = {
       {{"--repair", "in.smi", "sr", "out.srt"},
        0,
        "Tirelocmd: 'in.smi', Zeile 1: UTF-16 BE mit Byte-Order-Mark als UTF-8 gelesen, die "
@@ -361,19 +357,7 @@ TEST(TireloCmdRepair, Utf16SamiWithClassesAndUnknownFormat) {
        "SubViewer, MicroDVD, SAMI oder WebVTT.\n",
        ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    std::filesystem::remove(dir.Path("out.srt"));
-    CmdResult r = RunCmdIn(dir, c.args);
-    EXPECT_EQ(r.status, c.status);
-    if (!c.err.empty()) {
-      EXPECT_EQ(r.err, c.err);
-    }
-    EXPECT_EQ(std::filesystem::exists(dir.Path("out.srt")), !c.output.empty());
-    if (!c.output.empty()) {
-      EXPECT_EQ(ReadFile(dir.Path("out.srt")), c.output);
-    }
-  }
+  CheckRepairRuns(dir, runs, false);
 }
 
 }  // namespace
