@@ -8,8 +8,8 @@
 
 #include "core/converter.h"
 #include "core/formattable.h"
-#include "core/settings.h"
 #include "core/linebuffer.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace velmora {
@@ -22,13 +22,6 @@ void Add(std::string& s, std::initializer_list<std::string_view> pieces) {
   for (auto piece : pieces) s.append(piece);
 }
 
-std::string Clock(int ms, char point) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d%c%03d", ms / 3600000, ms / 60000 % 60,
-                ms / 1000 % 60, point, ms % 1000);
-  return buf;
-}
-
 // One or two text lines per cue, as in real films.
 std::string CueText(int i, const char* br) {
   std::string text;
@@ -37,38 +30,27 @@ std::string CueText(int i, const char* br) {
   return text;
 }
 
+// A film of kCues cues in a format, as that format's own writer writes it.
 std::string MakeInput(int32_t format) {
-  std::string s;
-  if (format == kSubViewer) s = "[INFORMATION]\r\n[TITLE]Bench\r\n[END INFORMATION]\r\n";
-  if (format == kSami) s = "<SAMI>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\n";
+  Converter c;
   for (int i = 0; i < kCues; ++i) {
     const int start = 1000 + i * 3200;
-    const int end = start + 2100;
-    switch (format) {
-      case kSubRip:
-        Add(s, {std::to_string(i + 1), "\r\n", Clock(start, ','), " --> ", Clock(end, ','), "\r\n",
-                CueText(i, "\r\n"), "\r\n\r\n"});
-        break;
-      case kSubViewer:
-        Add(s, {Clock(start, '.').substr(0, 11), ",", Clock(end, '.').substr(0, 11), "\r\n",
-                CueText(i, "[br]"), "\r\n\r\n"});
-        break;
-      case kMicroDvd:
-        Add(s, {"{", std::to_string(start / 40), "}{", std::to_string(end / 40), "}",
-                CueText(i, "|"), "\r\n"});
-        break;
-      case kSami:
-        Add(s, {"<SYNC Start=", std::to_string(start), "><P>", CueText(i, "<br>"),
-                "\r\n<SYNC Start=", std::to_string(end), "><P><br>\r\n"});
-        break;
-    }
+    c.outdata.AppendLine(std::to_string(start));
+    c.outdata.AppendLine(std::to_string(start + 2100));
+    c.outdata.AppendLine(CueText(i, "<br>"));
   }
-  if (format == kSami) s += "</BODY>\r\n</SAMI>\r\n";
-  return s;
+  ChooseOutputFormat(c.settings, static_cast<FormatCode>(format));
+  c.BuildOutput();
+  return c.outdata.Text();
+}
+
+// Every format of the table, by code.
+void EveryFormat(benchmark::internal::Benchmark* b) {
+  for (const FormatInfo& f : Formats()) b->Arg(f.code);
 }
 
 void BM_LoadLines(benchmark::State& state) {
-  const std::string input = MakeInput(kSubRip);
+  const std::string input = MakeInput(kDefaultInputFormat);
   LineBuffer lines;
   for (auto _ : state) {
     lines.LoadFromBytes(input);
@@ -90,7 +72,7 @@ void BM_Read(benchmark::State& state) {
   const auto format = static_cast<int32_t>(state.range(0));
   const std::string input = MakeInput(format);
   Converter c;
-  c.settings.inputFormat = format;
+  c.settings.inputFormat = static_cast<FormatCode>(format);
   c.settings.offsetSeconds = 2.5;
   for (auto _ : state) {
     // Two readers trim indata, so every round starts from a fresh load (timed apart).
@@ -103,16 +85,15 @@ void BM_Read(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCues);
   state.SetLabel(std::string(FormatKey(format)));
 }
-BENCHMARK(BM_Read)->DenseRange(kSubRip, kSami);
+BENCHMARK(BM_Read)->Apply(EveryFormat);
 
 void BM_Write(benchmark::State& state) {
   const auto format = static_cast<int32_t>(state.range(0));
   Converter c;
-  c.indata.LoadFromBytes(MakeInput(kSubRip));
+  c.indata.LoadFromBytes(MakeInput(kDefaultInputFormat));
   c.LiesDatei();
   const LineBuffer cues = c.outdata;
-  c.settings.outputFormat = format;
-  if (format == kSami) c.settings.outputHeader = std::string(defaultSamiHeader);
+  ChooseOutputFormat(c.settings, static_cast<FormatCode>(format));
   for (auto _ : state) {
     state.PauseTiming();
     c.outdata = cues;
@@ -123,7 +104,7 @@ void BM_Write(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCues);
   state.SetLabel(std::string(FormatKey(format)));
 }
-BENCHMARK(BM_Write)->DenseRange(kSubRip, kSami);
+BENCHMARK(BM_Write)->Apply(EveryFormat);
 
 }  // namespace
 }  // namespace velmora

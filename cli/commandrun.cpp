@@ -1,6 +1,7 @@
 #include "cli/commandrun.h"
 
 #include "core/converter.h"
+#include "core/detect.h"
 #include "core/failure.h"
 #include "core/fileload.h"
 #include "core/formattable.h"
@@ -27,23 +28,24 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
     return kStatusSourceMissing;
   }
   Converter& conv = frontEnd.Pipeline();
-  conv.repairReading = args.Repair();
-  conv.samiClass = args.SamiClass();
+  const Reading reading = args.Repair() ? Reading::Repair : Reading::Strict;
+  conv.readOptions.languageClass = args.SamiClass();
   try {
-    conv.LoadInput(std::string(source));
-    if (conv.repairReading && !conv.DetectedFormat()) {
+    conv.LoadInput(std::string(source), reading);
+    if (reading == Reading::Repair && !conv.DetectedFormat(reading)) {
       throw Failure(UnknownFormatMessage(source));
     }
-    frontEnd.DetectInputFormat();
+    frontEnd.DetectInputFormat(reading);
     if (auto code = args.OutputFormat()) frontEnd.ChooseOutputFormat(*code);
     for (const auto& warning : args.AssignNumbers(conv.settings)) frontEnd.ReportWarning(warning);
     // A frame rate on the command line wins over the one a MicroDVD file declares.
-    conv.inputFpsGiven = CountsFrames(conv.settings.inputFormat) && !args.Arg(4).empty();
+    conv.readOptions.inputFpsGiven =
+        CountsFrames(conv.settings.inputFormat) && !args.Arg(4).empty();
     // One conversion per run and no buffer looked at afterwards: reading and writing in one
     // pass, so that neither the cue list nor the output is held whole.
-    conv.ConvertToFile(std::string(args.Target()));
+    conv.ConvertToFile(std::string(args.Target()), reading);
     // The repair reading's report comes after the save too: the file is written.
-    if (!conv.repairReport.Empty()) frontEnd.ReportRepairs(conv.RepairReportLines());
+    if (!conv.Report().Empty()) frontEnd.ReportRepairs(conv.RepairReportLines());
     // Said after the save: the file is still written, as a script may expect it.
     const std::string noCues = conv.NoCuesWarning();
     if (!noCues.empty()) {
@@ -54,7 +56,7 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
     frontEnd.ReportFailure(MessageOfCurrentException());
     return kStatusFailed;
   }
-  return conv.missingSamiBody || conv.repairReport.AnySkipped() ? kStatusFailed : kStatusOk;
+  return conv.LastRead().missingBody || conv.Report().AnySkipped() ? kStatusFailed : kStatusOk;
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commandline.h"
+#include "core/reading.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -28,8 +29,9 @@ class CommandLineFrontEnd {
 
   virtual Converter& Pipeline() = 0;
   virtual void ShowUsage() = 0;
-  // Format detection over the loaded input; sets the input format when it recognises one.
-  virtual void DetectInputFormat() = 0;
+  // Format detection over the loaded input by the rules of a reading; sets the input format
+  // when it recognises one.
+  virtual void DetectInputFormat(Reading reading) = 0;
   // The output format of a valid key, with the header rule of that format.
   virtual void ChooseOutputFormat(FormatCode code) = 0;
   // A message without its full stop; the front end adds it as every report does.

@@ -23,14 +23,14 @@ class TForm1 : public CommandLineFrontEnd, private ConversionObserver {
 
   int FormCreate(const CommandLine& args) { return RunCommandLine(args, *this); }
 
-  void autoClick() {
-    if (auto code = converter_.DetectedFormat()) converter_.settings.inputFormat = *code;
+  void autoClick(Reading reading) {
+    if (auto code = converter_.DetectedFormat(reading)) converter_.settings.inputFormat = *code;
   }
 
  private:
   Converter& Pipeline() override { return converter_; }
   void ShowUsage() override { out_ << kUsageText << "\r\n"; }
-  void DetectInputFormat() override { autoClick(); }
+  void DetectInputFormat(Reading reading) override { autoClick(reading); }
   void ChooseOutputFormat(FormatCode code) override {
     velmora::ChooseOutputFormat(converter_.settings, code);
   }

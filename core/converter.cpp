@@ -123,10 +123,10 @@ struct StreamGuard {
 
 }  // namespace
 
-void Converter::LoadInput(const std::string& path, FileKinds kinds) {
-  repairReport.Clear();
+void Converter::LoadInput(const std::string& path, Reading reading, FileKinds kinds) {
+  report_.Clear();
   decodedEncoding_ = {};
-  if (repairReading) {
+  if (reading == Reading::Repair) {
     // UTF-16 is decoded before the lines are split, so the bytes pass through a string.
     LoadedBlock block = ReadWholeFile(
         path, std::malloc, [](void* p, size_t) { std::free(p); }, kinds);
@@ -137,45 +137,62 @@ void Converter::LoadInput(const std::string& path, FileKinds kinds) {
   } else {
     indata.LoadFromFile(path, kinds);
   }
+  Loaded(path);
+}
+
+void Converter::LoadBytes(std::string bytes, Reading reading, std::string path) {
+  report_.Clear();
+  decodedEncoding_ = reading == Reading::Repair ? DecodeUtf16WithMark(bytes) : std::string_view{};
+  indata.LoadFromBytes(bytes);
+  Loaded(std::move(path));
+}
+
+void Converter::Loaded(std::string path) {
   inputHadByteOrderMark = indata.HadByteOrderMark();
   inputHadText = indata.Count() > 0;
-  inputPath = path;
+  inputPath = std::move(path);
 }
 
 std::string Converter::NoCuesWarning() const {
   // A missing SAMI body has been reported already: one report is enough.
-  if (!inputHadText || missingSamiBody || outdata.Count() >= 3) return {};
+  if (!inputHadText || lastRead_.missingBody || outdata.Count() >= 3) return {};
   return "Warnung: " + QuoteForMessage(inputPath) + " enthält keine Untertitel.";
 }
 
-std::optional<FormatCode> Converter::DetectedFormat() const {
-  return repairReading ? DetectFormatRepaired(indata) : DetectFormat(indata);
+std::optional<FormatCode> Converter::DetectedFormat(Reading reading) const {
+  return DetectFormat(indata, reading);
 }
 
-void Converter::LiesDatei() {
+void Converter::LiesDatei(Reading reading) {
   outdata.Clear();
-  RunReader();
+  RunReader(reading);
 }
 
-void Converter::RunReader() {
+void Converter::RunReader(Reading reading) {
   // A cue is held whole: its text, the output a writer makes of it (with a working copy on
   // the way) and the output line, beside the input. One giant cue needs three times its size
   // at once; better said now than the program killed halfway.
   size_t longest = 0;
   for (size_t i = 0; i < indata.Count(); ++i) longest = std::max(longest, indata[i].size());
   if (longest >= kLargeCue) EnsureMemoryFor(3 * longest, availableMemory);
-  settings.inputPreamble.clear();
-  missingSamiBody = false;
-  repairReport.Clear();
-  if (!repairReading) {
-    if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->read(*this);
-    return;
+  lastRead_ = ReadResult();
+  report_.Clear();
+  const bool repairing = reading == Reading::Repair;
+  if (repairing && !decodedEncoding_.empty()) {
+    report_.Changed(1, std::string(decodedEncoding_) +
+                           " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
   }
-  if (!decodedEncoding_.empty()) {
-    repairReport.Changed(1, std::string(decodedEncoding_) +
-                                " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
-  }
-  if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->readRepaired(*this);
+  const FormatInfo* f = FindFormat(settings.inputFormat);
+  if (f == nullptr) return;
+  const Retimer retimer(settings);
+  ReadContext context{.lines = indata,
+                      .cues = outdata,
+                      .retimer = retimer,
+                      .options = readOptions,
+                      .report = repairing ? &report_ : nullptr,
+                      .observer = observer,
+                      .inputPath = inputPath};
+  lastRead_ = (repairing ? f->readRepaired : f->read)(context);
 }
 
 void Converter::BuildOutput() {
@@ -192,7 +209,7 @@ void Converter::BuildOutput() {
   writer.Finish();
 }
 
-void Converter::ConvertToFile(const std::string& target) {
+void Converter::ConvertToFile(const std::string& target, Reading reading) {
   // The target is opened first, so that the output can go straight into it; a target that
   // cannot be created is reported only after reading and writing, as the save would be.
   std::optional<SafeFileWriter> file;
@@ -213,7 +230,7 @@ void Converter::ConvertToFile(const std::string& target) {
   outdata.StreamTo(&cueSink, streamBatchBytes);
   {
     StreamGuard guard{outdata};
-    RunReader();
+    RunReader(reading);
     outdata.EndStream();
   }
   if (cueSink.failure) throw *cueSink.failure;
@@ -227,24 +244,6 @@ void Converter::ConvertToFile(const std::string& target) {
 void Converter::schreibdatei(const std::string& target) {
   BuildOutput();
   outdata.SaveToFile(target, inputHadByteOrderMark, neverWaitForReader);
-}
-
-int64_t Converter::Retime(int64_t ms) const {
-  // Both products are formed in extended precision and rounded once, halves to even.
-  int64_t scaled = settings.timeFactor == 1.0
-                       ? ms
-                       : RoundHalfEven(static_cast<long double>(ms) * settings.timeFactor);
-  // The shift is the same for every time of a run: rounded again only when the offset changed.
-  if (settings.offsetSeconds != shiftOffset_) {
-    shift_ = RoundHalfEven(static_cast<long double>(settings.offsetSeconds) * 1000.0L);
-    shiftOffset_ = settings.offsetSeconds;
-  }
-  const int64_t shift = shift_;
-  int64_t sum;
-  if (__builtin_add_overflow(scaled, shift, &sum)) {
-    throw Failure(std::string(kInvalidFloatOperation));
-  }
-  return sum;
 }
 
 void Converter::ReportProgress(int64_t done, size_t total) const {

@@ -1,37 +1,59 @@
 #include "core/detect.h"
 
-#include "core/formats/webvtt.h"
-#include "core/settings.h"
+#include <algorithm>
+#include <vector>
+
+#include "core/formattable.h"
 #include "core/text.h"
 
 namespace velmora {
 
 namespace {
 
-// "00:00:03.83,00:00:06.83": only the separators are looked at.
-// Not the reader's IsSubViewerTimeLine: detection checks more separators on purpose.
-bool LooksLikeSubViewerTimeLine(std::string_view line) {
-  return line.size() >= 23 && line[2] == ':' && line[5] == ':' && line[14] == ':' &&
-         line[17] == ':' && line[8] == '.' && line[20] == '.';
+// The formats in the order their detection rules are tried.
+const std::vector<const FormatInfo*>& ByDetectionRank() {
+  static const std::vector<const FormatInfo*> ranked = [] {
+    std::vector<const FormatInfo*> formats;
+    for (const FormatInfo& f : Formats()) formats.push_back(&f);
+    std::stable_sort(formats.begin(), formats.end(), [](const FormatInfo* a, const FormatInfo* b) {
+      return a->detectRank < b->detectRank;
+    });
+    return formats;
+  }();
+  return ranked;
 }
 
 }  // namespace
 
-std::optional<FormatCode> DetectFormat(const LineBuffer& lines) {
-  std::string_view l0 = lines[0];
-  std::string_view l1 = lines[1];
-  // Before the other rules: their first-line tests never match the signature line, so only
-  // the search for a SubViewer time line below could have claimed such a file.
-  if (l0.starts_with(kWebVttSignature)) return kWebVtt;
-  if (l0.size() > 5 && l0[0] == '{') return kMicroDvd;
-  if (l0.size() > 5 && StartsWithNoCase(Trim(l0), "<SAMI")) return kSami;
-  // 29 is the length of "00:03:30,292 --> 00:03:31,771".
-  if (!l0.empty() && l0[0] == '1' && l1.size() == 29) return kSubRip;
+std::optional<FormatCode> DetectFormat(const LineBuffer& lines, Reading reading) {
+  for (const FormatInfo* f : ByDetectionRank()) {
+    if (f->detect(lines)) return f->code;
+  }
+  if (reading == Reading::Strict) return std::nullopt;
   const size_t count = lines.Count();
-  for (size_t i = 0; i < count; ++i) {
-    if (LooksLikeSubViewerTimeLine(lines[i])) return kSubViewer;
+  size_t first = 0;
+  while (first < count && Trim(lines[first]).empty()) ++first;
+  if (first == count) return std::nullopt;
+  for (const FormatInfo* f : ByDetectionRank()) {
+    if (f->detectRepaired(lines, first)) return f->code;
   }
   return std::nullopt;
+}
+
+std::string UnknownFormatMessage(std::string_view path) {
+  std::string names;
+  const auto formats = Formats();
+  for (size_t i = 0; i < formats.size(); ++i) {
+    if (i == 1) {
+      names += " noch ";
+    } else if (i + 1 == formats.size() && i > 1) {
+      names += " oder ";
+    } else if (i > 0) {
+      names += ", ";
+    }
+    names += formats[i].name;
+  }
+  return "Das Format der Datei " + QuoteForMessage(path) + " ist nicht erkannt: weder " + names;
 }
 
 }  // namespace velmora

@@ -12,20 +12,9 @@ namespace velmora {
 namespace {
 
 // The one list of formats. Its order is the order of the codes, of the window's buttons and of
-// the dialogs' filter entries.
+// the dialogs' filter entries; each row is defined in its format's header.
 constexpr FormatInfo kFormats[] = {
-    {kSubRip, "sr", "SubRip Dateien (*.srt)|*.srt", "srt", false, nullptr, nullptr, false,
-     ReadSubRip, ReadSubRipRepaired, WriteSubRipCue, nullptr, nullptr, 5, kSubRipSample},
-    {kSubViewer, "sv", "SubViewer Dateien (*.sub)|*.sub", "sub", true, nullptr,
-     SubViewerOutputHeader, false, ReadSubViewer, ReadSubViewerRepaired, WriteSubViewerCue, nullptr,
-     nullptr, 2, kSubViewerSample},
-    {kMicroDvd, "md", "MicroDVD Dateien (*.sub)|*.sub", "sub", false, nullptr, nullptr, true,
-     ReadMicroDvd, ReadMicroDvdRepaired, WriteMicroDvdCue, nullptr, nullptr, 1, kMicroDvdSample},
-    {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, nullptr, SamiOutputHeader, false,
-     ReadSami, ReadSamiRepaired, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample},
-    {kWebVtt, "vt", "WebVTT (*.vtt)|*.vtt", "vtt", true, WriteWebVttHead, WebVttOutputHeader, false,
-     ReadWebVtt, ReadWebVttRepaired, WriteWebVttCue, nullptr, WebVttTextForOtherFormats, 4,
-     kWebVttSample},
+    kSubRipFormat, kSubViewerFormat, kMicroDvdFormat, kSamiFormat, kWebVttFormat,
 };
 
 constexpr bool CodesInOrder() {
@@ -36,7 +25,6 @@ constexpr bool CodesInOrder() {
   return true;
 }
 static_assert(CodesInOrder(), "format codes are 1 to n in table order");
-static_assert(std::size(kFormats) == kFormatCount);
 
 constexpr std::string_view kTextFilesFilter = "Textdateien (*.txt)|*.txt";
 constexpr std::string_view kLanguageFilesFilter = "Sprachdateien (*.lng)|*.lng";

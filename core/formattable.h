@@ -6,7 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/reading.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -15,35 +17,49 @@ class Converter;
 class LineBuffer;
 struct Cue;
 
-// Everything the program knows of one format, in one entry: the console's key, the dialogs'
-// filter entry, whether it has an output header and how choosing it as output changes the
-// header, whether it counts frames, its reader and writer, and the sample the window shows.
-// Every front end asks this table; none keeps a list of formats of its own.
+// Everything the program knows of one format, in one row: its names, the console's key, the
+// dialogs' filter entry, whether it has an output header and how choosing it as output changes
+// the header, whether it counts frames, its readers, writer and detection, and the sample the
+// window shows. Each format defines its row in its own header (kSubRipFormat, ...); the table
+// lists the rows, and every front end asks the table: none keeps a list of formats of its own.
 struct FormatInfo {
   FormatCode code;
-  std::string_view key;        // command line: "sr", "sv", ...
-  std::string_view filter;     // "SubRip Dateien (*.srt)|*.srt": one entry of a filter list
+  std::string_view key;      // command line: "sr", "sv", ...
+  std::string_view name;     // in messages that name the formats: "SubRip"
+  std::string_view caption;  // the window's format buttons, with the accelerator's "&"
+  int captionLine;           // the caption's language-file line
+  std::string_view filter;   // "SubRip Dateien (*.srt)|*.srt": one entry of a filter list
+  // The filter entry's own language-file line; 0 when it stands in the open filter's line,
+  // which holds the entries of the formats that came first.
+  int filterLine = 0;
   std::string_view extension;  // without the dot
-  bool header;                 // the output begins with settings.outputHeader
+  bool header = false;         // the output begins with settings.outputHeader
   // Writes the output's opening lines around the header; nullptr writes the header alone.
-  void (*writeHead)(const std::string& header, LineBuffer& out);
+  void (*writeHead)(const std::string& header, LineBuffer& out) = nullptr;
   // The header once the format is chosen for output; nullptr leaves it as it is.
-  std::string (*outputHeader)(const std::string& current);
-  bool countsFrames;  // times are frame numbers: the format needs a frame rate
-  void (*read)(Converter&);
-  void (*readRepaired)(Converter&);  // the repair reading (core/repair.h)
+  std::string (*outputHeader)(const std::string& current) = nullptr;
+  bool countsFrames = false;  // times are frame numbers: the format needs a frame rate
+  // The readers of the two readings (one function may serve both: ReadContext::report tells).
+  ReadResult (*read)(ReadContext&);
+  ReadResult (*readRepaired)(ReadContext&);
   void (*writeCue)(Converter&, LineBuffer& out, size_t k, const Cue& cue);
-  void (*writeTail)(LineBuffer& out);  // closing lines, or nullptr
+  void (*writeTail)(LineBuffer& out) = nullptr;  // closing lines, or nullptr
   // A cue text of this format as the other formats carry it; nullptr when it needs no change.
-  std::string (*textForOtherFormats)(std::string_view text);
+  std::string (*textForOtherFormats)(std::string_view text) = nullptr;
+  // The language classes of an input, for the repair reading to choose from; nullptr for a
+  // format without them.
+  std::vector<std::string> (*languageClasses)(const LineBuffer& lines) = nullptr;
+  // Detection: the rules are tried in the order of their ranks (lowest first), the strict
+  // ones of every format before the repaired ones. The repaired rule gets the index of the
+  // first line that is not blank.
+  int detectRank;
+  bool (*detect)(const LineBuffer& lines);
+  bool (*detectRepaired)(const LineBuffer& lines, size_t first);
   size_t linesPerCue;       // about, for sizing an output's index once
   std::string_view sample;  // a small file of the format, CR LF after every line
 };
 
-// How many formats there are; the window has a button per format on each side.
-inline constexpr size_t kFormatCount = 5;
-
-// The formats in code order, codes 1 to kFormatCount without gaps.
+// The formats in code order, codes 1 to n without gaps.
 std::span<const FormatInfo> Formats();
 // The entry of a code; nullptr for a code that is no format.
 const FormatInfo* FindFormat(int32_t code);

@@ -7,9 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/linebuffer.h"
-#include "core/settings.h"
-
 namespace velmora {
 
 // The repair reading: files from the wild read for what a person sees in them. It lives beside
@@ -62,21 +59,18 @@ struct LooseTime {
 };
 std::optional<LooseTime> ParseLooseTime(std::string_view field, FractionReading reading,
                                         char separator, size_t fractionDigits);
+// The two times of a time line.
+struct LooseTimeLine {
+  LooseTime start;
+  LooseTime end;
+};
 
 // A time below zero becomes zero, as the formats have no negative form; the report says so.
 int64_t ClampedTime(int64_t ms, size_t line, RepairReport& report);
 
-// A file's bytes for the repair reading: UTF-16 with a byte-order mark (little or big endian)
-// becomes UTF-8 with a UTF-8 mark, so that the output is UTF-8 with a mark. Returns the name
-// of the encoding decoded ("UTF-16 LE", "UTF-16 BE"), or empty when the bytes stay as they are.
-std::string_view DecodeUtf16WithMark(std::string& bytes);
-
-// Detection for the repair reading: the strict rules first, then by content past leading blank
-// lines (a first number other than 1, time lines with "." or ",", one- or two-digit hours,
-// SubViewer look-alikes). Nothing when the file is none of the formats.
-std::optional<FormatCode> DetectFormatRepaired(const LineBuffer& lines);
-
-// "Das Format der Datei 'x' ist nicht erkannt": a file the repair reading cannot place.
-std::string UnknownFormatMessage(std::string_view path);
+// The report's words for a time line: one that cannot be read (its cue is left out), and one
+// read other than the format writes it, with the times as the format writes them.
+std::string UnreadableTimeLine(std::string_view line);
+std::string TimeLineReadAs(std::string_view line, std::string_view shown);
 
 }  // namespace velmora

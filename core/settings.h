@@ -6,30 +6,24 @@
 
 namespace velmora {
 
-// Format codes, the same everywhere: settings, format buttons, samples and command line. What
-// each format is stands in the format table (core/formattable.h).
-enum FormatCode : int32_t {
-  kSubRip = 1,
-  kSubViewer = 2,
-  kMicroDvd = 3,
-  kSami = 4,
-  kWebVtt = 5,
-};
+// Format codes, the same everywhere: settings, format buttons, samples and command line. Each
+// format's header names its code (kSubRip in core/formats/subrip.h, ...); what each format is
+// stands in the format table (core/formattable.h), whose codes run from 1 without gaps.
+enum FormatCode : int32_t {};
+
+// A freshly started program converts SubRip to SAMI.
+inline constexpr FormatCode kDefaultInputFormat{1};
+inline constexpr FormatCode kDefaultOutputFormat{4};
 
 // The settings of one conversion run. Defaults as a freshly started program has them.
 struct ConversionSettings {
-  FormatCode inputFormat = kSubRip;
-  FormatCode outputFormat = kSami;
+  FormatCode inputFormat = kDefaultInputFormat;
+  FormatCode outputFormat = kDefaultOutputFormat;
   double inputFps = 25.0;
   double outputFps = 25.0;
   double offsetSeconds = 0.0;
   double timeFactor = 1.0;  // the console program never changes it
   std::string outputHeader;
-  std::string
-      inputPreamble;  // what the SubViewer, SAMI and WebVTT readers skipped; emptied per read
 };
-
-// The built-in SAMI header: 12 lines joined with CR LF, no line end after the last.
-extern const std::string_view defaultSamiHeader;
 
 }  // namespace velmora

@@ -37,15 +37,12 @@ void CheckMessage(const velmora::Failure& failure) {
 void RunOnce(std::string_view input, uint8_t choice, uint8_t timing, bool repair) {
   const auto formats = velmora::Formats();
   velmora::Converter c;
-  c.repairReading = repair;
-  std::string bytes(input);
-  // What LoadInput does for the repair reading, without a file.
-  if (repair) (void)velmora::DecodeUtf16WithMark(bytes);
-  c.indata.LoadFromBytes(bytes);
+  const velmora::Reading reading = repair ? velmora::Reading::Repair : velmora::Reading::Strict;
+  c.LoadBytes(std::string(input), reading);
   // The timing byte's top bit is the third bit of both format choices, so every format of
   // the table is reached.
   const size_t high = (timing & 0x80) ? 4 : 0;
-  if (auto code = c.DetectedFormat()) {
+  if (auto code = c.DetectedFormat(reading)) {
     c.settings.inputFormat = *code;
   } else {
     c.settings.inputFormat = formats[((choice & 3) | high) % formats.size()].code;
@@ -57,10 +54,10 @@ void RunOnce(std::string_view input, uint8_t choice, uint8_t timing, bool repair
   c.settings.inputFps = kFps[timing & 7];
   c.settings.outputFps = kFps[(timing >> 3) & 7];
   c.settings.offsetSeconds = kOffsets[(choice >> 5) & 7];
-  c.inputFpsGiven = (timing & 0x80) != 0;
+  c.readOptions.inputFpsGiven = (timing & 0x80) != 0;
   if (timing & 0x40) c.settings.timeFactor = 0.5;
   try {
-    c.LiesDatei();
+    c.LiesDatei(reading);
   } catch (const velmora::Failure& failure) {
     CheckMessage(failure);
     return;

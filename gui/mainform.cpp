@@ -12,7 +12,11 @@
 
 #include "core/detect.h"
 #include "core/failure.h"
+#include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
+#include "core/formats/webvtt.h"
 #include "core/numbers.h"
 #include "core/repair.h"
 #include "core/text.h"
@@ -89,7 +93,11 @@ std::string HelpMissingMessage(const std::string& htmlHelp, bool german) {
 
 TForm1::TForm1(Platform& platform) : platform_(platform) {
   // Empty until FormCreate: a command line converts before the samples are shown.
-  formatSamples.assign(kFormatCount + 1, std::string());
+  formatSamples.assign(Formats().size() + 1, std::string());
+  odFilterEntries.assign(Formats().size() + 1, std::string());
+  for (const FormatInfo& f : Formats()) {
+    if (f.filterLine != 0) odFilterEntries[f.code] = std::string(f.filter);
+  }
   BuildControls();
   conv.observer = this;
   conv.neverWaitForReader = true;
@@ -310,7 +318,9 @@ void TForm1::ladespr(const std::string& path) {
         odFilter = std::move(text);
         break;
       case LanguageSlot::OpenFilterEntry:
-        odFilterEntry = std::move(text);
+        if (const std::optional<FormatCode> code = FormatForKey(target.object)) {
+          odFilterEntries[*code] = std::move(text);
+        }
         break;
       case LanguageSlot::Caption:
       case LanguageSlot::Hint:
@@ -319,9 +329,11 @@ void TForm1::ladespr(const std::string& path) {
         break;
     }
   }
-  // A language file older than WebVTT lists the other formats only; either way the list
-  // gets WebVTT's entry in its place, so that format codes stay filter indexes.
-  odFilter = OpenFilterWithEntry(odFilter, odFilterEntry);
+  // A language file older than a format lists the formats before it only; either way the
+  // list gets each format's entry in its place, so that format codes stay filter indexes.
+  for (size_t code = 1; code < odFilterEntries.size(); ++code) {
+    odFilter = OpenFilterWithEntry(odFilter, odFilterEntries[code], code - 1);
+  }
   OrderAccelerators();
   platform_.SetRepairCaption(ToUtf8ForDisplay(uiTexts.txtRepair));
 }
@@ -411,7 +423,6 @@ void TForm1::OutputFormatChosen(FormatCode code) {
 
 QRadioButton* TForm1::InputButton(FormatCode code) const {
   QRadioButton* const buttons[] = {sr1, sv1, md1, sa1, vt1};
-  static_assert(std::size(buttons) == kFormatCount, "one input button per format");
   const auto i = static_cast<size_t>(code) - 1;
   return i < std::size(buttons) ? buttons[i] : nullptr;
 }
@@ -429,8 +440,7 @@ void TForm1::OpenFile(const std::string& path) {
   pb->setValue(0);
   platform_.Guarded([&] {
     // A newly opened file is read strictly until the user asks for the repair reading.
-    conv.repairReading = false;
-    LoadInput(path);
+    LoadInput(path, Reading::Strict);
     if (previewform) {
       previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
       previewform->show();
@@ -487,7 +497,7 @@ FileDialogResult TForm1::AskTarget(const std::string& source) {
 }
 
 void TForm1::autoClick() {
-  std::optional<FormatCode> code = conv.DetectedFormat();
+  std::optional<FormatCode> code = conv.DetectedFormat(reading_);
   if (!code) return;
   if (QRadioButton* button = InputButton(*code)) button->setChecked(true);
 }
@@ -499,8 +509,7 @@ void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
       const bool read = ReadOrRepair(
           [&] {
-            conv.repairReading = false;
-            LoadInput(file);
+            LoadInput(file, Reading::Strict);
             autoBtn->setEnabled(true);
             autoClick();
             LiesDatei();
@@ -586,13 +595,13 @@ void TForm1::syncbtnClick() {
   conv.settings.outputFps = sync->results.resultOutputFps;
   conv.settings.offsetSeconds = sync->results.resultOffset;
   conv.settings.timeFactor = sync->results.resultFactor;
-  conv.inputFpsGiven = true;
+  conv.readOptions.inputFpsGiven = true;
 }
 
 void TForm1::infrmbtnClick() {
   AskNumber(conv.settings.inputFps, 3, uiTexts.txtInFps, uiTexts.txtInFps, true);
   // A rate the user typed wins over the one a MicroDVD file declares.
-  conv.inputFpsGiven = true;
+  conv.readOptions.inputFpsGiven = true;
 }
 
 void TForm1::frmbtnClick() {
@@ -626,9 +635,10 @@ void TForm1::AskNumber(double& setting, int decimals, const std::string& caption
   }
 }
 
-void TForm1::LoadInput(const std::string& path) {
+void TForm1::LoadInput(const std::string& path, Reading reading) {
   repairablePath_.clear();
-  conv.LoadInput(path, FileKinds::RegularOnly);
+  reading_ = reading;
+  conv.LoadInput(path, reading, FileKinds::RegularOnly);
   repairablePath_ = path;
   inputIsUtf8_ = true;
   for (size_t i = 0; i < conv.indata.Count() && inputIsUtf8_; ++i) {
@@ -638,18 +648,23 @@ void TForm1::LoadInput(const std::string& path) {
 }
 
 void TForm1::LiesDatei() {
-  conv.LiesDatei();
+  conv.LiesDatei(reading_);
 }
 
 void TForm1::schreibdatei(const std::string& target) {
   const std::string noCues = conv.NoCuesWarning();
   // A SAMI file whose every paragraph has a class gives no cue in the strict reading: the
   // repair reading reads one class.
-  const bool classesOnly = !noCues.empty() && !conv.repairReading && !repairablePath_.empty() &&
-                           conv.settings.inputFormat == kSami && !SamiClasses(conv.indata).empty();
+  const FormatInfo* input = FindFormat(conv.settings.inputFormat);
+  const bool classesOnly = !noCues.empty() && reading_ == Reading::Strict &&
+                           !repairablePath_.empty() && input != nullptr &&
+                           input->languageClasses != nullptr &&
+                           !input->languageClasses(conv.indata).empty();
   conv.schreibdatei(target);
   if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
-  if (conv.repairReading && !conv.repairReport.Empty()) ReportRepairs(conv.RepairReportLines());
+  if (reading_ == Reading::Repair && !conv.Report().Empty()) {
+    ReportRepairs(conv.RepairReportLines());
+  }
   // After the save, like the console: the file is written all the same.
   if (noCues.empty()) return;
   if (!classesOnly) {
@@ -666,16 +681,16 @@ void TForm1::schreibdatei(const std::string& target) {
 
 bool TForm1::RepairRead() {
   const std::string path = repairablePath_;
-  conv.repairReading = true;
-  conv.samiClass.clear();
-  LoadInput(path);
-  if (conv.DetectedFormat()) {
+  conv.readOptions.languageClass.clear();
+  LoadInput(path, Reading::Repair);
+  if (conv.DetectedFormat(reading_)) {
     autoClick();
   } else {
     throw Failure(UnknownFormatMessage(path));
   }
-  if (conv.settings.inputFormat == kSami) {
-    const std::vector<std::string> classes = SamiClasses(conv.indata);
+  const FormatInfo* input = FindFormat(conv.settings.inputFormat);
+  if (input != nullptr && input->languageClasses != nullptr) {
+    const std::vector<std::string> classes = input->languageClasses(conv.indata);
     if (classes.size() > 1) {
       std::vector<std::string> shown;
       for (const std::string& name : classes) shown.push_back(ToUtf8ForDisplay(name));
@@ -684,7 +699,7 @@ bool TForm1::RepairRead() {
           shown);
       if (!chosen) return false;
       for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == *chosen) conv.samiClass = classes[i];
+        if (shown[i] == *chosen) conv.readOptions.languageClass = classes[i];
       }
     }
   }
@@ -700,7 +715,7 @@ bool TForm1::ReadOrRepair(const std::function<void()>& operation,
     return true;
   } catch (const std::exception&) {
     const std::string message = MessageOfCurrentException();
-    if (conv.repairReading || repairablePath_.empty()) {
+    if (reading_ == Reading::Repair || repairablePath_.empty()) {
       platform_.ReportFailure(message);
       return false;
     }

@@ -93,8 +93,9 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   void offbtnClick();
   void fbtnClick();
 
-  // Loads a subtitle file into indata and notes its encoding for the header editor.
-  void LoadInput(const std::string& path);
+  // Loads a subtitle file into indata for a reading and notes its encoding for the header
+  // editor.
+  void LoadInput(const std::string& path, Reading reading);
   // Reader and writer of the pipeline; the writer also fills the preview window.
   void LiesDatei();
   void schreibdatei(const std::string& target);
@@ -102,6 +103,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // file has several, and reads it. False when the user cancelled the choice.
   bool RepairRead();
 
+  // The reading the loaded input was read with last.
+  Reading LoadedReading() const { return reading_; }
   // The button Enter presses.
   QPushButton* DefaultButton() const { return defaultButton_; }
   bool Busy() const { return busy_; }
@@ -110,8 +113,9 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   UiTexts uiTexts;
   std::vector<std::string> formatSamples;  // indexed by format code; [0] unused
   std::string odFilter{kOpenFilter};       // a language file translates its descriptions
-  // WebVTT's entry of the open filter: a line of its own in a language file (see ladespr).
-  std::string odFilterEntry{FindFormat(kWebVtt)->filter};
+  // The open filter's entries of the formats that have a language line of their own, indexed
+  // by format code (see ladespr); empty for the others.
+  std::vector<std::string> odFilterEntries;
   int odFilterIndex = 1;
   int sdFilterIndex = 4;
 
@@ -165,7 +169,10 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // A command line run inside the window goes through the format buttons and the boxes.
   Converter& Pipeline() override { return conv; }
   void ShowUsage() override;
-  void DetectInputFormat() override { autoClick(); }
+  void DetectInputFormat(Reading reading) override {
+    reading_ = reading;
+    autoClick();
+  }
   void ChooseOutputFormat(FormatCode code) override;
   void ReportFailure(std::string_view message) override;
   void ReportWarning(std::string_view message) override;
@@ -204,6 +211,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   bool inputIsUtf8_ = true;
   // The input loaded last, while the repair reading can read it again; empty otherwise.
   std::string repairablePath_;
+  // The reading the input was loaded for; detection and reading follow it.
+  Reading reading_ = Reading::Strict;
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
 };

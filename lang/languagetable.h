@@ -21,7 +21,8 @@ enum class LanguageSlot {
   WindowTitle,       // the caption of the window itself
   ApplicationTitle,  // the task-bar name and the caption of error reports
   OpenFilter,        // the filter list of the open dialog
-  OpenFilterEntry,   // WebVTT's entry of that list, which the list's own line never held
+  OpenFilterEntry,   // a format's entry of that list, which the list's own line never held
+                     // (object: the format's key)
 };
 
 // One target of a language file: which line sets what, and its built-in German text. The
@@ -46,17 +47,19 @@ std::span<const LanguageTarget> LanguageTargets();
 // The line of the usage text marks its line breaks with "|".
 inline constexpr int kUsageLine = 5;
 
-// The lines that came with WebVTT follow the first ones; a file written before them keeps the
-// built-in texts of those lines instead of empty ones.
-inline constexpr int kFirstWebVttLine = 57;
+// The lines added after the first language files were written (from WebVTT's on) follow the
+// first ones; a file written before them keeps the built-in texts of those lines instead of
+// empty ones.
+inline constexpr int kFirstAddedLine = 57;
 
 // The text a language file gives a target: its line, with the usage text's marks made CR LF.
 std::string LanguageText(const LanguageTarget& target, const LanguageFile& file);
 
-// The open dialog's filter list from the open filter's line and WebVTT's entry: the entry goes
-// after the fourth entry (the formats that the line always held). A line that names "*.vtt"
-// already, or has too few entries to hold the four formats and more, stays as written.
-std::string OpenFilterWithEntry(std::string_view filter, std::string_view entry);
+// The open dialog's filter list from the open filter's line and the entry of a format that
+// the line never held: the entry goes after the first `position` entries (the formats before
+// it), so that format codes stay filter indexes. A line that names the entry's patterns
+// already, or has too few entries to hold those before it and more, stays as written.
+std::string OpenFilterWithEntry(std::string_view filter, std::string_view entry, size_t position);
 
 // The built-in text of a control's caption or hint, or of a window's title (empty object).
 // Only for targets in the table: anything else is a mistake in the caller.

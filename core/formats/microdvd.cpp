@@ -66,19 +66,28 @@ std::optional<double> DeclaredRate(const LooseCueLine& cue) {
 
 }  // namespace
 
-std::string FramesToMs(const Converter& c, std::string_view frames) {
+bool DetectMicroDvd(const LineBuffer& lines) {
+  const std::string_view l0 = lines[0];
+  return l0.size() > 5 && l0[0] == '{';
+}
+
+bool DetectMicroDvdRepaired(const LineBuffer& lines, size_t first) {
+  const std::string_view l0 = Trim(lines[first]);
+  return l0.size() > 5 && l0[0] == '{';
+}
+
+std::string FramesToMs(const Retimer& r, std::string_view frames) {
   int64_t frame = StrToInt64(frames);
   if (frame > std::numeric_limits<int64_t>::max() / 1000 ||
       frame < std::numeric_limits<int64_t>::min() / 1000) {
     throw Failure(NotAnIntegerMessage(frames));
   }
   const int64_t product = frame * 1000;
-  const ConversionSettings& s = c.settings;
-  if (s.inputFps == 0.0) {
+  if (r.InputFps() == 0.0) {
     throw Failure(std::string(product == 0 ? kInvalidFloatOperation : kFloatDivisionByZero));
   }
-  long double x = static_cast<long double>(product) / s.inputFps * s.timeFactor +
-                  static_cast<long double>(s.offsetSeconds) * 1000.0L;
+  long double x = static_cast<long double>(product) / r.InputFps() * r.TimeFactor() +
+                  static_cast<long double>(r.OffsetSeconds()) * 1000.0L;
   double rounded = static_cast<double>(x);
   // Frames have their own rounding (halves away from zero), unlike Converter::Retime.
   int64_t ms = RoundHalfAwayFromZero(rounded);
@@ -98,71 +107,80 @@ std::string MicroDvdText(std::string_view s, size_t i) {
   return ReplaceAllText(rest, "|", "<br>");
 }
 
-void ReadMicroDvd(Converter& c) {
-  const LineBuffer& in = c.indata;
-  LineBuffer& out = c.outdata;
-  const size_t count = in.Count();
-  out.Reserve(count * 3);
-  for (size_t line = 0; line < count; ++line) {
-    std::string_view s = Trim(in[line]);
-    if (s.size() <= 5 || s[0] != '{') continue;
-    // 1-based positions as the format is described; s[i - 1] is the character at i.
-    // Neither digit scan takes the last character of the line.
-    const size_t len = s.size();
-    size_t i = 2;
-    while (i < len && IsDigit(s[i - 1])) ++i;
-    out.AppendLine(FramesToMs(c, s.substr(1, i - 2)));
-    i += 2;
-    const size_t k = i;
-    while (i < len && IsDigit(s[i - 1])) ++i;
-    out.AppendLine(FramesToMs(c, k <= len ? s.substr(k - 1, i - k) : std::string_view{}));
-    if (i < len && s.find('|', i) != std::string_view::npos) {
-      out.AppendLine(MicroDvdText(s, i));
-    } else {
-      out.AppendLine(i < len ? s.substr(i) : std::string_view{});
-    }
+namespace {
+
+// A cue line as the strict reading takes it, positions counted from 1: the digits after "{",
+// the digits two characters after them, the text after those. Neither digit scan takes the
+// last character of the line.
+void AppendStrictCue(ReadContext& ctx, std::string_view s) {
+  LineBuffer& out = ctx.cues;
+  const size_t len = s.size();
+  size_t i = 2;  // s[i - 1] is the character at position i
+  while (i < len && IsDigit(s[i - 1])) ++i;
+  out.AppendLine(FramesToMs(ctx.retimer, s.substr(1, i - 2)));
+  i += 2;
+  const size_t k = i;
+  while (i < len && IsDigit(s[i - 1])) ++i;
+  out.AppendLine(FramesToMs(ctx.retimer, k <= len ? s.substr(k - 1, i - k) : std::string_view{}));
+  if (i < len && s.find('|', i) != std::string_view::npos) {
+    out.AppendLine(MicroDvdText(s, i));
+  } else {
+    out.AppendLine(i < len ? s.substr(i) : std::string_view{});
   }
 }
 
-void ReadMicroDvdRepaired(Converter& c) {
-  const LineBuffer& in = c.indata;
-  LineBuffer& out = c.outdata;
-  RepairReport& report = c.repairReport;
+}  // namespace
+
+ReadResult ReadMicroDvd(ReadContext& ctx) {
+  const LineBuffer& in = ctx.lines;
+  LineBuffer& out = ctx.cues;
+  RepairReport* report = ctx.report;
   const size_t count = in.Count();
+  ReadResult result;
+  // A rate the file declares counts for this file only: the user's settings stay.
+  std::optional<Retimer> declared;
+  if (report == nullptr) out.Reserve(count * 3);
   bool first = true;
   for (size_t line = 0; line < count; ++line) {
-    c.ShowReadProgress(static_cast<int64_t>(line));
     std::string_view s = Trim(in[line]);
+    if (report == nullptr) {
+      if (s.size() > 5 && s[0] == '{') AppendStrictCue(ctx, s);
+      continue;
+    }
+    ctx.ShowProgress(static_cast<int64_t>(line));
     if (s.empty()) continue;
     const auto cue = ParseLooseCueLine(s);
     if (!cue) {
-      report.Skipped(line + 1,
-                     "Zeile '" + QuoteForMessage(s) + "' ohne lesbare Bildnummern ausgelassen");
+      report->Skipped(line + 1,
+                      "Zeile '" + QuoteForMessage(s) + "' ohne lesbare Bildnummern ausgelassen");
       continue;
     }
     if (first) {
       first = false;
       if (const auto rate = DeclaredRate(*cue)) {
-        const std::string declared = FormatFixed(*rate, 3);
-        if (c.inputFpsGiven) {
-          report.Changed(line + 1, "Bildrate " + declared +
-                                       " der Datei nicht verwendet: es gilt die angegebene " +
-                                       FormatFixed(c.settings.inputFps, 3));
+        const std::string shown = FormatFixed(*rate, 3);
+        if (ctx.options.inputFpsGiven) {
+          report->Changed(line + 1, "Bildrate " + shown +
+                                        " der Datei nicht verwendet: es gilt die angegebene " +
+                                        FormatFixed(ctx.retimer.InputFps(), 3));
         } else {
-          c.settings.inputFps = *rate;
-          report.Changed(line + 1, "Bildrate " + declared + " aus der Datei verwendet");
+          declared = ctx.retimer.AtInputFps(*rate);
+          result.declaredFps = *rate;
+          report->Changed(line + 1, "Bildrate " + shown + " aus der Datei verwendet");
         }
         continue;
       }
     }
-    const int64_t start = ClampedTime(cue->start, line + 1, report);
-    const int64_t end = ClampedTime(cue->end, line + 1, report);
-    out.AppendLine(FramesToMs(c, IntToStr(start)));
-    out.AppendLine(FramesToMs(c, IntToStr(end)));
+    const Retimer& r = declared ? *declared : ctx.retimer;
+    const int64_t start = ClampedTime(cue->start, line + 1, *report);
+    const int64_t end = ClampedTime(cue->end, line + 1, *report);
+    out.AppendLine(FramesToMs(r, IntToStr(start)));
+    out.AppendLine(FramesToMs(r, IntToStr(end)));
     out.AppendLine(cue->text.find('|') != std::string_view::npos
                        ? ReplaceAllText(cue->text, "|", "<br>")
                        : std::string(cue->text));
   }
+  return result;
 }
 
 void WriteMicroDvdCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {

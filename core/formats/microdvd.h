@@ -4,22 +4,27 @@
 #include <string>
 #include <string_view>
 
+#include "core/formattable.h"
+
 namespace velmora {
 
-class Converter;
-class LineBuffer;
-struct Cue;
+inline constexpr FormatCode kMicroDvd{3};
 
-std::string FramesToMs(const Converter& c, std::string_view frames);
+// A frame number of the input as retimed milliseconds, at the retimer's input rate.
+std::string FramesToMs(const Retimer& r, std::string_view frames);
 std::string MsToFrames(const Converter& c, std::string_view ms);
 // The cue text after 1-based position i of a trimmed cue line, with "|" turned into "<br>".
 std::string MicroDvdText(std::string_view s, size_t i);
 
-void ReadMicroDvd(Converter& c);
-// The repair reading: a frame-rate first line ("{1}{1}23.976", "{0}{0}25") sets the input rate
-// unless one was given, and is no cue; negative frames are clamped; a line whose frame fields
-// cannot be read is skipped. Every such piece goes into the converter's repair report.
-void ReadMicroDvdRepaired(Converter& c);
+// Both readings. The repair reading (a report in the context): a frame-rate first line
+// ("{1}{1}23.976", "{0}{0}25") gives the rate of this file unless one was given, and is no
+// cue; negative frames are clamped; a line whose frame fields cannot be read is skipped.
+// Every such piece goes into the repair report.
+ReadResult ReadMicroDvd(ReadContext& ctx);
+// Detection: a first line of more than five characters that begins with "{"; by content, the
+// same of the first line that is not blank, blanks around it allowed.
+bool DetectMicroDvd(const LineBuffer& lines);
+bool DetectMicroDvdRepaired(const LineBuffer& lines, size_t first);
 // The output lines of cue k (counting from 0).
 void WriteMicroDvdCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 
@@ -34,5 +39,24 @@ inline constexpr std::string_view kMicroDvdSample =
     "{2890}{2961}What about the dog?\r\n"
     "{3312}{3390}He comes with us.\r\n"
     "{3770}{3849}Then let's go.\r\n";
+
+inline constexpr FormatInfo kMicroDvdFormat{
+    .code = kMicroDvd,
+    .key = "md",
+    .name = "MicroDVD",
+    .caption = "&MicroDVD Format",
+    .captionLine = 15,
+    .filter = "MicroDVD Dateien (*.sub)|*.sub",
+    .extension = "sub",
+    .countsFrames = true,
+    .read = ReadMicroDvd,
+    .readRepaired = ReadMicroDvd,
+    .writeCue = WriteMicroDvdCue,
+    .detectRank = 20,
+    .detect = DetectMicroDvd,
+    .detectRepaired = DetectMicroDvdRepaired,
+    .linesPerCue = 1,
+    .sample = kMicroDvdSample,
+};
 
 }  // namespace velmora

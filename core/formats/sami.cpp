@@ -2,14 +2,28 @@
 
 #include <algorithm>
 
-#include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/readerkit.h"
 #include "core/repair.h"
 #include "core/text.h"
 
 namespace velmora {
+
+const std::string_view defaultSamiHeader =
+    "<SAMI><HEAD>\r\n"
+    "<STYLE TYPE=\"Text/css\"><!--\r\n"
+    "P {margin-left: 15pt; margin-right: 15pt; font-size: 12pt;\r\n"
+    "text-align: center; font-family: arial, tahoma, sans-serif;\r\n"
+    "color: white; background-color: black;}\r\n"
+    ".SUBTTL {Name: 'Subtitles'; SAMIType: CC;}\r\n"
+    "-->\r\n"
+    "</STYLE>\r\n"
+    "</HEAD>\r\n"
+    "\r\n"
+    "<BODY>\r\n"
+    "<SYNC start=  0><P Class=SUBTTL><br>";
 
 namespace {
 
@@ -19,8 +33,7 @@ bool StartsWithSync(std::string_view line) {
 
 // Positions the body text of a SAMI input: after the ">" that ends the BODY start tag.
 // Returns false when the input has no "<BODY" at all.
-bool KeepBodyText(Converter& c) {
-  LineBuffer& in = c.indata;
+bool KeepBodyText(LineBuffer& in, std::string& preamble) {
   const size_t count = in.Count();
   size_t line = 0;
   size_t at = std::string_view::npos;
@@ -35,11 +48,7 @@ bool KeepBodyText(Converter& c) {
   size_t closeLine = line;
   while (close == std::string_view::npos && ++closeLine < count) close = in[closeLine].find('>');
 
-  std::string& preamble = c.settings.inputPreamble;
-  for (size_t i = 0; i < line; ++i) {
-    preamble.append(in[i]);
-    preamble.append("\r\n");
-  }
+  AppendLines(preamble, in, 0, line);
   preamble.append(in[line].substr(0, at));
 
   if (close == std::string_view::npos) {
@@ -158,6 +167,12 @@ bool ClearsCue(std::string_view text) {
   return text.empty() || EqualsNoCase(text, "&nbsp;") || EqualsNoCase(text, "<br>");
 }
 
+ReadResult MissingBody(ReadContext& ctx, ReadResult result) {
+  result.missingBody = true;
+  if (ctx.observer != nullptr) ctx.observer->ReportMissingSamiBody();
+  return result;
+}
+
 }  // namespace
 
 std::vector<std::string> SamiClasses(const LineBuffer& lines) {
@@ -200,20 +215,29 @@ std::vector<std::string> SamiClasses(const LineBuffer& lines) {
   return classes;
 }
 
+bool DetectSami(const LineBuffer& lines) {
+  const std::string_view l0 = lines[0];
+  return l0.size() > 5 && StartsWithNoCase(Trim(l0), "<SAMI");
+}
+
+bool DetectSamiRepaired(const LineBuffer& lines, size_t first) {
+  return StartsWithNoCase(Trim(lines[first]), "<SAMI");
+}
+
 bool IsSamiCueLine(std::string_view line) {
   std::string_view t = Trim(line);
   return t.size() > 5 && StartsWithSync(t) &&
          FindNoCase(line, "<p class") == std::string_view::npos;
 }
 
-std::string SamiSyncTime(const Converter& c, std::string_view t) {
+std::string SamiSyncTime(const Retimer& r, std::string_view t) {
   const int64_t e = FindTextFrom(t, "=", 1);
   const int64_t g = FindTextFrom(t, ">", e);
   const int64_t length = g - e - 1;
   std::string_view digits = length > 0
                                 ? t.substr(static_cast<size_t>(e), static_cast<size_t>(length))
                                 : std::string_view{};
-  return IntToStr(c.Retime(StrToInt(digits)));
+  return IntToStr(r.Retime(StrToInt(digits)));
 }
 
 std::string_view SamiTextAfterP(std::string_view t) {
@@ -222,14 +246,12 @@ std::string_view SamiTextAfterP(std::string_view t) {
   return from < t.size() ? t.substr(from) : std::string_view{};
 }
 
-void ReadSami(Converter& c) {
-  if (!KeepBodyText(c)) {
-    c.missingSamiBody = true;
-    if (c.observer) c.observer->ReportMissingSamiBody();
-    return;
-  }
-  LineBuffer& in = c.indata;
-  LineBuffer& out = c.outdata;
+ReadResult ReadSami(ReadContext& ctx) {
+  ReadResult result;
+  LineBuffer& in = ctx.lines;
+  if (!KeepBodyText(in, result.preamble)) return MissingBody(ctx, std::move(result));
+  LineBuffer& out = ctx.cues;
+  const Retimer& r = ctx.retimer;
   size_t leading = 0;
   while (leading < in.Count() && in[leading].empty()) ++leading;
   in.DeleteFirst(leading);
@@ -238,18 +260,18 @@ void ReadSami(Converter& c) {
   out.Reserve(in.Count() * 3 / 2);
   int64_t k = 0;
   do {
-    c.ShowReadProgress(k);
+    ctx.ShowProgress(k);
     std::string_view line = in[static_cast<size_t>(k)];
     if (IsSamiCueLine(line)) {
       std::string_view t = Trim(line);
-      out.AppendLine(SamiSyncTime(c, t));
+      out.AppendLine(SamiSyncTime(r, t));
       std::string_view text = SamiTextAfterP(t);
       if (k < count - 1) {
         std::string_view next = in[static_cast<size_t>(k + 1)];
         std::string_view nextTrimmed = Trim(next);
         std::string_view nextText = SamiTextAfterP(nextTrimmed);
         // An end time only comes from a line that is a SYNC tag itself.
-        if (StartsWithSync(next)) out.AppendLine(SamiSyncTime(c, nextTrimmed));
+        if (StartsWithSync(next)) out.AppendLine(SamiSyncTime(r, nextTrimmed));
         // An empty paragraph (or a lone <br>) only ends the cue; anything else is the next cue.
         if (nextText.empty() || EqualsNoCase(nextText, "<br>")) ++k;
       }
@@ -258,32 +280,32 @@ void ReadSami(Converter& c) {
     ++k;
     // The last line is never read as a cue: it is where "</BODY>" stands.
   } while (k < count - 1);
+  return result;
 }
 
-void ReadSamiRepaired(Converter& c) {
-  const std::vector<std::string> classes = SamiClasses(c.indata);
+ReadResult ReadSamiRepaired(ReadContext& ctx) {
+  LineBuffer& in = ctx.lines;
+  const std::vector<std::string> classes = SamiClasses(in);
+  const std::string& wanted = ctx.options.languageClass;
   std::string chosen;
-  if (!c.samiClass.empty()) {
+  if (!wanted.empty()) {
     for (const auto& name : classes) {
-      if (EqualsNoCase(name, c.samiClass)) chosen = name;
+      if (EqualsNoCase(name, wanted)) chosen = name;
     }
     if (chosen.empty()) {
-      throw Failure("Die Klasse " + QuoteForMessage(c.samiClass) + " kommt in der Datei " +
-                    QuoteForMessage(c.inputPath) + " nicht vor");
+      throw Failure("Die Klasse " + QuoteForMessage(wanted) + " kommt in der Datei " +
+                    QuoteForMessage(ctx.inputPath) + " nicht vor");
     }
   } else if (!classes.empty()) {
     chosen = classes.front();
   }
-  const size_t before = c.indata.Count();
-  if (!KeepBodyText(c)) {
-    c.missingSamiBody = true;
-    if (c.observer) c.observer->ReportMissingSamiBody();
-    return;
-  }
+  ReadResult result;
+  const size_t before = in.Count();
+  if (!KeepBodyText(in, result.preamble)) return MissingBody(ctx, std::move(result));
   // KeepBodyText dropped the lines before the body's first one.
-  const SamiText body(c.indata, 0, before - c.indata.Count() + 1);
+  const SamiText body(in, 0, before - in.Count() + 1);
   const std::string_view s = body.Text();
-  RepairReport& report = c.repairReport;
+  RepairReport& report = *ctx.report;
 
   struct Event {
     int64_t ms;
@@ -389,7 +411,7 @@ void ReadSamiRepaired(Converter& c) {
                                    " nicht gelesen, gelesen ist die Klasse " +
                                    QuoteForMessage(chosen));
   }
-  LineBuffer& out = c.outdata;
+  LineBuffer& out = ctx.cues;
   for (size_t k = 0; k < events.size(); ++k) {
     const Event& e = events[k];
     if (e.text.empty()) continue;
@@ -401,10 +423,11 @@ void ReadSamiRepaired(Converter& c) {
       report.Changed(e.line, "letzter Untertitel ohne Ende: " +
                                  std::to_string(kLastSamiCueMs / 1000) + " Sekunden lang gezeigt");
     }
-    out.AppendLine(IntToStr(c.Retime(e.ms)));
-    out.AppendLine(IntToStr(c.Retime(end)));
+    out.AppendLine(IntToStr(ctx.retimer.Retime(e.ms)));
+    out.AppendLine(IntToStr(ctx.retimer.Retime(end)));
     out.AppendLine(e.text);
   }
+  return result;
 }
 
 void WriteSamiCue(Converter& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& cue) {

@@ -6,24 +6,33 @@
 #include <string_view>
 #include <vector>
 
+#include "core/formattable.h"
+
 namespace velmora {
 
-class Converter;
-class LineBuffer;
-struct Cue;
+inline constexpr FormatCode kSami{4};
+
+// The built-in SAMI header: 12 lines joined with CR LF, no line end after the last.
+extern const std::string_view defaultSamiHeader;
 
 // The retimed time between the first "=" and the next ">" of a trimmed SYNC line.
-std::string SamiSyncTime(const Converter& c, std::string_view t);
+std::string SamiSyncTime(const Retimer& r, std::string_view t);
 // The text after the first "<p>" of a trimmed line (from the third character without one).
 std::string_view SamiTextAfterP(std::string_view t);
 bool IsSamiCueLine(std::string_view line);
 
-void ReadSami(Converter& c);
+// The body's lines from the first on; without "<BODY" the result says so (and so does the
+// observer, at once) and there is no cue.
+ReadResult ReadSami(ReadContext& ctx);
 // The repair reading: SYNC and P tags wherever they stand (also on separate lines, a text over
-// several lines), the paragraphs of one language class (Converter::samiClass, else the first
-// of SamiClasses) and those without class; an empty, "&nbsp;" or "<br>" paragraph, or a SYNC
-// without paragraph, ends the cue before it. Comments are left out.
-void ReadSamiRepaired(Converter& c);
+// several lines), the paragraphs of one language class (ReadOptions::languageClass, else the
+// first of SamiClasses) and those without class; an empty, "&nbsp;" or "<br>" paragraph, or a
+// SYNC without paragraph, ends the cue before it. Comments are left out.
+ReadResult ReadSamiRepaired(ReadContext& ctx);
+// Detection: a first line of more than five characters that begins with "<SAMI" (any case,
+// blanks before it allowed); by content, the same of the first line that is not blank.
+bool DetectSami(const LineBuffer& lines);
+bool DetectSamiRepaired(const LineBuffer& lines, size_t first);
 // How long the repair reading shows a last cue that no later SYNC ends.
 inline constexpr int64_t kLastSamiCueMs = 5000;
 // The language classes of a SAMI file, each once (ASCII letters without case), in the order
@@ -73,5 +82,27 @@ inline constexpr std::string_view kSamiSample =
     "\r\n"
     "</BODY>\r\n"
     "</SAMI>\r\n";
+
+inline constexpr FormatInfo kSamiFormat{
+    .code = kSami,
+    .key = "sa",
+    .name = "SAMI",
+    .caption = "S&AMI Format",
+    .captionLine = 16,
+    .filter = "SAMI Dateien (*.smi)|*.smi",
+    .extension = "smi",
+    .header = true,
+    .outputHeader = SamiOutputHeader,
+    .read = ReadSami,
+    .readRepaired = ReadSamiRepaired,
+    .writeCue = WriteSamiCue,
+    .writeTail = WriteSamiTail,
+    .languageClasses = SamiClasses,
+    .detectRank = 30,
+    .detect = DetectSami,
+    .detectRepaired = DetectSamiRepaired,
+    .linesPerCue = 2,
+    .sample = kSamiSample,
+};
 
 }  // namespace velmora

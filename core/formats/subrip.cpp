@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/numbers.h"
+#include "core/readerkit.h"
 #include "core/repair.h"
 #include "core/text.h"
 
@@ -19,7 +19,7 @@ std::string_view Field(std::string_view line, size_t from, size_t length) {
   return line.substr(from - 1, length);
 }
 
-int64_t ParseSubRipMs(const Converter& c, std::string_view line, size_t at) {
+int64_t ParseSubRipMs(const Retimer& r, std::string_view line, size_t at) {
   const size_t i = at - 1;
   if (line.size() >= i + 12) {
     // The usual "hh:mm:ss,mmm": nine plain digits need none of the general integer rules.
@@ -31,7 +31,7 @@ int64_t ParseSubRipMs(const Converter& c, std::string_view line, size_t at) {
       auto two = [p](int k) { return (p[k] - '0') * 10 + (p[k + 1] - '0'); };
       int64_t ms =
           int64_t{two(0)} * 3600000 + two(3) * 60000 + two(6) * 1000 + (p[9] - '0') * 100 + two(10);
-      return c.Retime(ms);
+      return r.Retime(ms);
     }
   }
   int32_t hours = StrToInt(Field(line, at, 2));
@@ -41,18 +41,13 @@ int64_t ParseSubRipMs(const Converter& c, std::string_view line, size_t at) {
   // The fields have at most three characters, so the sum stays well inside 32 bits.
   int64_t ms =
       int64_t{hours} * 3600000 + int64_t{minutes} * 60000 + int64_t{seconds} * 1000 + millis;
-  return c.Retime(ms);
+  return r.Retime(ms);
 }
 
 // Writes hh:mm:ss,mmm at p and returns the end.
 char* PutSubRipTime(char* p, int32_t ms) {
   return PutClockTime(p, ms, ',');
 }
-
-struct LooseTimeLine {
-  LooseTime start;
-  LooseTime end;
-};
 
 // "start --> end", blanks around either time allowed; whatever follows the end time after a
 // blank (positions such as "X1:40 X2:600") is not part of it.
@@ -71,15 +66,6 @@ std::optional<LooseTimeLine> ParseLooseSubRipTimeLine(std::string_view line) {
   return LooseTimeLine{*start, *end};
 }
 
-bool IsNumberLine(std::string_view line) {
-  std::string_view t = Trim(line);
-  if (t.empty()) return false;
-  for (char ch : t) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  return true;
-}
-
 std::string ShownSubRipTime(int64_t ms) {
   char text[32];
   const bool negative = ms < 0;
@@ -93,12 +79,27 @@ bool IsLooseSubRipTimeLine(std::string_view line) {
   return ParseLooseSubRipTimeLine(line).has_value();
 }
 
-std::string ParseSubRipStart(const Converter& c, std::string_view line) {
-  return IntToStr(ParseSubRipMs(c, line, 1));
+bool DetectSubRip(const LineBuffer& lines) {
+  const std::string_view l0 = lines[0];
+  // 29 is the length of "00:03:30,292 --> 00:03:31,771".
+  return !l0.empty() && l0[0] == '1' && lines[1].size() == 29;
 }
 
-std::string ParseSubRipEnd(const Converter& c, std::string_view line) {
-  return IntToStr(ParseSubRipMs(c, line, 18));
+bool DetectSubRipRepaired(const LineBuffer& lines, size_t first) {
+  const std::string_view l0 = Trim(lines[first]);
+  if (IsLooseSubRipTimeLine(l0)) return true;
+  if (!IsNumberLine(l0)) return false;
+  size_t next = first + 1;
+  while (next < lines.Count() && Trim(lines[next]).empty()) ++next;
+  return IsLooseSubRipTimeLine(lines[next]);
+}
+
+std::string ParseSubRipStart(const Retimer& r, std::string_view line) {
+  return IntToStr(ParseSubRipMs(r, line, 1));
+}
+
+std::string ParseSubRipEnd(const Retimer& r, std::string_view line) {
+  return IntToStr(ParseSubRipMs(r, line, 18));
 }
 
 std::string FormatSubRipTime(std::string_view ms) {
@@ -106,19 +107,20 @@ std::string FormatSubRipTime(std::string_view ms) {
   return std::string(text, PutSubRipTime(text, StrToInt(ms)));
 }
 
-void ReadSubRip(Converter& c) {
-  const LineBuffer& in = c.indata;
-  LineBuffer& out = c.outdata;
+ReadResult ReadSubRip(ReadContext& ctx) {
+  const LineBuffer& in = ctx.lines;
+  LineBuffer& out = ctx.cues;
+  const Retimer& r = ctx.retimer;
   const size_t count = in.Count();
   out.Reserve(count);
   std::string text;
   char number[24];
   size_t t = 1;
   for (;;) {
-    c.ShowReadProgress(static_cast<int64_t>(t));
+    ctx.ShowProgress(static_cast<int64_t>(t));
     std::string_view timeLine = in[t];
-    out.AppendLine(IntToChars(number, ParseSubRipMs(c, timeLine, 1)));
-    out.AppendLine(IntToChars(number, ParseSubRipMs(c, timeLine, 18)));
+    out.AppendLine(IntToChars(number, ParseSubRipMs(r, timeLine, 1)));
+    out.AppendLine(IntToChars(number, ParseSubRipMs(r, timeLine, 18)));
     size_t e = t + 1;
     if (in[e].empty() || in[e + 1].empty()) {
       // No text line or a single one, the common cases: nothing to join.
@@ -137,12 +139,13 @@ void ReadSubRip(Converter& c) {
     if (e + 1 >= count) break;
     t = e + 1;
   }
+  return {};
 }
 
-void ReadSubRipRepaired(Converter& c) {
-  const LineBuffer& in = c.indata;
-  LineBuffer& out = c.outdata;
-  RepairReport& report = c.repairReport;
+ReadResult ReadSubRipRepaired(ReadContext& ctx) {
+  const LineBuffer& in = ctx.lines;
+  LineBuffer& out = ctx.cues;
+  RepairReport& report = *ctx.report;
   const size_t count = in.Count();
   auto isTimeLine = [&](size_t i) { return in[i].find("-->") != std::string_view::npos; };
   auto isBlank = [&](size_t i) { return Trim(in[i]).empty(); };
@@ -153,7 +156,7 @@ void ReadSubRipRepaired(Converter& c) {
   std::string text;
   size_t i = 0;
   while (i < count) {
-    c.ShowReadProgress(static_cast<int64_t>(i));
+    ctx.ShowProgress(static_cast<int64_t>(i));
     if (isBlank(i)) {
       ++i;
       continue;
@@ -191,22 +194,21 @@ void ReadSubRipRepaired(Converter& c) {
     const std::string_view line = in[timeLine];
     const auto times = ParseLooseSubRipTimeLine(line);
     if (!times) {
-      report.Skipped(timeLine + 1, "Zeitzeile '" + QuoteForMessage(Trim(line)) +
-                                       "' nicht lesbar, Untertitel ausgelassen");
+      report.Skipped(timeLine + 1, UnreadableTimeLine(line));
       continue;
     }
     if (!times->start.regular || !times->end.regular) {
-      report.Changed(timeLine + 1, "Zeitzeile '" + QuoteForMessage(Trim(line)) + "' gelesen als " +
-                                       ShownSubRipTime(times->start.ms) + " --> " +
-                                       ShownSubRipTime(times->end.ms));
+      report.Changed(timeLine + 1, TimeLineReadAs(line, ShownSubRipTime(times->start.ms) + " --> " +
+                                                            ShownSubRipTime(times->end.ms)));
     }
     const int64_t start = ClampedTime(times->start.ms, timeLine + 1, report);
     const int64_t end = ClampedTime(times->end.ms, timeLine + 1, report);
     char number[24];
-    out.AppendLine(IntToChars(number, c.Retime(start)));
-    out.AppendLine(IntToChars(number, c.Retime(end)));
+    out.AppendLine(IntToChars(number, ctx.retimer.Retime(start)));
+    out.AppendLine(IntToChars(number, ctx.retimer.Retime(end)));
     out.AppendLine(text);
   }
+  return {};
 }
 
 void WriteSubRipCue(Converter& /*c*/, LineBuffer& out, size_t k, const Cue& cue) {

@@ -4,27 +4,31 @@
 #include <string>
 #include <string_view>
 
+#include "core/formattable.h"
+
 namespace velmora {
 
-class Converter;
-class LineBuffer;
-struct Cue;
+inline constexpr FormatCode kSubRip{1};
 
 // Start and end of a time line "hh:mm:ss,mmm --> hh:mm:ss,mmm", read by fixed positions and
 // retimed; the result is decimal milliseconds.
-std::string ParseSubRipStart(const Converter& c, std::string_view line);
-std::string ParseSubRipEnd(const Converter& c, std::string_view line);
+std::string ParseSubRipStart(const Retimer& r, std::string_view line);
+std::string ParseSubRipEnd(const Retimer& r, std::string_view line);
 // A cue-list time as hh:mm:ss,mmm. Hours do not wrap at a day; a time below zero is written
 // as zero, since the format has no negative form.
 std::string FormatSubRipTime(std::string_view ms);
 
-void ReadSubRip(Converter& c);
+ReadResult ReadSubRip(ReadContext& ctx);
 // The repair reading: cues with or without numbers, any number of blank lines, loose time
 // fields (see ParseLooseTime), negative times clamped; a cue whose time line cannot be read is
-// skipped. Every such piece goes into the converter's repair report.
-void ReadSubRipRepaired(Converter& c);
+// skipped. Every such piece goes into the repair report.
+ReadResult ReadSubRipRepaired(ReadContext& ctx);
 // A line with "-->" between two times that the repair reading can read.
 bool IsLooseSubRipTimeLine(std::string_view line);
+// Detection: "1" first and a second line of 29 characters ("00:03:30,292 --> 00:03:31,771");
+// by content, a time line first or after a number line.
+bool DetectSubRip(const LineBuffer& lines);
+bool DetectSubRipRepaired(const LineBuffer& lines, size_t first);
 // The output lines of cue k (counting from 0).
 void WriteSubRipCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 
@@ -49,5 +53,23 @@ inline constexpr std::string_view kSubRipSample =
     "5\r\n"
     "00:06:40,210 --> 00:06:42,000\r\n"
     "Who's there?\r\n";
+
+inline constexpr FormatInfo kSubRipFormat{
+    .code = kSubRip,
+    .key = "sr",
+    .name = "SubRip",
+    .caption = "&SubRip Format",
+    .captionLine = 13,
+    .filter = "SubRip Dateien (*.srt)|*.srt",
+    .extension = "srt",
+    .read = ReadSubRip,
+    .readRepaired = ReadSubRipRepaired,
+    .writeCue = WriteSubRipCue,
+    .detectRank = 40,
+    .detect = DetectSubRip,
+    .detectRepaired = DetectSubRipRepaired,
+    .linesPerCue = 5,
+    .sample = kSubRipSample,
+};
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/numbers.h"
+#include "core/readerkit.h"
 #include "core/repair.h"
 #include "core/text.h"
 
@@ -10,14 +11,14 @@ namespace velmora {
 
 namespace {
 
-std::string ParseSubViewerTime(const Converter& c, std::string_view line, size_t at) {
+std::string ParseSubViewerTime(const Retimer& r, std::string_view line, size_t at) {
   // 0-based offsets of the two-character fields hours, minutes, seconds, hundredths.
   int32_t hours = StrToInt(line.substr(at, 2));
   int32_t minutes = StrToInt(line.substr(at + 3, 2));
   int32_t seconds = StrToInt(line.substr(at + 6, 2));
   int32_t hundredths = StrToInt(line.substr(at + 9, 2));
   int64_t ms = int64_t{hours} * 3600000 + minutes * 60000 + seconds * 1000 + hundredths * 10;
-  return IntToStr(c.Retime(ms));
+  return IntToStr(r.Retime(ms));
 }
 
 void AppendSubViewerTime(std::string& out, int32_t ms) {
@@ -30,11 +31,6 @@ void AppendSubViewerTime(std::string& out, int32_t ms) {
   out.push_back('.');
   AppendPadded(out, (ms % 1000) / 10, 2);
 }
-
-struct LooseTimeLine {
-  LooseTime start;
-  LooseTime end;
-};
 
 std::optional<LooseTimeLine> ParseLooseSubViewerTimeLine(std::string_view line) {
   std::string_view t = Trim(line);
@@ -55,53 +51,27 @@ bool MeantAsTimeLine(std::string_view line) {
          t.find(':') < 4;
 }
 
-}  // namespace
-
-bool IsLooseSubViewerTimeLine(std::string_view line) {
-  return ParseLooseSubViewerTimeLine(line).has_value();
+// "00:00:03.83,00:00:06.83": only the separators are looked at.
+// Not the reader's IsSubViewerTimeLine: detection checks more separators on purpose.
+bool LooksLikeSubViewerTimeLine(std::string_view line) {
+  return line.size() >= 23 && line[2] == ':' && line[5] == ':' && line[14] == ':' &&
+         line[17] == ':' && line[8] == '.' && line[20] == '.';
 }
 
-// Looser than detection's LooksLikeSubViewerTimeLine on purpose: keep the two rules apart.
-bool IsSubViewerTimeLine(std::string_view line) {
-  return line.size() > 22 && line[2] == ':' && line[5] == ':' && line[8] == '.';
-}
-
-std::string ParseSubViewerStart(const Converter& c, std::string_view line) {
-  return ParseSubViewerTime(c, line, 0);
-}
-
-std::string ParseSubViewerEnd(const Converter& c, std::string_view line) {
-  return ParseSubViewerTime(c, line, 12);
-}
-
-std::string FormatSubViewerTime(std::string_view ms) {
-  std::string out;
-  AppendSubViewerTime(out, StrToInt(ms));
-  return out;
-}
-
-void ReadSubViewer(Converter& c) {
-  LineBuffer& in = c.indata;
-  LineBuffer& out = c.outdata;
-
-  size_t f = 0;
-  while (f < in.Count() && !IsSubViewerTimeLine(in[f])) ++f;
-  if (f == in.Count()) f = 0;
-  for (size_t i = 0; i < f; ++i) {
-    c.settings.inputPreamble.append(in[i]);
-    c.settings.inputPreamble.append("\r\n");
-  }
-  in.DeleteFirst(f);
-
+// The strict reading of the lines after the header: a time line gives a cue's times, every
+// other line that is not empty its text, an empty line right after a time line an empty text.
+void ReadStrictLines(ReadContext& ctx) {
+  const LineBuffer& in = ctx.lines;
+  LineBuffer& out = ctx.cues;
   const size_t count = in.Count();
   out.Reserve(count + count / 2);
   size_t lastTimeLine = 0;
   for (size_t j = 0; j < count; ++j) {
-    c.ShowReadProgress(static_cast<int64_t>(j));
+    ctx.ShowProgress(static_cast<int64_t>(j));
     std::string_view line = in[j];
     if (IsSubViewerTimeLine(line)) {
-      out.AppendLine(ParseSubViewerStart(c, line));
-      out.AppendLine(ParseSubViewerEnd(c, line));
+      out.AppendLine(ParseSubViewerStart(ctx.retimer, line));
+      out.AppendLine(ParseSubViewerEnd(ctx.retimer, line));
       lastTimeLine = j;
     } else if (!line.empty()) {
       if (FindNoCase(line, "[br]") == std::string_view::npos) {
@@ -115,24 +85,18 @@ void ReadSubViewer(Converter& c) {
   }
 }
 
-void ReadSubViewerRepaired(Converter& c) {
-  const LineBuffer& in = c.indata;
-  LineBuffer& out = c.outdata;
-  RepairReport& report = c.repairReport;
+// The repair reading from the first time line on: blocks of a time line and the text up to
+// a blank line or the next time line.
+void ReadRepairedBlocks(ReadContext& ctx, size_t from) {
+  const LineBuffer& in = ctx.lines;
+  LineBuffer& out = ctx.cues;
+  RepairReport& report = *ctx.report;
   const size_t count = in.Count();
-  // The header is what comes before the first time line, as in the strict reading.
-  size_t f = 0;
-  while (f < count && !IsLooseSubViewerTimeLine(in[f])) ++f;
-  if (f == count) return;
-  for (size_t i = 0; i < f; ++i) {
-    c.settings.inputPreamble.append(in[i]);
-    c.settings.inputPreamble.append("\r\n");
-  }
   auto isBlank = [&](size_t i) { return Trim(in[i]).empty(); };
   std::string text;
-  size_t i = f;
+  size_t i = from;
   while (i < count) {
-    c.ShowReadProgress(static_cast<int64_t>(i));
+    ctx.ShowProgress(static_cast<int64_t>(i));
     if (isBlank(i)) {
       ++i;
       continue;
@@ -144,19 +108,18 @@ void ReadSubViewerRepaired(Converter& c) {
     while (i < count && !isBlank(i) && !IsLooseSubViewerTimeLine(in[i])) ++i;
     if (!times) {
       report.Skipped(timeLine + 1, MeantAsTimeLine(in[timeLine])
-                                       ? "Zeitzeile '" + QuoteForMessage(Trim(in[timeLine])) +
-                                             "' nicht lesbar, Untertitel ausgelassen"
+                                       ? UnreadableTimeLine(in[timeLine])
                                        : std::string("Text ohne Zeitzeile ausgelassen"));
       continue;
     }
     if (!times->start.regular || !times->end.regular) {
       report.Changed(
           timeLine + 1,
-          "Zeitzeile '" + QuoteForMessage(Trim(in[timeLine])) + "' gelesen als " +
-              FormatSubViewerTime(IntToStr(times->start.ms)) + "," +
-              FormatSubViewerTime(IntToStr(times->end.ms)) +
-              (times->start.ms % 10 != 0 || times->end.ms % 10 != 0 ? " (Tausendstel behalten)"
-                                                                    : ""));
+          TimeLineReadAs(in[timeLine], FormatSubViewerTime(IntToStr(times->start.ms)) + "," +
+                                           FormatSubViewerTime(IntToStr(times->end.ms)) +
+                                           (times->start.ms % 10 != 0 || times->end.ms % 10 != 0
+                                                ? " (Tausendstel behalten)"
+                                                : "")));
     }
     if (i - textFrom > 1) {
       report.Changed(textFrom + 1, "Text über " + std::to_string(i - textFrom) +
@@ -169,12 +132,76 @@ void ReadSubViewerRepaired(Converter& c) {
     }
     const int64_t start = ClampedTime(times->start.ms, timeLine + 1, report);
     const int64_t end = ClampedTime(times->end.ms, timeLine + 1, report);
-    out.AppendLine(IntToStr(c.Retime(start)));
-    out.AppendLine(IntToStr(c.Retime(end)));
+    out.AppendLine(IntToStr(ctx.retimer.Retime(start)));
+    out.AppendLine(IntToStr(ctx.retimer.Retime(end)));
     out.AppendLine(FindNoCase(text, "[br]") == std::string_view::npos
                        ? text
                        : ReplaceAllText(text, "[br]", "<br>"));
   }
+}
+
+}  // namespace
+
+bool DetectSubViewer(const LineBuffer& lines) {
+  const size_t count = lines.Count();
+  for (size_t i = 0; i < count; ++i) {
+    if (LooksLikeSubViewerTimeLine(lines[i])) return true;
+  }
+  return false;
+}
+
+bool DetectSubViewerRepaired(const LineBuffer& lines, size_t /*first*/) {
+  const size_t count = lines.Count();
+  for (size_t i = 0; i < count; ++i) {
+    if (IsLooseSubViewerTimeLine(lines[i])) return true;
+  }
+  return false;
+}
+
+bool IsLooseSubViewerTimeLine(std::string_view line) {
+  return ParseLooseSubViewerTimeLine(line).has_value();
+}
+
+// Looser than detection's LooksLikeSubViewerTimeLine on purpose: keep the two rules apart.
+bool IsSubViewerTimeLine(std::string_view line) {
+  return line.size() > 22 && line[2] == ':' && line[5] == ':' && line[8] == '.';
+}
+
+std::string ParseSubViewerStart(const Retimer& r, std::string_view line) {
+  return ParseSubViewerTime(r, line, 0);
+}
+
+std::string ParseSubViewerEnd(const Retimer& r, std::string_view line) {
+  return ParseSubViewerTime(r, line, 12);
+}
+
+std::string FormatSubViewerTime(std::string_view ms) {
+  std::string out;
+  AppendSubViewerTime(out, StrToInt(ms));
+  return out;
+}
+
+ReadResult ReadSubViewer(ReadContext& ctx) {
+  LineBuffer& in = ctx.lines;
+  const bool repairing = ctx.Repairing();
+  const auto isTimeLine = repairing ? IsLooseSubViewerTimeLine : IsSubViewerTimeLine;
+  ReadResult result;
+  size_t f = 0;
+  while (f < in.Count() && !isTimeLine(in[f])) ++f;
+  if (f == in.Count()) {
+    // Without a time line the strict reading reads every line as text; the repair reading
+    // finds no cue.
+    if (repairing) return result;
+    f = 0;
+  }
+  AppendLines(result.preamble, in, 0, f);
+  if (repairing) {
+    ReadRepairedBlocks(ctx, f);
+  } else {
+    in.DeleteFirst(f);
+    ReadStrictLines(ctx);
+  }
+  return result;
 }
 
 void WriteSubViewerCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {

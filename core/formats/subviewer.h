@@ -4,25 +4,29 @@
 #include <string>
 #include <string_view>
 
+#include "core/formattable.h"
+
 namespace velmora {
 
-class Converter;
-class LineBuffer;
-struct Cue;
+inline constexpr FormatCode kSubViewer{2};
 
 // "hh:mm:ss.hh,hh:mm:ss.hh": longer than 22 characters, ":" at 3 and 6, "." at 9 (1-based).
 bool IsSubViewerTimeLine(std::string_view line);
-std::string ParseSubViewerStart(const Converter& c, std::string_view line);
-std::string ParseSubViewerEnd(const Converter& c, std::string_view line);
+std::string ParseSubViewerStart(const Retimer& r, std::string_view line);
+std::string ParseSubViewerEnd(const Retimer& r, std::string_view line);
 std::string FormatSubViewerTime(std::string_view ms);
 
-void ReadSubViewer(Converter& c);
-// The repair reading: look-alike time lines (one-digit hours, three to seven fraction digits
-// read as a decimal fraction), a cue's text over several lines joined; a cue that cannot be
-// read is skipped. Every such piece goes into the converter's repair report.
-void ReadSubViewerRepaired(Converter& c);
+// Both readings: the header is every line before the first time line. The repair reading
+// (a report in the context) reads look-alike time lines (one-digit hours, three to seven
+// fraction digits read as a decimal fraction) and a cue's text over several lines joined; a
+// cue that cannot be read is skipped. Every such piece goes into the repair report.
+ReadResult ReadSubViewer(ReadContext& ctx);
 // "h:mm:ss.f,h:mm:ss.f" in any of the forms the repair reading reads, signs included.
 bool IsLooseSubViewerTimeLine(std::string_view line);
+// Detection: a time line anywhere ("00:00:03.83,00:00:06.83" by its separators); by content,
+// any line the repair reading reads as a time line.
+bool DetectSubViewer(const LineBuffer& lines);
+bool DetectSubViewerRepaired(const LineBuffer& lines, size_t first);
 // The output lines of cue k (counting from 0).
 void WriteSubViewerCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
 
@@ -64,5 +68,26 @@ inline constexpr std::string_view kSubViewerSample =
     "\r\n"
     "00:00:56.20,00:01:00.55\r\n"
     "Get some sleep.[br]I'll take the first watch.\r\n";
+
+inline constexpr FormatInfo kSubViewerFormat{
+    .code = kSubViewer,
+    .key = "sv",
+    .name = "SubViewer",
+    .caption = "Sub&Viewer Format",
+    .captionLine = 14,
+    .filter = "SubViewer Dateien (*.sub)|*.sub",
+    .extension = "sub",
+    .header = true,
+    .outputHeader = SubViewerOutputHeader,
+    .read = ReadSubViewer,
+    .readRepaired = ReadSubViewer,
+    .writeCue = WriteSubViewerCue,
+    // Last: its rule looks at every line, the others at the first ones.
+    .detectRank = 90,
+    .detect = DetectSubViewer,
+    .detectRepaired = DetectSubViewerRepaired,
+    .linesPerCue = 2,
+    .sample = kSubViewerSample,
+};
 
 }  // namespace velmora

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/readerkit.h"
 #include "core/repair.h"
 #include "core/text.h"
 
@@ -64,13 +64,13 @@ int64_t ParseWebVttTime(std::string_view time) {
 }
 
 // The time after the arrow ends at the first blank; what follows are the cue's settings.
-void ParseTimeLine(const Converter& c, std::string_view line, int64_t& start, int64_t& end) {
+void ParseTimeLine(const Retimer& r, std::string_view line, int64_t& start, int64_t& end) {
   const size_t arrow = line.find(kArrow);
   if (arrow == std::string_view::npos) ThrowBadTime(line);
   std::string_view rest = line.substr(arrow + kArrow.size());
   while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
-  start = c.Retime(ParseWebVttTime(Trim(line.substr(0, arrow))));
-  end = c.Retime(ParseWebVttTime(rest.substr(0, rest.find_first_of(" \t"))));
+  start = r.Retime(ParseWebVttTime(Trim(line.substr(0, arrow))));
+  end = r.Retime(ParseWebVttTime(rest.substr(0, rest.find_first_of(" \t"))));
 }
 
 // Whether a tag's inside ("c.loud", "/v", "00:01.500") is markup only WebVTT knows.
@@ -90,30 +90,36 @@ bool IsWebVttOnlyTag(std::string_view tag) {
 
 }  // namespace
 
-namespace {
+bool DetectWebVtt(const LineBuffer& lines) {
+  return lines[0].starts_with(kWebVttSignature);
+}
 
-// Both readings: the strict one fails on a time line it cannot read, the repair reading
-// (report given) leaves that cue out, says so and reads on.
-void ReadWebVttCues(Converter& c, RepairReport* report) {
-  const LineBuffer& in = c.indata;
-  LineBuffer& out = c.outdata;
+bool DetectWebVttRepaired(const LineBuffer& lines, size_t first) {
+  return Trim(lines[first]).starts_with(kWebVttSignature);
+}
+
+// The strict reading fails on a time line it cannot read, the repair reading leaves that cue
+// out, says so and reads on.
+ReadResult ReadWebVtt(ReadContext& ctx) {
+  const LineBuffer& in = ctx.lines;
+  LineBuffer& out = ctx.cues;
+  RepairReport* report = ctx.report;
   const size_t count = in.Count();
+  ReadResult result;
   size_t i = 0;
   // The header runs to the first blank line. A time line ends it too, so that a file which
   // lacks that blank line loses no cue. Without the signature there is no header.
   if (count > 0 && in[0].starts_with(kWebVttSignature)) {
-    std::string& preamble = c.settings.inputPreamble;
     do {
-      preamble.append(in[i]);
-      preamble.append("\r\n");
       ++i;
     } while (i < count && !in[i].empty() && in[i].find(kArrow) == std::string_view::npos);
+    AppendLines(result.preamble, in, 0, i);
   }
   out.Reserve(count);
   std::string text;
   char number[24];
   while (i < count) {
-    c.ShowReadProgress(static_cast<int64_t>(i));
+    ctx.ShowProgress(static_cast<int64_t>(i));
     if (in[i].empty()) {
       ++i;
       continue;
@@ -127,14 +133,13 @@ void ReadWebVttCues(Converter& c, RepairReport* report) {
     const size_t timeLine = in[t].empty() ? i : t;
     int64_t start = 0, end = 0;
     if (report == nullptr) {
-      ParseTimeLine(c, in[timeLine], start, end);
+      ParseTimeLine(ctx.retimer, in[timeLine], start, end);
     } else {
       try {
-        ParseTimeLine(c, in[timeLine], start, end);
+        ParseTimeLine(ctx.retimer, in[timeLine], start, end);
       } catch (const Failure&) {
         // Caught on purpose: the repair reading reports the cue and goes on with the next block.
-        report->Skipped(timeLine + 1, "Zeitzeile '" + QuoteForMessage(Trim(in[timeLine])) +
-                                          "' nicht lesbar, Untertitel ausgelassen");
+        report->Skipped(timeLine + 1, UnreadableTimeLine(in[timeLine]));
         while (i < count && !in[i].empty()) ++i;
         continue;
       }
@@ -152,16 +157,7 @@ void ReadWebVttCues(Converter& c, RepairReport* report) {
     }
     out.AppendLine(text);
   }
-}
-
-}  // namespace
-
-void ReadWebVtt(Converter& c) {
-  ReadWebVttCues(c, nullptr);
-}
-
-void ReadWebVttRepaired(Converter& c) {
-  ReadWebVttCues(c, &c.repairReport);
+  return result;
 }
 
 void WriteWebVttHead(const std::string& header, LineBuffer& out) {

@@ -4,18 +4,24 @@
 #include <string>
 #include <string_view>
 
+#include "core/formattable.h"
+
 namespace velmora {
 
-class Converter;
-class LineBuffer;
-struct Cue;
+inline constexpr FormatCode kWebVtt{5};
 
 // The first line of every WebVTT file, and what detection looks for.
 inline constexpr std::string_view kWebVttSignature = "WEBVTT";
 
-void ReadWebVtt(Converter& c);
-// The repair reading: a cue whose time line cannot be read is left out and reported.
-void ReadWebVttRepaired(Converter& c);
+// Both readings. The repair reading (a report in the context): a cue whose time line cannot
+// be read is left out and reported.
+ReadResult ReadWebVtt(ReadContext& ctx);
+// Detection: the signature at the start of the first line; by content, at the start of the
+// first line that is not blank, blanks before it allowed. Tried first: the other formats'
+// first-line rules never match the signature, so only SubViewer's search for a time line
+// anywhere could have claimed such a file.
+bool DetectWebVtt(const LineBuffer& lines);
+bool DetectWebVttRepaired(const LineBuffer& lines, size_t first);
 // "WEBVTT", the header's lines (the header editor's text: what follows the signature) and the
 // blank line that ends the header.
 void WriteWebVttHead(const std::string& header, LineBuffer& out);
@@ -53,5 +59,28 @@ inline constexpr std::string_view kWebVttSample =
     "00:00:12.400 --> 00:00:15.900\r\n"
     "Then we'd better run.\r\n"
     "<i>Both laugh.</i>\r\n";
+
+inline constexpr FormatInfo kWebVttFormat{
+    .code = kWebVtt,
+    .key = "vt",
+    .name = "WebVTT",
+    .caption = "&WebVTT Format",
+    .captionLine = 57,
+    .filter = "WebVTT (*.vtt)|*.vtt",
+    .filterLine = 58,
+    .extension = "vtt",
+    .header = true,
+    .writeHead = WriteWebVttHead,
+    .outputHeader = WebVttOutputHeader,
+    .read = ReadWebVtt,
+    .readRepaired = ReadWebVtt,
+    .writeCue = WriteWebVttCue,
+    .textForOtherFormats = WebVttTextForOtherFormats,
+    .detectRank = 10,
+    .detect = DetectWebVtt,
+    .detectRepaired = DetectWebVttRepaired,
+    .linesPerCue = 4,
+    .sample = kWebVttSample,
+};
 
 }  // namespace velmora

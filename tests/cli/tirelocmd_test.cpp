@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "cli/commandline.h"
+#include "core/formats/microdvd.h"
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
 #include "core/settings.h"
 #include "tests/cli/console.h"
 #include "tests/support.h"

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/formats/microdvd.h"
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
+#include "core/formats/webvtt.h"
 #include "core/settings.h"
 
 namespace velmora {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/converter.h"
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
 #include "tests/support.h"
 
 namespace velmora {

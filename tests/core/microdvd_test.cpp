@@ -42,7 +42,7 @@ TEST(FramesToMs, WorkedExamples) {
     c.settings.inputFps = k.fps;
     c.settings.offsetSeconds = k.offset;
     c.settings.timeFactor = k.factor;
-    EXPECT_EQ(FramesToMs(c, k.frames), k.ms) << k.frames << " at " << k.fps;
+    EXPECT_EQ(FramesToMs(Retimer(c.settings), k.frames), k.ms) << k.frames << " at " << k.fps;
   }
 }
 
@@ -62,7 +62,7 @@ TEST(FramesToMs, Failures) {
     Converter c;
     c.settings.inputFps = k.fps;
     try {
-      FramesToMs(c, k.frames);
+      FramesToMs(Retimer(c.settings), k.frames);
       ADD_FAILURE() << "no failure for '" << k.frames << "' at " << k.fps;
     } catch (const Failure& f) {
       EXPECT_EQ(f.Message(), k.message);

@@ -6,7 +6,11 @@
 
 #include "core/converter.h"
 #include "core/failure.h"
+#include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
+#include "core/formats/webvtt.h"
 #include "tests/core/format_test_util.h"
 
 namespace velmora {
@@ -25,15 +29,14 @@ Reading Read(FormatCode format, std::string_view text, bool repair, double input
              bool fpsGiven = false, const std::string& samiClass = "") {
   Converter c;
   c.inputPath = "in";
-  c.repairReading = repair;
-  c.samiClass = samiClass;
-  c.inputFpsGiven = fpsGiven;
+  c.readOptions.languageClass = samiClass;
+  c.readOptions.inputFpsGiven = fpsGiven;
   c.settings.inputFps = inputFps;
   c.settings.inputFormat = format;
   c.indata.SetText(text);
   Reading r;
   try {
-    c.LiesDatei();
+    c.LiesDatei(repair ? velmora::Reading::Repair : velmora::Reading::Strict);
   } catch (const Failure& f) {
     r.failure = f.Message();
     return r;
@@ -327,9 +330,8 @@ TEST(RepairReading, DetectionByContent) {
     SCOPED_TRACE(c.text);
     Converter conv;
     conv.indata.SetText(c.text);
-    EXPECT_EQ(conv.DetectedFormat(), c.strict);
-    conv.repairReading = true;
-    EXPECT_EQ(conv.DetectedFormat(), c.repaired);
+    EXPECT_EQ(conv.DetectedFormat(velmora::Reading::Strict), c.strict);
+    EXPECT_EQ(conv.DetectedFormat(velmora::Reading::Repair), c.repaired);
   }
 }
 

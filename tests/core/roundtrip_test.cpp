@@ -5,6 +5,11 @@
 
 #include <cstdlib>
 
+#include "core/formats/microdvd.h"
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
+#include "core/formats/webvtt.h"
 #include "core/settings.h"
 #include "tests/core/format_test_util.h"
 

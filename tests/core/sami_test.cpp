@@ -26,8 +26,8 @@ class RecordingObserver : public ConversionObserver {
 
 TEST(SamiParts, SyncTimeAndTextAfterP) {
   Converter c;
-  EXPECT_EQ(SamiSyncTime(c, "<SYNC Start=100><P>Hi"), "100");
-  EXPECT_EQ(SamiSyncTime(c, "<sync start=-20>"), "-20");
+  EXPECT_EQ(SamiSyncTime(Retimer(c.settings), "<SYNC Start=100><P>Hi"), "100");
+  EXPECT_EQ(SamiSyncTime(Retimer(c.settings), "<sync start=-20>"), "-20");
   EXPECT_EQ(SamiTextAfterP("<SYNC Start=100><P>Hi"), "Hi");
   EXPECT_EQ(SamiTextAfterP("<SYNC Start=100><p>A<br>B</p>"), "A<br>B</p>");
   EXPECT_EQ(SamiTextAfterP("<SYNC Start=100><P>"), "");
@@ -36,7 +36,7 @@ TEST(SamiParts, SyncTimeAndTextAfterP) {
   EXPECT_EQ(SamiTextAfterP("ab"), "");
   EXPECT_EQ(SamiTextAfterP(""), "");
   c.settings.offsetSeconds = 2.5;
-  EXPECT_EQ(SamiSyncTime(c, "<SYNC Start=1000><P>x"), "3500");
+  EXPECT_EQ(SamiSyncTime(Retimer(c.settings), "<SYNC Start=1000><P>x"), "3500");
 }
 
 TEST(SamiParts, PositionsBeyondTwoGigabytes) {
@@ -58,7 +58,7 @@ TEST(SamiParts, PositionsBeyondTwoGigabytes) {
   std::string zeros;
   for (int i = 0; i < 19; ++i) zeros += "\\x00";
   try {
-    SamiSyncTime(c, line);
+    SamiSyncTime(Retimer(c.settings), line);
     ADD_FAILURE();
   } catch (const Failure& f) {
     EXPECT_EQ(f.Message(), "'" + zeros + "…' ist kein gültiger Integerwert");
@@ -76,7 +76,7 @@ TEST(SamiRead, StyledHeadIsSkipped) {
                                     "3600040", "3602000", "Last <i>one</i>"}));
   // Body text only: after the BODY tag's ">", leading empty lines gone.
   EXPECT_EQ(c.indata[0], "<SYNC Start=1000><P>Hello,<br>world!");
-  EXPECT_EQ(c.settings.inputPreamble.substr(0, 8), "<SAMI>\r\n");
+  EXPECT_EQ(c.LastRead().preamble.substr(0, 8), "<SAMI>\r\n");
 }
 
 struct ReadCase {

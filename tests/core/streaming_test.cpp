@@ -8,6 +8,7 @@
 #include "core/converter.h"
 #include "core/detect.h"
 #include "core/failure.h"
+#include "core/formats/sami.h"
 #include "core/formattable.h"
 #include "core/settings.h"
 #include "tests/support.h"

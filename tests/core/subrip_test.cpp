@@ -65,15 +65,16 @@ TEST(Retime, RoundsEachProductHalvesToEven) {
 TEST(SubRipTime, ParsesFixedPositions) {
   Converter c;
   const std::string line = "00:03:30,292 --> 00:03:31,771";
-  EXPECT_EQ(ParseSubRipStart(c, line), "210292");
-  EXPECT_EQ(ParseSubRipEnd(c, line), "211771");
-  EXPECT_EQ(ParseSubRipStart(c, "00:03:30.292 --> 00:03:31.771 X1:40"), "210292");
-  EXPECT_EQ(ParseSubRipStart(c, "00:00:75,000 --> 00:00:01,000"), "75000");
-  EXPECT_EQ(ParseSubRipEnd(c, "00:00:00,000 --> 00:00:01,5"), "1005");
-  EXPECT_EQ(FailureOf([&] { ParseSubRipEnd(c, "00:00:00,000 --> 00:00:01"); }),
+  EXPECT_EQ(ParseSubRipStart(Retimer(c.settings), line), "210292");
+  EXPECT_EQ(ParseSubRipEnd(Retimer(c.settings), line), "211771");
+  EXPECT_EQ(ParseSubRipStart(Retimer(c.settings), "00:03:30.292 --> 00:03:31.771 X1:40"), "210292");
+  EXPECT_EQ(ParseSubRipStart(Retimer(c.settings), "00:00:75,000 --> 00:00:01,000"), "75000");
+  EXPECT_EQ(ParseSubRipEnd(Retimer(c.settings), "00:00:00,000 --> 00:00:01,5"), "1005");
+  EXPECT_EQ(FailureOf([&] { ParseSubRipEnd(Retimer(c.settings), "00:00:00,000 --> 00:00:01"); }),
             "'' ist kein gültiger Integerwert");
-  EXPECT_EQ(FailureOf([&] { ParseSubRipStart(c, "0a:00:00,000 --> 00:00:01,000"); }),
-            "'0a' ist kein gültiger Integerwert");
+  EXPECT_EQ(
+      FailureOf([&] { ParseSubRipStart(Retimer(c.settings), "0a:00:00,000 --> 00:00:01,000"); }),
+      "'0a' ist kein gültiger Integerwert");
 }
 
 TEST(SubRipTime, FormatsWithoutWrappingOrNegativeFields) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.h"
+#include "core/formats/sami.h"
 #include "core/settings.h"
 #include "tests/core/format_test_util.h"
 
@@ -24,8 +25,8 @@ TEST(SubViewerRead, InformationHeaderIsSkippedAndKeptAsPreamble) {
                                     "4000", "6000", "{Y:i}Grüße aus Köln",  //
                                     "3600040", "3602000", "Last <i>one</i>"}));
   // The style line is longer than 22 characters but has no ":" at position 3.
-  EXPECT_EQ(c.settings.inputPreamble.substr(0, 15), "[INFORMATION]\r\n");
-  EXPECT_NE(c.settings.inputPreamble.find("[COLF]&HFFFFFF,[STYLE]bd,[SIZE]18,[FONT]Arial\r\n"),
+  EXPECT_EQ(c.LastRead().preamble.substr(0, 15), "[INFORMATION]\r\n");
+  EXPECT_NE(c.LastRead().preamble.find("[COLF]&HFFFFFF,[STYLE]bd,[SIZE]18,[FONT]Arial\r\n"),
             std::string::npos);
   ASSERT_GT(c.indata.Count(), 0u);
   EXPECT_EQ(c.indata[0], "00:00:01.00,00:00:03.52");

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "core/formats/microdvd.h"
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
 #include "core/settings.h"
 #include "core/sync.h"
 

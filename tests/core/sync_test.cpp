@@ -9,6 +9,9 @@
 #include "core/converter.h"
 #include "core/failure.h"
 #include "core/formats/microdvd.h"
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "tests/core/sync_cases.h"
@@ -32,8 +35,9 @@ double Carried(const SyncResults& r, int32_t inputFormat, int32_t outputFormat, 
   c.settings.outputFps = r.resultOutputFps;
   c.settings.offsetSeconds = r.resultOffset;
   c.settings.timeFactor = r.resultFactor;
-  const std::string ms = inputFormat == kMicroDvd ? FramesToMs(c, IntToStr(std::llround(source)))
-                                                  : IntToStr(c.Retime(std::llround(source * 1000)));
+  const std::string ms = inputFormat == kMicroDvd
+                             ? FramesToMs(Retimer(c.settings), IntToStr(std::llround(source)))
+                             : IntToStr(c.Retime(std::llround(source * 1000)));
   return outputFormat == kMicroDvd ? std::stod(MsToFrames(c, ms)) : std::stod(ms) / 1000;
 }
 

@@ -4,6 +4,8 @@
 
 #include "core/detect.h"
 #include "core/failure.h"
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
 #include "core/formattable.h"
 #include "core/settings.h"
 #include "tests/core/format_test_util.h"
@@ -112,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WebVttRead, SignatureAndHeaderAreThePreamble) {
   Converter c;
   ReadVtt(c, kDressed);
-  EXPECT_EQ(c.settings.inputPreamble, "WEBVTT - Der letzte Zug\r\nKind: captions\r\n");
+  EXPECT_EQ(c.LastRead().preamble, "WEBVTT - Der letzte Zug\r\nKind: captions\r\n");
 }
 
 TEST(WebVttRead, Retimes) {

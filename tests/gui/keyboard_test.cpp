@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include "core/formats/sami.h"
+#include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/previewform.h"
 #include "tests/gui/window_test.h"

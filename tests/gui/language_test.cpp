@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/mainform.h"
 #include "gui/previewform.h"
@@ -33,7 +34,7 @@ std::string Shown(TForm1& form, const Platform& platform, const LanguageTarget& 
     case LanguageSlot::OpenFilter:
       return form.odFilter;
     case LanguageSlot::OpenFilterEntry:
-      return form.odFilterEntry;
+      return form.odFilterEntries.at(*FormatForKey(t.object));
     case LanguageSlot::WindowTitle:
       return Str(window->windowTitle());
     case LanguageSlot::Hint:
@@ -223,7 +224,7 @@ TEST_F(LanguageTest, ShippedFilesKeepTheFilterEntriesInOrder) {
 TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
   const LanguageFile english = LanguageFile::Load(Languages("English.lng"));
   std::string old;
-  for (int i = 0; i < kFirstWebVttLine; ++i) old += std::string(english.Line(i)) + "\r\n";
+  for (int i = 0; i < kFirstAddedLine; ++i) old += std::string(english.Line(i)) + "\r\n";
   ChooseLanguage(dir.Write("old.lng", old));
   EXPECT_EQ(Str(form->sr1->text()), "Sub&Rip format");
   EXPECT_EQ(Str(form->vt1->text()), "&WebVTT Format");

@@ -20,6 +20,9 @@
 #include <memory>
 
 #include "core/converter.h"
+#include "core/formats/microdvd.h"
+#include "core/formats/sami.h"
+#include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
 #include "gui/platform/messagedialog.h"

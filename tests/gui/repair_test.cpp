@@ -72,7 +72,7 @@ TEST_F(RepairTest, DroppedFileIsRepairedAndTheBatchGoesOn) {
   EXPECT_EQ(ReadFile(dir.Path("a.srt")), kShortFieldRepaired);
   // The next file is read strictly again.
   EXPECT_EQ(ReadFile(dir.Path("b.srt")), kTenLineSubRip);
-  EXPECT_FALSE(form->conv.repairReading);
+  EXPECT_EQ(form->LoadedReading(), Reading::Strict);
 }
 
 TEST_F(RepairTest, NoCueBoxOfAClassFileOffersRepairAndTheUserPicksTheClass) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/sami.h"
 #include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
+#include "core/formats/webvtt.h"
 #include "core/numbers.h"
 #include "gui/mainform.h"
 #include "gui/syncform.h"

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/failure.h"
+#include "core/formats/webvtt.h"
 #include "core/formattable.h"
 #include "lang/languagefile.h"
 #include "lang/languagetable.h"
@@ -101,19 +102,19 @@ TEST(LanguageTable, EveryLineHasATargetAndTheUsageBreaksAtBars) {
 // Files written before WebVTT end after line 57: its lines keep their built-in texts there,
 // while an old line that a file lacks stays empty as it always has.
 TEST(LanguageTable, FileOlderThanWebVttKeepsItsDefaults) {
-  const LanguageFile old(V(kFirstWebVttLine, "x"));
+  const LanguageFile old(V(kFirstAddedLine, "x"));
   const LanguageFile shortOne(V(3, "x"));
   for (const LanguageTarget& t : LanguageTargets()) {
-    if (t.line >= kFirstWebVttLine) {
+    if (t.line >= kFirstAddedLine) {
       EXPECT_EQ(LanguageText(t, old), t.defaultText) << t.line;
     } else if (t.line >= 3 && t.line != kUsageLine) {
       EXPECT_EQ(LanguageText(t, shortOne), "") << t.line;
     }
   }
-  V withEmpty(kFirstWebVttLine + 2, "x");
-  withEmpty[kFirstWebVttLine] = "";
+  V withEmpty(kFirstAddedLine + 2, "x");
+  withEmpty[kFirstAddedLine] = "";
   for (const LanguageTarget& t : LanguageTargets()) {
-    if (t.line == kFirstWebVttLine) {
+    if (t.line == kFirstAddedLine) {
       EXPECT_EQ(LanguageText(t, LanguageFile(withEmpty)), "");
     }
   }
@@ -136,7 +137,8 @@ TEST(LanguageTable, OpenFilterGetsWebVttAfterTheFourFormats) {
       {"L36", entry, "L36"},
       {old, "", old},
   };
-  for (const auto& c : cases) EXPECT_EQ(OpenFilterWithEntry(c.filter, c.entry), c.expected);
+  for (const auto& c : cases)
+    EXPECT_EQ(OpenFilterWithEntry(c.filter, c.entry, kWebVtt - 1), c.expected);
   EXPECT_EQ(LanguageFilterIndex(), 7);
 }
 
