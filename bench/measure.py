@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Times TireloCmd side by side with cp and ffmpeg on the generated files and prints a table.
 
-Usage: measure.py TIRELOCMD DATA_DIR REPEATS SIZE...
-Called by bench/run.sh, which builds the program and generates DATA_DIR first.
+Usage: measure.py TIRELOCMD FORMATS DATA_DIR REPEATS SIZE...
+Called by bench/run.sh, which builds the program and generates DATA_DIR first. FORMATS is the
+program that prints the format table (key, name, extension, frames flag), so that every
+format of the table is measured.
 
 Every command runs REPEATS times, in turns (TireloCmd, cp, ffmpeg, TireloCmd, ...), so that a
 machine that gets busier or quieter affects all of them alike. Times are wall-clock medians;
@@ -16,13 +18,20 @@ import subprocess
 import sys
 import time
 
-FORMATS = [  # key, generated file suffix, name, ffmpeg input options
-    ("sr", "srt", "SubRip", []),
-    ("sv", "sub-sv", "SubViewer", []),
-    ("md", "sub-md", "MicroDVD", ["-subfps", "25"]),
-    ("sa", "smi", "SAMI", []),
-]
 OFFSET = "2.5"
+FRAME_RATE = "25"
+
+
+def read_formats(program):
+    """The format table: [(key, input file suffix, name, ffmpeg input options, frames)]."""
+    rows = []
+    for line in subprocess.run([program], check=True, capture_output=True,
+                               text=True).stdout.splitlines():
+        key, name, extension, frames = line.split("\t")
+        frames = frames == "1"
+        rows.append((key, "%s.%s" % (key, extension), name,
+                     ["-subfps", FRAME_RATE] if frames else [], frames))
+    return rows
 
 
 def run(argv, report):
@@ -41,12 +50,12 @@ def run(argv, report):
         return seconds, int(f.read().split()[-1]) * 1024
 
 
-def tirelo_args(inp, out_key):
+def tirelo_args(in_frames, out_frames):
     numbers = []
-    if inp == "md":
-        numbers.append("25")
-    if out_key == "md":
-        numbers.append("25")
+    if in_frames:
+        numbers.append(FRAME_RATE)
+    if out_frames:
+        numbers.append(FRAME_RATE)
     return numbers + [OFFSET]
 
 
@@ -63,10 +72,11 @@ def measure(commands, repeats, report):
 
 
 def main():
-    if len(sys.argv) < 5:
+    if len(sys.argv) < 6:
         sys.exit(__doc__)
-    tirelo, data, repeats = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    sizes = [int(s) for s in sys.argv[4:]]
+    tirelo, data, repeats = sys.argv[1], sys.argv[3], int(sys.argv[4])
+    formats = read_formats(sys.argv[2])
+    sizes = [int(s) for s in sys.argv[5:]]
     out = os.path.join(data, "out")
     os.makedirs(out, exist_ok=True)
     ffmpeg = shutil.which("ffmpeg")
@@ -74,13 +84,13 @@ def main():
     rows = []
     per_pair = {}  # (size, in, out) -> seconds
     for size in sizes:
-        for inp, suffix, _, ff_opts in FORMATS:
+        for inp, suffix, _, ff_opts, in_frames in formats:
             src = os.path.join(data, "%d.%s" % (size, suffix))
             mb = os.path.getsize(src) / 1e6
             commands = {"cp": ["cp", src, os.path.join(out, "copy")]}
-            for key, _, _, _ in FORMATS:
+            for key, _, _, _, out_frames in formats:
                 commands["tirelo " + key] = [tirelo, src, key, os.path.join(out, "t." + key)] + \
-                    tirelo_args(inp, key)
+                    tirelo_args(in_frames, out_frames)
             if ffmpeg:
                 commands["ffmpeg sr"] = [ffmpeg, "-nostdin", "-loglevel", "error", "-y"] + \
                     ff_opts + ["-i", src, os.path.join(out, "ff.srt")]
@@ -96,7 +106,7 @@ def main():
 
     print()
     print("Velmora benchmark: %d runs per command, medians; input %s + offset %s s" %
-          (repeats, ", ".join("%s" % f[2] for f in FORMATS), OFFSET))
+          (repeats, ", ".join("%s" % f[2] for f in formats), OFFSET))
     print("x cp = time / time of cp on the same file; ffmpeg/x = ffmpeg's time / this time "
           "(ffmpeg writes SubRip); peak = largest resident set")
     header = "%9s  %-4s %-4s %-7s %8s %9s %8s %9s %7s %6s %9s" % (
@@ -114,9 +124,9 @@ def main():
         print()
         print("Scaling of TireloCmd from %d to %d cues (time ratio; %d would be linear):" %
               (small, large, large // small))
-        for inp, _, _, _ in FORMATS:
+        for inp, _, _, _, _ in formats:
             cells = []
-            for key, _, _, _ in FORMATS:
+            for key, _, _, _, _ in formats:
                 a = per_pair.get((small, inp, key, "tirelo"))
                 b = per_pair.get((large, inp, key, "tirelo"))
                 cells.append("%s->%s %7.0f" % (inp, key, b / a) if a and b else "")

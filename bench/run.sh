@@ -20,15 +20,22 @@ packages=(ffmpeg time libbenchmark-dev python3)
 
 data="$build/data"
 mkdir -p "$data"
+formats="$build/bench/velmora_formats"
 for size in "${sizes[@]}"; do
-  for format in srt sub-sv sub-md smi; do
-    file="$data/$size.$format"
-    # The generator is deterministic, so an existing file is the same file.
-    [ -s "$file" ] || python3 "$here/bench/gen.py" "$format" "$size" "$file"
-  done
+  # The generator is deterministic, so an existing file is the same file. Every other
+  # format's input is that film as the format's own writer writes it.
+  film="$data/$size.srt"
+  [ -s "$film" ] || python3 "$here/bench/gen.py" "$size" "$film"
+  while IFS=$'\t' read -r key _ extension frames; do
+    file="$data/$size.$key.$extension"
+    rate=()
+    [ "$frames" = 1 ] && rate=(25)
+    [ -s "$file" ] || "$build/cli/TireloCmd" "$film" "$key" "$file" "${rate[@]}"
+  done < <("$formats")
 done
 
-python3 "$here/bench/measure.py" "$build/cli/TireloCmd" "$data" "$repeats" "${sizes[@]}"
+python3 "$here/bench/measure.py" "$build/cli/TireloCmd" "$formats" "$data" "$repeats" \
+  "${sizes[@]}"
 
 if [ "${VELMORA_BENCH_MICRO:-1}" != 0 ]; then
   echo

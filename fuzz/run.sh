@@ -27,8 +27,13 @@ seed() {
       for f in "$here"/tests/fixtures/* "$here"/resources/samples/*; do
         [ -f "$f" ] || continue
         { printf '\0\0'; cat "$f"; } >"$dir/fixture$i"
-        { printf '\4\1'; cat "$f"; } >"$dir/fixture$i-forced"
-        { printf '\4\200'; cat "$f"; } >"$dir/fixture$i-webvtt"
+        # Each fixture once through every reader the two choice bits and the timing byte's top
+        # bit can force (eight: the table's formats, counted round).
+        local k
+        for k in 0 1 2 3 4 5 6 7; do
+          { printf "\\$(printf '%03o' $((4 | (k & 3) << 3)))\\$(printf '%03o' $(((k & 4) << 5)))"
+            cat "$f"; } >"$dir/fixture$i-reader$k"
+        done
         i=$((i + 1))
       done
       ;;

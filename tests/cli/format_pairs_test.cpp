@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
 #include "core/formats/subviewer.h"
 #include "core/formats/webvtt.h"
+#include "core/formattable.h"
 #include "core/settings.h"
 #include "tests/cli/console.h"
 #include "tests/core/format_test_util.h"
@@ -20,12 +22,6 @@ namespace {
 using testing::CmdResult;
 using testing::RunCmd;
 using Args = std::vector<std::string>;
-
-// The five fixtures hold the same three cues, each in its own format and dressing:
-// an [INFORMATION] header, a SAMI head with styles, MicroDVD style codes, a WebVTT header with
-// STYLE and NOTE blocks, identifiers, cue settings, short times and LF line ends.
-const char* const kInputs[] = {"dialogue.srt", "information.sub", "styled_frames.sub",
-                               "styled_head.smi", "dialogue.vtt"};
 
 const std::string kSubRip =
     "1\r\n00:00:01,000 --> 00:00:03,520\r\nHello,\r\nworld!\r\n\r\n"
@@ -53,50 +49,62 @@ const std::string kWebVtt =
     "00:00:04.000 --> 00:00:06.000\r\n{Y:i}Grüße aus Köln\r\n\r\n"
     "01:00:00.040 --> 01:00:02.000\r\nLast <i>one</i>\r\n\r\n";
 
+// Per format, by its key: a fixture of the format and the three cues as it writes them. The
+// fixtures hold the same three cues, each in its own format and dressing: an [INFORMATION]
+// header, a SAMI head with styles, MicroDVD style codes, a WebVTT header with STYLE and NOTE
+// blocks, identifiers, cue settings, short times and LF line ends.
+struct FormatCase {
+  std::string fixture;
+  const std::string* written;
+};
+const std::map<std::string, FormatCase, std::less<>> kCases = {
+    {"sr", {"dialogue.srt", &kSubRip}},        {"sv", {"information.sub", &kSubViewer}},
+    {"md", {"styled_frames.sub", &kMicroDvd}}, {"sa", {"styled_head.smi", &kSami}},
+    {"vt", {"dialogue.vtt", &kWebVtt}},
+};
+
+// Every pair of the format table's formats.
 struct Pair {
-  std::string input;
-  std::string key;
+  FormatCode input;
+  FormatCode output;
 };
 void PrintTo(const Pair& p, std::ostream* os) {
-  *os << p.input << " " << p.key;
+  *os << FormatKey(p.input) << " " << FormatKey(p.output);
 }
 
 class EveryPair : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(EveryPair, ConvertsByteForByte) {
   const Pair& p = GetParam();
+  const auto input = kCases.find(FormatKey(p.input));
+  const auto output = kCases.find(FormatKey(p.output));
+  // A format added to the table needs its fixture and its written cues here.
+  ASSERT_NE(input, kCases.end()) << "no fixture for " << FormatKey(p.input);
+  ASSERT_NE(output, kCases.end()) << "no expected output for " << FormatKey(p.output);
   TempDir dir;
   const std::string target = dir.Path("out");
-  Args args = {Fixture(p.input), p.key, target};
-  // Frame rates of 25 for each MicroDVD side, the offset left out.
-  if (p.input == "styled_frames.sub") args.push_back("25");
-  if (p.key == "md") args.push_back("25");
+  Args args = {Fixture(input->second.fixture), output->first, target};
+  // Frame rates of 25 for each side that counts frames, the offset left out.
+  if (CountsFrames(p.input)) args.push_back("25");
+  if (CountsFrames(p.output)) args.push_back("25");
   CmdResult r = RunCmd(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
-  const std::string expected = p.key == "sr"   ? kSubRip
-                               : p.key == "sv" ? kSubViewer
-                               : p.key == "md" ? kMicroDvd
-                               : p.key == "sa" ? kSami
-                                               : kWebVtt;
-  EXPECT_EQ(ReadFile(target), expected);
+  EXPECT_EQ(ReadFile(target), *output->second.written);
 }
 
 std::vector<Pair> AllPairs() {
   std::vector<Pair> pairs;
-  for (const char* input : kInputs) {
-    for (const char* key : {"sr", "sv", "md", "sa", "vt"}) pairs.push_back({input, key});
+  for (const FormatInfo& input : Formats()) {
+    for (const FormatInfo& output : Formats()) pairs.push_back({input.code, output.code});
   }
   return pairs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryPair, ::testing::ValuesIn(AllPairs()), [](const auto& info) {
-  std::string name = info.param.input + "_to_" + info.param.key;
-  for (char& ch : name) {
-    if (ch == '.') ch = '_';
-  }
-  return name;
+  return std::string(FormatKey(info.param.input)) + "_to_" +
+         std::string(FormatKey(info.param.output));
 });
 
 struct Retimed {

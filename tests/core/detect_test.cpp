@@ -7,6 +7,7 @@
 #include "core/formats/subrip.h"
 #include "core/formats/subviewer.h"
 #include "core/formats/webvtt.h"
+#include "core/formattable.h"
 #include "core/settings.h"
 
 namespace velmora {
@@ -54,6 +55,27 @@ TEST(DetectFormat, RulesInOrder) {
     b.SetText(c.text);
     EXPECT_EQ(DetectFormat(b), c.format) << c.name;
   }
+}
+
+// Each format of the table knows its own sample, in both readings, also behind blank lines
+// for the repair reading, whatever the order of the rules.
+TEST(DetectFormat, EveryFormatDetectsItsSample) {
+  for (const FormatInfo& f : Formats()) {
+    LineBuffer b;
+    b.SetText(f.sample);
+    EXPECT_EQ(DetectFormat(b), f.code) << f.key;
+    EXPECT_EQ(DetectFormat(b, Reading::Repair), f.code) << f.key;
+    b.SetText("\r\n  \r\n" + std::string(f.sample));
+    EXPECT_EQ(DetectFormat(b, Reading::Repair), f.code) << f.key;
+  }
+}
+
+TEST(DetectFormat, UnknownFormatMessageNamesEveryFormat) {
+  const std::string message = UnknownFormatMessage("x.txt");
+  for (const FormatInfo& f : Formats()) {
+    EXPECT_NE(message.find(f.name), std::string::npos) << f.name;
+  }
+  EXPECT_EQ(message.substr(0, 44), "Das Format der Datei x.txt ist nicht erkannt");
 }
 
 }  // namespace

@@ -61,6 +61,20 @@ TEST_F(RepairTest, RepairInTheFailureBoxConvertsAndReportsAfterTheSave) {
   EXPECT_EQ(platform.messages[1].icon, MessageIcon::Warning);
 }
 
+// The frame rate a MicroDVD file declares counts for that file: the next file is read at the
+// window's rate again.
+TEST_F(RepairTest, FrameRateOfARepairedFileStaysWithThatFile) {
+  const std::string declared =
+      dir.Write("declared.sub", "{1}{1}23.976\r\n{24}{48}A\r\n{x}{y}bad\r\n");
+  platform.repairAnswers.push_back(MessageAnswer::Repair);
+  Convert(declared, dir.Path("declared.srt"));
+  EXPECT_EQ(ReadFile(dir.Path("declared.srt")), "1\r\n00:00:01,001 --> 00:00:02,002\r\nA\r\n\r\n");
+  platform.messages.clear();
+  Convert(dir.Write("plain.sub", "{24}{48}B\r\n"), dir.Path("plain.srt"));
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(ReadFile(dir.Path("plain.srt")), "1\r\n00:00:00,960 --> 00:00:01,920\r\nB\r\n\r\n");
+}
+
 TEST_F(RepairTest, DroppedFileIsRepairedAndTheBatchGoesOn) {
   const std::string bad = dir.Write("short.srt", kShortField);
   const std::string good = dir.Write("good.srt", kTenLineSubRip);

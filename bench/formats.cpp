@@ -1,0 +1,13 @@
+// Prints the format table for the benchmark scripts, one format a line: key, name, extension,
+// and 1 when its times are frame numbers. The scripts keep no list of formats of their own.
+#include <iostream>
+
+#include "core/formattable.h"
+
+int main() {
+  for (const velmora::FormatInfo& f : velmora::Formats()) {
+    std::cout << f.key << '\t' << f.name << '\t' << f.extension << '\t' << (f.countsFrames ? 1 : 0)
+              << '\n';
+  }
+  return 0;
+}
