@@ -13,13 +13,26 @@ bool IsUsageSwitch(std::string_view arg) {
 }
 
 CommandLine::CommandLine(std::vector<std::string> args) : args_(std::move(args)) {
-  if (args_.empty() || args_[0] != kRepairOption) return;
-  repair_ = true;
-  size_t taken = 1;
-  if (args_.size() > 1 && args_[1] == kClassOption) {
-    if (args_.size() > 2) samiClass_ = args_[2];
-    taken = std::min<size_t>(3, args_.size());
+  size_t taken = 0;
+  auto next = [&](std::string_view option) {
+    if (taken >= args_.size() || args_[taken] != option) return false;
+    ++taken;
+    return true;
+  };
+  // An option's value is the argument after it, whatever it looks like.
+  auto value = [&](std::string& into) {
+    if (taken < args_.size()) into = args_[taken++];
+  };
+  if (next(kRepairOption)) {
+    repair_ = true;
+    if (next(kClassOption)) value(samiClass_);
   }
+  if (next(kEncodingOption)) {
+    hasEncoding_ = true;
+    value(encoding_);
+  }
+  utf8_ = next(kUtf8Option);
+  optionCount_ = taken;
   args_.erase(args_.begin(), args_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
@@ -40,8 +53,8 @@ std::vector<std::string> CommandLine::AssignNumbers(ConversionSettings& settings
     double v = 0;
     std::string_view text = Arg(n);
     if (!ParseCommandLineNumber(text, v) && !IsUsageSwitch(text)) {
-      warnings.push_back("Warnung: Argument " + std::to_string(n) + " '" + QuoteForMessage(text) +
-                         "' ist keine gültige Zahl, es gilt 0");
+      warnings.push_back("Warnung: Argument " + std::to_string(UserPosition(n)) + " '" +
+                         QuoteForMessage(text) + "' ist keine gültige Zahl, es gilt 0");
     }
     return v;
   };

@@ -17,8 +17,10 @@ namespace velmora {
 // 3 target, 4 to 6 numbers (frame rates for a MicroDVD side, the offset always last).
 class CommandLine {
  public:
-  // A leading "--repair" (and "--class NAME" right after it) is taken off: the arguments
-  // count from what follows. Anywhere else they are ordinary arguments.
+  // The options before the source are taken off, in this order and each at most once:
+  // "--repair" (and "--class NAME" right after it), "--encoding NAME", "--utf8". The arguments
+  // count from what follows. Anywhere else they are ordinary arguments: a source whose name
+  // begins with "--" is given as "./--name".
   explicit CommandLine(std::vector<std::string> args);
 
   // Argument n, counted from 1; an argument beyond the last reads as the empty text.
@@ -32,6 +34,13 @@ class CommandLine {
   // the file's first).
   bool Repair() const { return repair_; }
   const std::string& SamiClass() const { return samiClass_; }
+  // The code page the user named for the source (--encoding), and whether one was named.
+  bool HasEncoding() const { return hasEncoding_; }
+  const std::string& Encoding() const { return encoding_; }
+  // The output in UTF-8 whatever the source's encoding (--utf8).
+  bool Utf8() const { return utf8_; }
+  // The position of argument n as the user counts it, the options before the source included.
+  size_t UserPosition(size_t n) const { return n + optionCount_; }
 
   std::string_view Source() const { return Arg(1); }
   std::string_view Target() const { return Arg(3); }
@@ -45,10 +54,16 @@ class CommandLine {
   std::vector<std::string> args_;
   bool repair_ = false;
   std::string samiClass_;
+  bool hasEncoding_ = false;
+  std::string encoding_;
+  bool utf8_ = false;
+  size_t optionCount_ = 0;
 };
 
 inline constexpr std::string_view kRepairOption = "--repair";
 inline constexpr std::string_view kClassOption = "--class";
+inline constexpr std::string_view kEncodingOption = "--encoding";
+inline constexpr std::string_view kUtf8Option = "--utf8";
 
 // "-?" or "/?" (and the familiar -h, --help).
 bool IsUsageSwitch(std::string_view arg);

@@ -2,6 +2,7 @@
 
 #include "core/converter.h"
 #include "core/detect.h"
+#include "core/encoding.h"
 #include "core/failure.h"
 #include "core/fileload.h"
 #include "core/formattable.h"
@@ -30,7 +31,10 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
   Converter& conv = frontEnd.Pipeline();
   const Reading reading = args.Repair() ? Reading::Repair : Reading::Strict;
   conv.readOptions.languageClass = args.SamiClass();
+  conv.readOptions.encoding = args.Encoding();
+  conv.settings.utf8Output = args.Utf8();
   try {
+    if (args.HasEncoding()) CheckEncodingName(args.Encoding());
     conv.LoadInput(std::string(source), reading);
     if (reading == Reading::Repair && !conv.DetectedFormat(reading)) {
       throw Failure(UnknownFormatMessage(source));
@@ -46,6 +50,10 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
     conv.ConvertToFile(std::string(args.Target()), reading);
     // The repair reading's report comes after the save too: the file is written.
     if (!conv.Report().Empty()) frontEnd.ReportRepairs(conv.RepairReportLines());
+    // Text converted to UTF-8 says from what; the repair reading's report said it already.
+    if (reading == Reading::Strict && !conv.EncodingNote().empty()) {
+      frontEnd.ReportWarning(conv.EncodingNote());
+    }
     // Said after the save: the file is still written, as a script may expect it.
     const std::string noCues = conv.NoCuesWarning();
     if (!noCues.empty()) {

@@ -28,11 +28,16 @@ class OutputWriter {
  public:
   OutputWriter(Converter& c, LineBuffer& out)
       : c_(c), format_(FindFormat(c.settings.outputFormat)), out_(out) {
+    // Text in another encoding than UTF-8 becomes UTF-8 where the output must be UTF-8; the
+    // header is in the input's encoding too (the header editor writes it so).
+    if (c.ConvertsToUtf8()) recoder_.emplace(c.InputEncoding().name, "UTF-8");
     if (format_ != nullptr && format_->header) {
+      const std::string header =
+          recoder_ ? recoder_->Convert(c.settings.outputHeader) : c.settings.outputHeader;
       if (format_->writeHead != nullptr) {
-        format_->writeHead(c.settings.outputHeader, out_);
+        format_->writeHead(header, out_);
       } else {
-        out_.Append(c.settings.outputHeader);
+        out_.Append(header);
       }
     }
     // The cue list holds the text as the input format wrote it; markup only that format's
@@ -49,7 +54,11 @@ class OutputWriter {
     for (std::string_view time : {cue.start, cue.end}) {
       if (!IsWholeNumber(time)) throw Failure(NotAnIntegerMessage(time));
     }
-    if (textForOthers_ == nullptr) {
+    if (recoder_) {
+      converted_ = recoder_->Convert(cue.text);
+      text_ = textForOthers_ == nullptr ? std::move(converted_) : textForOthers_(converted_);
+      format_->writeCue(c_, out_, next_++, Cue{cue.start, cue.end, text_});
+    } else if (textForOthers_ == nullptr) {
       format_->writeCue(c_, out_, next_++, cue);
     } else {
       text_ = textForOthers_(cue.text);
@@ -66,6 +75,8 @@ class OutputWriter {
   LineBuffer& out_;
   size_t next_ = 0;
   std::string (*textForOthers_)(std::string_view) = nullptr;
+  std::optional<TextRecoder> recoder_;
+  std::string converted_;
   std::string text_;
 };
 
@@ -132,7 +143,7 @@ void Converter::LoadInput(const std::string& path, Reading reading, FileKinds ki
         path, std::malloc, [](void* p, size_t) { std::free(p); }, kinds);
     const std::unique_ptr<char, decltype(&std::free)> owner(block.data, std::free);
     std::string bytes(block.data, block.length);
-    decodedEncoding_ = DecodeUtf16WithMark(bytes);
+    decodedEncoding_ = DecodeWideWithMark(bytes);
     indata.LoadFromBytes(bytes);
   } else {
     indata.LoadFromFile(path, kinds);
@@ -142,13 +153,15 @@ void Converter::LoadInput(const std::string& path, Reading reading, FileKinds ki
 
 void Converter::LoadBytes(std::string bytes, Reading reading, std::string path) {
   report_.Clear();
-  decodedEncoding_ = reading == Reading::Repair ? DecodeUtf16WithMark(bytes) : std::string_view{};
+  decodedEncoding_ = reading == Reading::Repair ? DecodeWideWithMark(bytes) : std::string_view{};
   indata.LoadFromBytes(bytes);
   Loaded(std::move(path));
 }
 
 void Converter::Loaded(std::string path) {
   inputHadByteOrderMark = indata.HadByteOrderMark();
+  encoding_.reset();
+  convertedText_ = false;
   inputHadText = indata.Count() > 0;
   inputPath = std::move(path);
 }
@@ -182,6 +195,12 @@ void Converter::RunReader(Reading reading) {
     report_.Changed(1, std::string(decodedEncoding_) +
                            " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
   }
+  // The encoding is decided on the whole input, before a reader drops its header lines.
+  const FormatInfo* output = FindFormat(settings.outputFormat);
+  if (repairing || settings.utf8Output || (output != nullptr && output->writesUtf8)) {
+    const Encoding& encoding = InputEncoding();
+    if (repairing && !encoding.IsUtf8()) report_.Changed(1, encoding.Report());
+  }
   const FormatInfo* f = FindFormat(settings.inputFormat);
   if (f == nullptr) return;
   const Retimer retimer(settings);
@@ -196,6 +215,7 @@ void Converter::RunReader(Reading reading) {
 }
 
 void Converter::BuildOutput() {
+  convertedText_ = ConvertsToUtf8();
   // outdata is cleared right after the copy, so moving it is the same as copying it.
   temp = std::move(outdata);
   outdata.Clear();
@@ -210,13 +230,15 @@ void Converter::BuildOutput() {
 }
 
 void Converter::ConvertToFile(const std::string& target, Reading reading) {
+  // Decided on the whole input, before the reader drops lines of it.
+  convertedText_ = ConvertsToUtf8();
   // The target is opened first, so that the output can go straight into it; a target that
   // cannot be created is reported only after reading and writing, as the save would be.
   std::optional<SafeFileWriter> file;
   std::optional<Failure> createFailure;
   try {
     file.emplace(target);
-    if (inputHadByteOrderMark) file->Write(kUtf8ByteOrderMark);
+    if (WritesByteOrderMark()) file->Write(kUtf8ByteOrderMark);
   } catch (const Failure& f) {
     file.reset();
     createFailure = f;
@@ -243,7 +265,34 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
 
 void Converter::schreibdatei(const std::string& target) {
   BuildOutput();
-  outdata.SaveToFile(target, inputHadByteOrderMark, neverWaitForReader);
+  outdata.SaveToFile(target, WritesByteOrderMark(), neverWaitForReader);
+}
+
+const Encoding& Converter::InputEncoding() const {
+  if (!encoding_) {
+    const std::optional<MarkedEncoding> mark = EncodingOfMark(indata[0]);
+    if (!decodedEncoding_.empty()) {
+      // UTF-16 or UTF-32 decoded while loading: the lines are UTF-8 now.
+      encoding_ = Encoding{.name = "UTF-8", .source = Encoding::Source::Mark};
+    } else if (mark && mark->name != "UTF-8") {
+      encoding_ = Encoding{.name = std::string(mark->name), .source = Encoding::Source::Mark};
+    } else {
+      encoding_ = DecideEncoding(indata, inputHadByteOrderMark, readOptions.encoding);
+    }
+  }
+  return *encoding_;
+}
+
+bool Converter::ConvertsToUtf8() const {
+  const FormatInfo* output = FindFormat(settings.outputFormat);
+  const bool wanted = settings.utf8Output || (output != nullptr && output->writesUtf8);
+  return wanted && !InputEncoding().IsUtf8();
+}
+
+bool Converter::WritesByteOrderMark() const {
+  if (inputHadByteOrderMark) return true;
+  const FormatInfo* output = FindFormat(settings.outputFormat);
+  return output != nullptr && !output->writesUtf8 && ConvertsToUtf8();
 }
 
 void Converter::ReportProgress(int64_t done, size_t total) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding.h"
 #include "core/linebuffer.h"
 #include "core/memory.h"
 #include "core/observer.h"
@@ -68,6 +69,17 @@ class Converter {
   // cues cross block boundaries).
   size_t streamBatchBytes = size_t{1} << 20;
 
+  // The loaded input's encoding: a mark, valid UTF-8, the code page the user named
+  // (readOptions.encoding) or uchardet's guess. Decided once per loaded file, on first use
+  // (a reading decides it before it changes indata, when it or the output needs it).
+  const Encoding& InputEncoding() const;
+  // Whether the output's text is converted to UTF-8 from the input's encoding: the output
+  // format is UTF-8 by definition or the user asked for UTF-8, and the input is not UTF-8.
+  bool ConvertsToUtf8() const;
+  // After a conversion that converted text: how the input's encoding was decided ("Zeichensatz:
+  // windows-1251 (erkannt)"), else empty.
+  std::string EncodingNote() const { return convertedText_ ? InputEncoding().Report() : ""; }
+
   // What the last reading found besides the cues, and what the repair reading skipped or
   // changed (the encoding it decoded included).
   const ReadResult& LastRead() const { return lastRead_; }
@@ -97,7 +109,13 @@ class Converter {
   void ReportProgress(int64_t done, size_t total) const;
   void Loaded(std::string path);
 
+  // Whether the output begins with a UTF-8 mark: the input had one, or its text is converted to
+  // UTF-8 for a format whose players take text without a mark for their own code page.
+  bool WritesByteOrderMark() const;
+
   std::string_view decodedEncoding_;  // "UTF-16 LE" when the input was decoded
+  mutable std::optional<Encoding> encoding_;
+  bool convertedText_ = false;
   ReadResult lastRead_;
   RepairReport report_;
 };

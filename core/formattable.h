@@ -39,6 +39,8 @@ struct FormatInfo {
   // The header once the format is chosen for output; nullptr leaves it as it is.
   std::string (*outputHeader)(const std::string& current) = nullptr;
   bool countsFrames = false;  // times are frame numbers: the format needs a frame rate
+  // The format is UTF-8 by definition: text in another encoding is converted when written.
+  bool writesUtf8 = false;
   // The readers of the two readings (one function may serve both: ReadContext::report tells).
   ReadResult (*read)(ReadContext&);
   ReadResult (*readRepaired)(ReadContext&);

@@ -23,6 +23,8 @@ struct ReadOptions {
   std::string languageClass;
   // The user gave the input frame rate: a frame-rate line in the file does not override it.
   bool inputFpsGiven = false;
+  // The code page the user named for the input (an iconv name); empty to decide by the text.
+  std::string encoding;
 };
 
 // What a reader found besides the cues.

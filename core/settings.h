@@ -24,6 +24,9 @@ struct ConversionSettings {
   double offsetSeconds = 0.0;
   double timeFactor = 1.0;  // the console program never changes it
   std::string outputHeader;
+  // The output is written in UTF-8 whatever the input's encoding (formats that are UTF-8 by
+  // definition always are).
+  bool utf8Output = false;
 };
 
 }  // namespace velmora

@@ -72,6 +72,7 @@ inline constexpr FormatInfo kWebVttFormat{
     .header = true,
     .writeHead = WriteWebVttHead,
     .outputHeader = WebVttOutputHeader,
+    .writesUtf8 = true,
     .read = ReadWebVtt,
     .readRepaired = ReadWebVtt,
     .writeCue = WriteWebVttCue,

@@ -1,0 +1,216 @@
+#include "core/encoding.h"
+
+#include <iconv.h>
+#include <uchardet/uchardet.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/failure.h"
+#include "core/text.h"
+
+namespace velmora {
+
+namespace {
+
+// uchardet's names where a superset decodes the same files and more, or where its guess is
+// known to mislead on subtitle files: Windows text whose only letters beyond ASCII are the
+// quotes and dashes of 0x80..0x9F comes out as a Mac code page (no subtitle file is in one),
+// and ISO-8859-1 files from Windows use those positions as Windows-1252 does.
+struct Mend {
+  std::string_view guess;
+  std::string_view name;
+};
+constexpr Mend kMends[] = {
+    {"ISO-8859-1", "WINDOWS-1252"},
+    {"MAC-CENTRALEUROPE", "WINDOWS-1252"},
+    {"MACINTOSH", "WINDOWS-1252"},
+    {"EUC-KR", "CP949"},
+    {"UHC", "CP949"},
+    {"GB2312", "GB18030"},
+    {"SHIFT_JIS", "CP932"},
+    {"BIG5", "CP950"},
+    {"WINDOWS-1252", "WINDOWS-1252"},
+};
+
+bool IconvKnows(const std::string& name) {
+  iconv_t cd = iconv_open("UTF-8", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = AsciiUpper(ch);
+  return out;
+}
+
+}  // namespace
+
+std::string Encoding::DisplayName() const {
+  if (name.starts_with("WINDOWS-")) return "windows-" + name.substr(8);
+  if (name == "CP932") return "Shift_JIS (CP932)";
+  return name;
+}
+
+std::string Encoding::Report() const {
+  const char* how = "";
+  switch (source) {
+    case Source::Mark:
+      how = " (Byte-Order-Mark)";
+      break;
+    case Source::Utf8:
+      how = "";
+      break;
+    case Source::Named:
+      how = " (angegeben)";
+      break;
+    case Source::Detected:
+      how = " (erkannt)";
+      break;
+    case Source::Assumed:
+      how = " (angenommen, nicht erkannt)";
+      break;
+  }
+  return "Zeichensatz: " + DisplayName() + how;
+}
+
+std::optional<MarkedEncoding> EncodingOfMark(std::string_view bytes) {
+  if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return MarkedEncoding{"UTF-32LE", 4};
+  if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return MarkedEncoding{"UTF-32BE", 4};
+  if (bytes.starts_with("\xEF\xBB\xBF")) return MarkedEncoding{"UTF-8", 3};
+  if (bytes.starts_with("\xFF\xFE")) return MarkedEncoding{"UTF-16LE", 2};
+  if (bytes.starts_with("\xFE\xFF")) return MarkedEncoding{"UTF-16BE", 2};
+  return std::nullopt;
+}
+
+void CheckEncodingName(std::string_view name) {
+  if (name.empty() || !IconvKnows(std::string(name))) {
+    throw Failure("Der Zeichensatz '" + QuoteForMessage(name) + "' ist unbekannt");
+  }
+}
+
+Encoding DecideEncoding(const LineBuffer& lines, bool hadUtf8Mark, std::string_view named) {
+  Encoding e;
+  if (hadUtf8Mark) {
+    e.source = Encoding::Source::Mark;
+    return e;
+  }
+  if (!named.empty()) {
+    e.name = UpperAscii(named);
+    e.source = Encoding::Source::Named;
+    // The common spellings of the names the report shows in one form.
+    if (e.name == "UTF8") e.name = "UTF-8";
+    if (e.name.size() == 6 && e.name.starts_with("CP125")) e.name = "WINDOWS-" + e.name.substr(2);
+    return e;
+  }
+  const size_t count = lines.Count();
+  bool utf8 = true;
+  for (size_t i = 0; i < count && utf8; ++i) utf8 = IsValidUtf8(lines[i]);
+  if (utf8) return e;
+
+  const uchardet_t detector = uchardet_new();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view line = lines[i];
+    uchardet_handle_data(detector, line.data(), line.size());
+    uchardet_handle_data(detector, "\n", 1);
+  }
+  uchardet_data_end(detector);
+  const std::string guess = UpperAscii(uchardet_get_charset(detector));
+  uchardet_delete(detector);
+
+  e.name = guess;
+  e.source = Encoding::Source::Detected;
+  for (const Mend& m : kMends) {
+    if (guess == m.guess) e.name = m.name;
+  }
+  // Text without a mark is never taken for UTF-16 or UTF-32, and a guess iconv cannot decode
+  // is no guess.
+  if (e.name.empty() || e.name == "ASCII" || e.name == "UTF-8" || e.name.starts_with("UTF-16") ||
+      e.name.starts_with("UTF-32") || !IconvKnows(e.name)) {
+    e.name = "WINDOWS-1252";
+    e.source = Encoding::Source::Assumed;
+  }
+  return e;
+}
+
+struct TextRecoder::State {
+  iconv_t cd;
+  bool toUtf8;
+  bool fromUtf8;
+};
+
+TextRecoder::TextRecoder(std::string_view from, std::string_view to)
+    : state_(std::make_unique<State>()) {
+  state_->cd = iconv_open(std::string(to).c_str(), std::string(from).c_str());
+  if (state_->cd == reinterpret_cast<iconv_t>(-1)) {
+    throw Failure("Der Zeichensatz '" + QuoteForMessage(from) + "' ist unbekannt");
+  }
+  state_->toUtf8 = to == "UTF-8";
+  state_->fromUtf8 = from == "UTF-8";
+}
+
+TextRecoder::~TextRecoder() {
+  iconv_close(state_->cd);
+}
+
+std::string TextRecoder::Convert(std::string_view text) const {
+  std::string out;
+  out.resize(text.size() * 2 + 16);
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  size_t done = 0;
+  iconv(state_->cd, nullptr, nullptr, nullptr, nullptr);
+  while (inLeft > 0) {
+    char* dst = out.data() + done;
+    size_t outLeft = out.size() - done;
+    const size_t r = iconv(state_->cd, &in, &inLeft, &dst, &outLeft);
+    done = out.size() - outLeft;
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    // A sequence the source does not hold (EILSEQ), or one cut off at the end (EINVAL), or a
+    // character the target cannot hold: a stand-in, and on with the next character.
+    const std::string_view standIn =
+        errno == EILSEQ && state_->fromUtf8 ? "?" : (state_->toUtf8 ? "\xEF\xBF\xBD" : "?");
+    if (out.size() - done < standIn.size()) out.resize(out.size() * 2);
+    std::memcpy(out.data() + done, standIn.data(), standIn.size());
+    done += standIn.size();
+    // Skip the whole UTF-8 character the target cannot hold, one byte of anything else.
+    size_t skip = 1;
+    if (state_->fromUtf8) {
+      const auto c = static_cast<unsigned char>(*in);
+      skip = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      if (skip > inLeft) skip = inLeft;
+    }
+    in += skip;
+    inLeft -= skip;
+  }
+  out.resize(done);
+  return out;
+}
+
+std::string_view DecodeWideWithMark(std::string& bytes) {
+  const auto mark = EncodingOfMark(bytes);
+  if (!mark || !mark->name.starts_with("UTF-32")) return DecodeUtf16WithMark(bytes);
+  const bool little = mark->name == "UTF-32LE";
+  std::string out(kUtf8ByteOrderMark);
+  out.reserve(bytes.size());
+  for (size_t at = 4; at + 3 < bytes.size(); at += 4) {
+    uint32_t cp = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[at + (little ? 3 - k : k)]);
+      cp = cp << 8 | b;
+    }
+    // What UTF-8 cannot hold (surrogates, beyond U+10FFFF) is the replacement character.
+    if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) cp = 0xFFFD;
+    AppendUtf8(out, cp);
+  }
+  bytes = std::move(out);
+  return little ? "UTF-32 LE" : "UTF-32 BE";
+}
+
+}  // namespace velmora

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/linebuffer.h"
+
+namespace velmora {
+
+// How a file's text is encoded: decided once per loaded file, and used only where text is
+// written in another encoding (an output that must be UTF-8, or the user asked for UTF-8)
+// or shown. Bytes are never changed for it otherwise.
+struct Encoding {
+  enum class Source {
+    Mark,      // a byte-order mark
+    Utf8,      // the text is valid UTF-8 (plain ASCII included)
+    Named,     // the user named the code page
+    Detected,  // uchardet's guess
+    Assumed,   // nothing could be told: Windows-1252, the most common code page of old files
+  };
+  // The name iconv knows it by: "UTF-8", "WINDOWS-1251", "CP949", "UTF-16LE", ...
+  std::string name = "UTF-8";
+  Source source = Source::Utf8;
+
+  bool IsUtf8() const { return name == "UTF-8"; }
+  // The name as the user reads it ("windows-1251", "UTF-8", "Shift_JIS").
+  std::string DisplayName() const;
+  // "Zeichensatz: windows-1251 (erkannt)": how the decision is reported.
+  std::string Report() const;
+};
+
+// The encoding a byte-order mark at the start of bytes names, with the mark's length;
+// nothing without one. UTF-32 is told from UTF-16 by its two zero bytes.
+struct MarkedEncoding {
+  std::string_view name;
+  size_t markLength;
+};
+std::optional<MarkedEncoding> EncodingOfMark(std::string_view bytes);
+
+// The decision for text without a decoding mark: valid UTF-8 is UTF-8 unless the user named a
+// code page (named, when not empty, must be one iconv knows: see CheckEncodingName); else
+// uchardet's guess, mended where it is known to mislead on subtitle files; else assumed
+// Windows-1252. lines are the loaded file (a UTF-8 mark already taken off).
+Encoding DecideEncoding(const LineBuffer& lines, bool hadUtf8Mark, std::string_view named);
+
+// Throws Failure("Der Zeichensatz '…' ist unbekannt") for a name iconv does not know.
+void CheckEncodingName(std::string_view name);
+
+// Text from one encoding into another through iconv. A byte sequence the source encoding does
+// not hold becomes U+FFFD in UTF-8 (or "?" in another target); a character the target cannot
+// hold becomes "?".
+class TextRecoder {
+ public:
+  TextRecoder(std::string_view from, std::string_view to);
+  ~TextRecoder();
+  TextRecoder(const TextRecoder&) = delete;
+  TextRecoder& operator=(const TextRecoder&) = delete;
+  std::string Convert(std::string_view text) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The whole bytes of a file with a UTF-16 or UTF-32 mark as UTF-8 with a UTF-8 mark. Returns
+// the name of the encoding decoded ("UTF-16 LE", "UTF-32 BE"), or empty when the bytes have no
+// such mark and stay as they are.
+std::string_view DecodeWideWithMark(std::string& bytes);
+
+}  // namespace velmora

@@ -1,0 +1,195 @@
+// Encodings through the console: the decision per file (mark, valid UTF-8, the user's code
+// page, uchardet's guess), text converted where the output must be UTF-8 or the user asks for
+// it, and what is reported. The fixtures are a few sentences in each code page, made here from
+// their UTF-8 text with iconv.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/console.h"
+#include "tests/support.h"
+
+namespace velmora {
+namespace {
+
+using testing::CmdResult;
+using testing::RunCmd;
+
+// The text of a UTF-8 string in another encoding.
+std::string Encoded(const std::string& utf8, const char* encoding) {
+  iconv_t cd = iconv_open(encoding, "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << encoding;
+  std::string out(utf8.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* dst = out.data();
+  size_t outLeft = out.size();
+  EXPECT_NE(iconv(cd, &in, &inLeft, &dst, &outLeft), static_cast<size_t>(-1)) << encoding;
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// A SubRip file of one cue per sentence, CR LF line ends.
+std::string SubRip(const std::vector<std::string>& sentences) {
+  std::string s;
+  for (size_t i = 0; i < sentences.size(); ++i) {
+    const std::string n = std::to_string(i);
+    s += std::to_string(i + 1) + "\r\n00:00:0" + n + ",000 --> 00:00:0" + n + ",900\r\n" +
+         sentences[i] + "\r\n\r\n";
+  }
+  return s;
+}
+
+// The same cues as WebVTT writes them.
+std::string WebVtt(const std::vector<std::string>& sentences) {
+  std::string s = "WEBVTT\r\n\r\n";
+  for (size_t i = 0; i < sentences.size(); ++i) {
+    const std::string n = std::to_string(i);
+    s += "00:00:0" + n + ".000 --> 00:00:0" + n + ".900\r\n" + sentences[i] + "\r\n\r\n";
+  }
+  return s;
+}
+
+struct Language {
+  const char* encoding;  // the code page the file is written in
+  std::vector<std::string> sentences;
+};
+
+const Language kLanguages[] = {
+    {"WINDOWS-1251",
+     {"Привет, как твои дела? Я давно тебя не видел.",
+      "Мы должны уехать до рассвета, иначе будет поздно.",
+      "Ты слышал, что случилось вчера вечером в деревне?",
+      "Никто не знает, куда он ушёл и когда вернётся.",
+      "Посмотри на небо: скоро начнётся сильный дождь."}},
+    {"WINDOWS-1250",
+     {"Dzień dobry, czy możesz mi pomóc? Szukam dworca kolejowego.",
+      "Musimy wyjechać przed świtem, inaczej będzie za późno.",
+      "Słyszałeś, co się wczoraj wydarzyło we wsi?", "Nikt nie wie, dokąd poszedł ani kiedy wróci.",
+      "Spójrz na niebo: zaraz zacznie padać deszcz."}},
+    {"WINDOWS-1252",
+     {"Bonjour, ça va? Je ne t’ai pas vu depuis longtemps.",
+      "Nous devons partir avant l’aube, sinon il sera trop tard.",
+      "As-tu entendu ce qui s’est passé hier soir au village?",
+      "Personne ne sait où il est allé ni quand il reviendra.",
+      "Regarde le ciel : il va bientôt pleuvoir très fort."}},
+    {"WINDOWS-1256",
+     {"مرحبا، كيف حالك؟ لم أرك منذ وقت طويل.", "يجب أن نغادر قبل الفجر، وإلا سيكون الوقت متأخرا.",
+      "هل سمعت ما حدث الليلة الماضية في القرية؟", "لا أحد يعرف إلى أين ذهب ومتى سيعود.",
+      "انظر إلى السماء: سيبدأ المطر قريبا."}},
+    {"CP949",
+     {"안녕하세요, 잘 지냈어요? 오랫동안 못 봤네요.",
+      "우리는 새벽이 오기 전에 떠나야 해요, 안 그러면 너무 늦어요.",
+      "어젯밤 마을에서 무슨 일이 있었는지 들었어요?",
+      "그가 어디로 갔는지, 언제 돌아올지 아무도 몰라요.", "하늘을 봐요: 곧 비가 많이 올 거예요."}},
+    {"SHIFT_JIS",
+     {"こんにちは、お元気ですか？長い間会っていませんね。",
+      "夜明け前に出発しなければ、手遅れになります。", "昨夜、村で何があったか聞きましたか？",
+      "彼がどこへ行ったのか、いつ戻るのか誰も知りません。",
+      "空を見てください。もうすぐ雨が降り始めます。"}},
+};
+
+// Every code page is told from its text and converted to UTF-8 for WebVTT in both readings;
+// the report names the decision, and the status stays 0.
+TEST(Encodings, CodePagesAreDetectedAndConvertedForWebVtt) {
+  for (const Language& l : kLanguages) {
+    SCOPED_TRACE(l.encoding);
+    TempDir dir;
+    const std::string input = dir.Write("in.srt", Encoded(SubRip(l.sentences), l.encoding));
+    for (const char* reading : {"", "--repair"}) {
+      std::vector<std::string> args = {input, "vt", dir.Path("out.vtt")};
+      if (*reading) args.insert(args.begin(), reading);
+      const CmdResult r = RunCmd(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(ReadFile(dir.Path("out.vtt")), WebVtt(l.sentences));
+      EXPECT_NE(r.err.find("Zeichensatz: "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(" (erkannt)"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(Encodings, NamedCodePageBeatsDetectionButNotAMark) {
+  TempDir dir;
+  const std::vector<std::string> russian = kLanguages[0].sentences;
+  const std::string input = dir.Write("in.srt", Encoded(SubRip(russian), "WINDOWS-1251"));
+  CmdResult r = RunCmd({"--encoding", "windows-1252", input, "vt", dir.Path("out.vtt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(ReadFile(dir.Path("out.vtt")).find("\nÏðèâåò, êàê"), std::string::npos);
+  EXPECT_EQ(r.err, "Tirelocmd: Zeichensatz: windows-1252 (angegeben)\n");
+
+  // A UTF-8 mark decides whatever the user names.
+  const std::string marked = dir.Write("marked.srt", "\xEF\xBB\xBF" + SubRip(russian));
+  r = RunCmd({"--encoding", "windows-1252", marked, "vt", dir.Path("marked.vtt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(dir.Path("marked.vtt")), "\xEF\xBB\xBF" + WebVtt(russian));
+}
+
+// UTF-16 and UTF-32 with a mark are decoded by the repair reading; the output is UTF-8 with a
+// mark whatever the format.
+TEST(Encodings, WideEncodingsWithAMarkInTheRepairReading) {
+  const std::vector<std::string> korean = kLanguages[4].sentences;
+  const struct {
+    const char* encoding;
+    std::string mark;
+  } cases[] = {
+      {"UTF-16LE", "\xFF\xFE"},
+      {"UTF-16BE", "\xFE\xFF"},
+      {"UTF-32LE", std::string("\xFF\xFE\0\0", 4)},
+      {"UTF-32BE", std::string("\0\0\xFE\xFF", 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    TempDir dir;
+    const std::string input = dir.Write("in.srt", c.mark + Encoded(SubRip(korean), c.encoding));
+    const CmdResult r = RunCmd({"--repair", input, "sr", dir.Path("out.srt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir.Path("out.srt")), "\xEF\xBB\xBF" + SubRip(korean));
+  }
+}
+
+// --utf8 writes the four byte-keeping formats in UTF-8 with a mark; without it their bytes stay.
+TEST(Encodings, Utf8OnRequestForTheFormatsThatKeepBytes) {
+  TempDir dir;
+  const std::vector<std::string> polish = kLanguages[1].sentences;
+  const std::string cp1250 = Encoded(SubRip(polish), "WINDOWS-1250");
+  const std::string input = dir.Write("in.srt", cp1250);
+  CmdResult r = RunCmd({input, "sr", dir.Path("kept.srt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(dir.Path("kept.srt")), cp1250);
+  r = RunCmd({"--utf8", input, "sr", dir.Path("utf8.srt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.Path("utf8.srt")), "\xEF\xBB\xBF" + SubRip(polish));
+  EXPECT_EQ(r.err, "Tirelocmd: Zeichensatz: windows-1250 (erkannt)\n");
+  // A UTF-8 input stays as it is.
+  const std::string utf8 = dir.Write("utf8in.srt", SubRip(polish));
+  r = RunCmd({"--utf8", utf8, "sr", dir.Path("same.srt")});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(dir.Path("same.srt")), SubRip(polish));
+}
+
+TEST(Encodings, CommandLineOptions) {
+  TempDir dir;
+  const std::string input = dir.Write("in.srt", SubRip({"Hello"}));
+  // A code page iconv does not know: named, status 1, nothing written.
+  CmdResult r = RunCmd({"--encoding", "klingon-7", input, "sr", dir.Path("out.srt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Tirelocmd: Der Zeichensatz 'klingon-7' ist unbekannt.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.srt")));
+  // Messages count the user's own arguments, the options included.
+  r = RunCmd({"--repair", "--encoding", "cp1252", "--utf8", input, "sr", dir.Path("out.srt"), "x"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+            "Tirelocmd: Warnung: Argument 8 'x' ist keine gültige Zahl, es gilt 0.\n");
+  EXPECT_NE(r.err.find("Zeile 1: Zeichensatz: windows-1252 (angegeben)"), std::string::npos);
+  // Options only before the source, in their order: later they are ordinary arguments.
+  r = RunCmd({"--utf8", "--repair", input, "sr", dir.Path("out.srt")});
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
+}  // namespace velmora
