@@ -115,6 +115,18 @@ class CueSink : public LineSink {
   OutputWriter& writer_;
 };
 
+// Runs one step of a conversion and marks its failures as the input's or the output's, where
+// the step that failed says which: the messages themselves say nothing the program should read.
+template <typename Step>
+void OnSide(FailureSide side, Step&& step) {
+  try {
+    step();
+  } catch (Failure& f) {
+    if (f.Side() == FailureSide::Unknown) f.SetSide(side);
+    throw;
+  }
+}
+
 // Ends a stream without handing over what is staged, when reading fails half-way.
 struct StreamGuard {
   LineBuffer& buffer;
@@ -126,6 +138,10 @@ struct StreamGuard {
 void Converter::LoadInput(const std::string& path, FileKinds kinds) {
   repairReport.Clear();
   decodedEncoding_ = {};
+  OnSide(FailureSide::Input, [&] { Load(path, kinds); });
+}
+
+void Converter::Load(const std::string& path, FileKinds kinds) {
   if (repairReading) {
     // UTF-16 is decoded before the lines are split, so the bytes pass through a string.
     LoadedBlock block = ReadWholeFile(
@@ -167,15 +183,16 @@ void Converter::RunReader() {
   settings.inputPreamble.clear();
   missingSamiBody = false;
   repairReport.Clear();
+  const FormatInfo* f = FindFormat(settings.inputFormat);
   if (!repairReading) {
-    if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->read(*this);
+    if (f) OnSide(FailureSide::Input, [&] { f->read(*this); });
     return;
   }
   if (!decodedEncoding_.empty()) {
     repairReport.Changed(1, std::string(decodedEncoding_) +
                                 " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
   }
-  if (const FormatInfo* f = FindFormat(settings.inputFormat)) f->readRepaired(*this);
+  if (f) OnSide(FailureSide::Input, [&] { f->readRepaired(*this); });
 }
 
 void Converter::BuildOutput() {
@@ -203,6 +220,7 @@ void Converter::ConvertToFile(const std::string& target) {
   } catch (const Failure& f) {
     file.reset();
     createFailure = f;
+    createFailure->SetSide(FailureSide::Output);
   }
   FileSink fileSink(file ? &*file : nullptr);
   LineBuffer output;
@@ -216,17 +234,21 @@ void Converter::ConvertToFile(const std::string& target) {
     RunReader();
     outdata.EndStream();
   }
-  if (cueSink.failure) throw *cueSink.failure;
-  writer.Finish();
-  output.EndStream();
-  if (fileSink.failure) throw *fileSink.failure;
-  if (createFailure) throw *createFailure;
-  file->Commit();
+  OnSide(FailureSide::Output, [&] {
+    if (cueSink.failure) throw *cueSink.failure;
+    writer.Finish();
+    output.EndStream();
+    if (fileSink.failure) throw *fileSink.failure;
+    if (createFailure) throw *createFailure;
+    file->Commit();
+  });
 }
 
 void Converter::schreibdatei(const std::string& target) {
-  BuildOutput();
-  outdata.SaveToFile(target, inputHadByteOrderMark, neverWaitForReader);
+  OnSide(FailureSide::Output, [&] {
+    BuildOutput();
+    outdata.SaveToFile(target, inputHadByteOrderMark, neverWaitForReader);
+  });
 }
 
 int64_t Converter::Retime(int64_t ms) const {

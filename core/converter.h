@@ -113,6 +113,7 @@ class Converter {
  private:
   // The reader of settings.inputFormat, appending the cue list to outdata as it stands.
   void RunReader();
+  void Load(const std::string& path, FileKinds kinds);
   void ReportProgress(int64_t done, size_t total) const;
 
   std::string_view decodedEncoding_;  // "UTF-16 LE" when LoadInput decoded the input

@@ -700,7 +700,10 @@ bool TForm1::ReadOrRepair(const std::function<void()>& operation,
     return true;
   } catch (const std::exception&) {
     const std::string message = MessageOfCurrentException();
-    if (conv.repairReading || repairablePath_.empty()) {
+    // Reading again helps only what went wrong with the input: a target that cannot be created
+    // or written fails the same way after a repair.
+    if (conv.repairReading || repairablePath_.empty() ||
+        SideOfCurrentException() != FailureSide::Input) {
       platform_.ReportFailure(message);
       return false;
     }
