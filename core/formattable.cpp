@@ -23,9 +23,9 @@ constexpr FormatInfo kFormats[] = {
      ReadMicroDvd, ReadMicroDvdRepaired, WriteMicroDvdCue, nullptr, nullptr, 1, kMicroDvdSample},
     {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, nullptr, SamiOutputHeader, false,
      ReadSami, ReadSamiRepaired, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample},
-    {kWebVtt, "vt", "WebVTT (*.vtt)|*.vtt", "vtt", true, WriteWebVttHead, WebVttOutputHeader, false,
-     ReadWebVtt, ReadWebVttRepaired, WriteWebVttCue, nullptr, WebVttTextForOtherFormats, 4,
-     kWebVttSample},
+    {kWebVtt, "vt", "WebVTT Dateien (*.vtt)|*.vtt", "vtt", true, WriteWebVttHead,
+     WebVttOutputHeader, false, ReadWebVtt, ReadWebVttRepaired, WriteWebVttCue, nullptr,
+     WebVttTextForOtherFormats, 4, kWebVttSample},
 };
 
 constexpr bool CodesInOrder() {

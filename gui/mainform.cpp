@@ -679,9 +679,9 @@ bool TForm1::RepairRead() {
     if (classes.size() > 1) {
       std::vector<std::string> shown;
       for (const std::string& name : classes) shown.push_back(ToUtf8ForDisplay(name));
-      const std::optional<std::string> chosen = platform_.ChooseItem(
-          "Sprachklasse", "Die Datei enthält mehrere Sprachklassen. Welche soll gelesen werden?",
-          shown);
+      const std::optional<std::string> chosen =
+          platform_.ChooseItem(ToUtf8ForDisplay(uiTexts.txtSamiClassCaption),
+                               ToUtf8ForDisplay(uiTexts.txtSamiClassPrompt), shown);
       if (!chosen) return false;
       for (size_t i = 0; i < shown.size(); ++i) {
         if (shown[i] == *chosen) conv.samiClass = classes[i];

@@ -131,6 +131,14 @@ std::span<const LanguageTarget> Targets() {
       Added({kFirstWebVttLine + 1, S::OpenFilterEntry, W::Main, {}, FindFormat(kWebVtt)->filter}),
       // The error box's button that reads the file again with the repair reading.
       Added(Ui(kFirstWebVttLine + 2, &UiTexts::txtRepair, "txtRepair", "&Reparieren")),
+      Added(Ui(kFirstWebVttLine + 3, &UiTexts::txtSamiClassCaption, "txtSamiClassCaption",
+               "Sprachklasse")),
+      Added(Ui(kFirstWebVttLine + 4, &UiTexts::txtSamiClassPrompt, "txtSamiClassPrompt",
+               "Die Datei enthält mehrere Sprachklassen. Welche soll gelesen werden?")),
+      Added(Ui(kFirstWebVttLine + 5, &UiTexts::txtOverwriteSource, "txtOverwriteSource",
+               "%s ist die Datei, die gerade umgewandelt wird. Mit dem Ergebnis überschreiben?")),
+      Added(Ui(kFirstWebVttLine + 6, &UiTexts::txtUnknownFormat, "txtUnknownFormat",
+               "Das Format der Datei %s wurde nicht erkannt")),
   });
   return targets;
 }
