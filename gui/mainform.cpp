@@ -538,15 +538,13 @@ void TForm1::hbtnClick() {
 void TForm1::Button3Click() {
   const std::string folder =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-  // A fresh desktop has no viewer for the help file; the same pages open in a browser.
+  // A fresh desktop has no viewer for the help file; the same pages open in a browser. A
+  // launcher can be there and still fail (no browser behind it): the next one is tried, and
+  // when none opens the pages the box says where they are.
   const std::string chm = folder + "/Hilfe.chm";
   const std::string html = HtmlHelpPath(folder);
-  for (const std::string& help : {chm, html}) {
-    if (platform_.CanOpenWithDesktop(help)) {
-      platform_.OpenWithDesktop(help);
-      return;
-    }
-  }
+  if (platform_.CanOpenWithDesktop(chm) && platform_.OpenWithLaunchers(chm)) return;
+  if (platform_.OpenWithLaunchers(html)) return;
   platform_.MessageBox(HelpMissingMessage(html, QtSpeaksGerman()),
                        ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Information,
                        MessageButtons::Ok);

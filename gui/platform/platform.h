@@ -72,6 +72,9 @@ class Platform {
   virtual ModalResult ShowModal(QDialog& form) = 0;
   // Hands a file path or a "mailto:"/web address to the desktop; the outcome is not reported.
   virtual void OpenWithDesktop(const std::string& fileOrAddress) = 0;
+  // Hands a file to the desktop's launchers in turn until one of them opens it; false when
+  // none did. A web page may also go to a browser. The window stays painted meanwhile.
+  virtual bool OpenWithLaunchers(const std::string& file) = 0;
   // Whether the desktop would show this file: it exists, a launcher is there and a program is
   // registered for its type. Help asks before it hands a file over, since the desktop's
   // launcher reports no failure.

@@ -17,7 +17,10 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "core/text.h"
+#include "gui/platform/launchers.h"
 #include "gui/platform/messagedialog.h"
+#include "gui/startup.h"
 #include "gui/widgets.h"
 
 namespace velmora {
@@ -192,6 +195,16 @@ std::optional<std::string> QtPlatform::InputBox(const std::string& caption,
 
 ModalResult QtPlatform::ShowModal(QDialog& form) {
   return form.exec() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
+}
+
+bool QtPlatform::OpenWithLaunchers(const std::string& file) {
+  const QString path = QFile::decodeName(file.c_str());
+  if (!QFileInfo(path).isFile()) return false;
+  const bool webPage = QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/html"));
+  // Long enough for a launcher to find no program and say so; a browser that runs in the
+  // foreground is still running then, which counts as shown.
+  constexpr std::chrono::milliseconds kPatience{3000};
+  return OpenWithFirstLauncher(DesktopLaunchers(webPage), file, kPatience);
 }
 
 void QtPlatform::OpenWithDesktop(const std::string& fileOrAddress) {

@@ -88,9 +88,8 @@ TEST_F(WindowTest, HelpOpensTheChmWithAViewerElseTheWebPagesElseSaysWhere) {
   for (const auto& c : cases) {
     platform.opened.clear();
     platform.messages.clear();
-    platform.canOpen = [&](const std::string& file) {
-      return file == chm ? c.chmViewer : file == html && c.browser;
-    };
+    platform.canOpen = [&](const std::string& file) { return file == chm && c.chmViewer; };
+    platform.launches = [&](const std::string& file) { return file == chm || c.browser; };
     QTest::mouseClick(form->Button3, Qt::LeftButton);
     if (c.opened.empty()) {
       EXPECT_TRUE(platform.opened.empty());

@@ -135,6 +135,16 @@ class ScriptedPlatform : public Platform {
     return form.result() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
   }
   void OpenWithDesktop(const std::string& target) override { opened.push_back(target); }
+  // Whether a launcher opens a file; every file by default. Each file handed over is in
+  // `launched`, and in `opened` when it opened.
+  std::function<bool(const std::string&)> launches;
+  std::vector<std::string> launched;
+  bool OpenWithLaunchers(const std::string& file) override {
+    launched.push_back(file);
+    if (launches && !launches(file)) return false;
+    opened.push_back(file);
+    return true;
+  }
   // Whether the desktop has a program for a file; every file by default.
   std::function<bool(const std::string&)> canOpen;
   bool CanOpenWithDesktop(const std::string& file) override { return !canOpen || canOpen(file); }
