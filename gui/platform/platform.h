@@ -37,8 +37,9 @@ struct FileDialogResult {
 
 enum class MessageIcon { Error, Warning, Information, Question };
 // OkRepair: OK as the default (Enter and Escape answer it) and a second button with the
-// platform's repair caption (SetRepairCaption), which answers Repair.
-enum class MessageButtons { Ok, YesNo, OkRepair };
+// platform's repair caption (SetRepairCaption), which answers Repair. YesNoDefaultNo: Yes and
+// No with No as the default (Enter answers No).
+enum class MessageButtons { Ok, YesNo, OkRepair, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Yes, No, Repair };
 // The most characters a user can type into the input box.
 inline constexpr int kInputBoxMaxLength = 255;

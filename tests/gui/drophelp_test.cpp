@@ -37,7 +37,8 @@ TEST_F(WindowTest, EachDroppedFileIsProposedUnderItsOwnNameWithTheOutputExtensio
   platform.CancelDialog();
   DropOnInput(*form, files);
   ASSERT_EQ(platform.dialogs.size(), 2u);
-  const std::string expected[] = {dir.Path("film.srt"), dir.Path("sub/other.film.srt")};
+  // The dropped film.srt itself is never proposed for SubRip output.
+  const std::string expected[] = {dir.Path("film (2).srt"), dir.Path("sub/other.film.srt")};
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_TRUE(platform.dialogs[i].save);
     EXPECT_EQ(platform.dialogs[i].request.fileName, expected[i]);
