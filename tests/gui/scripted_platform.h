@@ -48,6 +48,8 @@ class ScriptedPlatform : public Platform {
   // List choices: the item chosen, or nothing for Cancel; and what each offered.
   std::deque<std::optional<std::string>> itemAnswers;
   std::vector<std::vector<std::string>> itemLists;
+  // The caption and prompt of each list choice.
+  std::vector<ShownInputBox> itemQuestions;
   // What the user does inside the next modal form of our own, which is shown (not modally)
   // meanwhile. The action must close the form as a user would: OK, Cancel, Escape, close box.
   std::deque<std::function<void()>> modalActions;
@@ -105,9 +107,10 @@ class ScriptedPlatform : public Platform {
     inputAnswers.pop_front();
     return answer;
   }
-  std::optional<std::string> ChooseItem(const std::string& caption, const std::string& /*prompt*/,
+  std::optional<std::string> ChooseItem(const std::string& caption, const std::string& prompt,
                                         const std::vector<std::string>& items) override {
     itemLists.push_back(items);
+    itemQuestions.push_back({caption, prompt, ""});
     if (itemAnswers.empty()) {
       ADD_FAILURE() << "unexpected choice: " << caption;
       return std::nullopt;
