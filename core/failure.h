@@ -18,6 +18,7 @@ enum class FailureSide { Unknown, Input, Output };
 // Front ends report it in one place (MessageOfFailure below). The core catches it only where it
 // must keep the order of failures: the one-pass conversion holds a writing or saving failure
 // back until reading has ended, so that it reports what the two steps would (converter.cpp).
+// The converter also catches it at each step to mark its side, and throws it on unchanged.
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& message, FailureSide side = FailureSide::Unknown)
