@@ -36,7 +36,7 @@ std::string FileNameWithoutFolder(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A language line's text with "%s" replaced by a quoted file name.
+// A language line's text with "%s" replaced by a file name as messages show one (escaped, cut).
 std::string WithFileName(std::string_view text, const std::string& path) {
   return ReplaceAllText(ToUtf8ForDisplay(text), "%s", QuoteForMessage(path));
 }
