@@ -126,6 +126,18 @@ class CueSink : public LineSink {
   OutputWriter& writer_;
 };
 
+// Runs one step of a conversion and marks its failures as the input's or the output's, where
+// the step that failed says which: the messages themselves say nothing the program should read.
+template <typename Step>
+void OnSide(FailureSide side, Step&& step) {
+  try {
+    step();
+  } catch (Failure& f) {
+    if (f.Side() == FailureSide::Unknown) f.SetSide(side);
+    throw;
+  }
+}
+
 // Ends a stream without handing over what is staged, when reading fails half-way.
 struct StreamGuard {
   LineBuffer& buffer;
@@ -137,6 +149,10 @@ struct StreamGuard {
 void Converter::LoadInput(const std::string& path, Reading reading, FileKinds kinds) {
   report_.Clear();
   decodedEncoding_ = {};
+  OnSide(FailureSide::Input, [&] { Load(path, reading, kinds); });
+}
+
+void Converter::Load(const std::string& path, Reading reading, FileKinds kinds) {
   if (reading == Reading::Repair) {
     // UTF-16 is decoded before the lines are split, so the bytes pass through a string.
     LoadedBlock block = ReadWholeFile(
@@ -211,7 +227,7 @@ void Converter::RunReader(Reading reading) {
                       .report = repairing ? &report_ : nullptr,
                       .observer = observer,
                       .inputPath = inputPath};
-  lastRead_ = (repairing ? f->readRepaired : f->read)(context);
+  OnSide(FailureSide::Input, [&] { lastRead_ = (repairing ? f->readRepaired : f->read)(context); });
 }
 
 void Converter::BuildOutput() {
@@ -242,6 +258,7 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
   } catch (const Failure& f) {
     file.reset();
     createFailure = f;
+    createFailure->SetSide(FailureSide::Output);
   }
   FileSink fileSink(file ? &*file : nullptr);
   LineBuffer output;
@@ -255,17 +272,21 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
     RunReader(reading);
     outdata.EndStream();
   }
-  if (cueSink.failure) throw *cueSink.failure;
-  writer.Finish();
-  output.EndStream();
-  if (fileSink.failure) throw *fileSink.failure;
-  if (createFailure) throw *createFailure;
-  file->Commit();
+  OnSide(FailureSide::Output, [&] {
+    if (cueSink.failure) throw *cueSink.failure;
+    writer.Finish();
+    output.EndStream();
+    if (fileSink.failure) throw *fileSink.failure;
+    if (createFailure) throw *createFailure;
+    file->Commit();
+  });
 }
 
 void Converter::schreibdatei(const std::string& target) {
-  BuildOutput();
-  outdata.SaveToFile(target, WritesByteOrderMark(), neverWaitForReader);
+  OnSide(FailureSide::Output, [&] {
+    BuildOutput();
+    outdata.SaveToFile(target, WritesByteOrderMark(), neverWaitForReader);
+  });
 }
 
 const Encoding& Converter::InputEncoding() const {

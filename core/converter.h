@@ -106,6 +106,7 @@ class Converter {
  private:
   // The reader of settings.inputFormat, appending the cue list to outdata as it stands.
   void RunReader(Reading reading);
+  void Load(const std::string& path, Reading reading, FileKinds kinds);
   void ReportProgress(int64_t done, size_t total) const;
   void Loaded(std::string path);
 

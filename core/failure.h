@@ -9,18 +9,29 @@
 
 namespace velmora {
 
+// Which side of a conversion a failure belongs to. Reading the input again in the repair
+// reading can help only the input's failures: a target that cannot be created or written
+// fails again the same way.
+enum class FailureSide { Unknown, Input, Output };
+
 // The one error type of the core: its message is the text the user sees, exactly.
 // Front ends report it in one place (MessageOfFailure below). The core catches it only where it
 // must keep the order of failures: the one-pass conversion holds a writing or saving failure
 // back until reading has ended, so that it reports what the two steps would (converter.cpp).
+// The converter also catches it at each step to mark its side, and throws it on unchanged.
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& message) : std::runtime_error(message), message_(message) {}
+  explicit Failure(const std::string& message, FailureSide side = FailureSide::Unknown)
+      : std::runtime_error(message), message_(message), side_(side) {}
   // The whole message: what() ends at the first NUL byte, which a quoted input field may hold.
   std::string Message() const { return message_; }
+  // Set by the converter at the step that failed (loading and reading, or writing and saving).
+  FailureSide Side() const { return side_; }
+  void SetSide(FailureSide side) { side_ = side; }
 
  private:
   std::string message_;
+  FailureSide side_;
 };
 
 constexpr std::string_view kOutOfMemory = "Zu wenig Arbeitsspeicher";
@@ -42,6 +53,18 @@ inline std::string MessageOfCurrentException() {
     return std::string(kOutOfMemory);
   } catch (const std::exception& e) {
     return UnexpectedFailureMessage(e);
+  }
+}
+
+// The side of the exception being handled; call it only inside a catch block. Anything that is
+// no Failure (running out of memory, a fault of ours) belongs to neither side.
+inline FailureSide SideOfCurrentException() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.Side();
+  } catch (...) {
+    return FailureSide::Unknown;
   }
 }
 

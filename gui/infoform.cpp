@@ -83,8 +83,15 @@ TInfoform::TInfoform(Platform& platform) {
   setFixedSize(283, 169);
   CentreOnDesktop(this, QSize(283 + 8, 169 + 27));
   setAutoFillBackground(true);
+  // The box is white whatever the desktop's theme, so its text is set too: a dark theme's
+  // light text would vanish on it. The labels take both from here.
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    pal.setColor(group, QPalette::Window, Qt::white);
+    pal.setColor(group, QPalette::WindowText, Qt::black);
+    pal.setColor(group, QPalette::Text, Qt::black);
+    pal.setColor(group, QPalette::Base, Qt::white);
+  }
   setPalette(pal);
 
   Image1 = new QLabel(this);

@@ -40,6 +40,21 @@ std::string FileNameWithoutFolder(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A language line's text with "%s" replaced by a file name as messages show one (escaped, cut).
+std::string WithFileName(std::string_view text, const std::string& path) {
+  return ReplaceAllText(ToUtf8ForDisplay(text), "%s", QuoteForMessage(path));
+}
+
+// Whether two names reach the same file: the same name, or two names (links) of one file.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal()) {
+    return true;
+  }
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
 // Marks the window busy for the length of an operation; nested starts are refused.
 class BusyScope {
  public:
@@ -92,6 +107,7 @@ std::string HelpMissingMessage(const std::string& htmlHelp, bool german) {
 }
 
 TForm1::TForm1(Platform& platform) : platform_(platform) {
+  UseWindowRole(this);
   // Empty until FormCreate: a command line converts before the samples are shown.
   formatSamples.assign(Formats().size() + 1, std::string());
   odFilterEntries.assign(Formats().size() + 1, std::string());
@@ -102,6 +118,13 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   conv.observer = this;
   conv.neverWaitForReader = true;
   platform_.OnHint([this] { ApplicationEvents1Hint(); });
+  // A click on the input format already selected runs no handler, but it is the user's
+  // choice of that format all the same.
+  for (const FormatInfo& f : Formats()) {
+    if (QRadioButton* button = InputButton(f.code)) {
+      connect(button, &QAbstractButton::clicked, this, [this] { inputFormatDetected_ = false; });
+    }
+  }
 }
 
 TForm1::~TForm1() {
@@ -409,6 +432,9 @@ void TForm1::vt2Click() {
 }
 
 void TForm1::InputFormatChosen(FormatCode code) {
+  // Selected by the detection, or by the user (who may choose it for a file the detection
+  // does not know).
+  inputFormatDetected_ = detecting_;
   showformat(code, inp);
   infrmbtn->setEnabled(CountsFrames(code));
 }
@@ -460,14 +486,18 @@ void TForm1::Button2Click() {
   BusyScope busy(busy_);
   FileDialogResult chosen = AskTarget();
   if (!chosen.accepted) return;
-  if (FileExists(chosen.fileName) &&
-      platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtOverwrite),
-                           ToUtf8ForDisplay(uiTexts.txtAttention), MessageIcon::Warning,
-                           MessageButtons::YesNo) != MessageAnswer::Yes) {
-    return;
+  if (FileExists(chosen.fileName)) {
+    const MessageAnswer answer =
+        !repairablePath_.empty() && SameFile(chosen.fileName, repairablePath_)
+            ? AskOverwriteSource(chosen.fileName)
+            : platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtOverwrite),
+                                   ToUtf8ForDisplay(uiTexts.txtAttention), MessageIcon::Warning,
+                                   MessageButtons::YesNo);
+    if (answer != MessageAnswer::Yes) return;
   }
   const bool done = ReadOrRepair(
       [&] {
+        RefuseLeftoverFormat();
         LiesDatei();
         platform_.ProcessPendingEvents();
         schreibdatei(chosen.fileName);
@@ -480,11 +510,7 @@ FileDialogResult TForm1::AskTarget(const std::string& source) {
   FileDialogRequest request{kSaveFilter, sdFilterIndex, "", ""};
   if (!source.empty()) {
     const std::filesystem::path dropped = std::filesystem::absolute(source);
-    std::filesystem::path proposed = dropped;
-    if (const FormatInfo* format = FindFormat(conv.settings.outputFormat)) {
-      proposed.replace_extension(std::string(format->extension));
-    }
-    request.fileName = proposed.string();
+    request.fileName = ProposedTarget(dropped.string(), conv.settings.outputFormat);
     request.folder = dropped.parent_path().string();
     request.about = source;
   }
@@ -499,7 +525,26 @@ FileDialogResult TForm1::AskTarget(const std::string& source) {
 void TForm1::autoClick() {
   std::optional<FormatCode> code = conv.DetectedFormat(reading_);
   if (!code) return;
-  if (QRadioButton* button = InputButton(*code)) button->setChecked(true);
+  QRadioButton* button = InputButton(*code);
+  if (!button) return;
+  detecting_ = true;
+  button->setChecked(true);
+  detecting_ = false;
+  // Also when the format was selected already: it is this file's now.
+  inputFormatDetected_ = true;
+  inputDetectedNow_ = true;
+}
+
+void TForm1::RefuseLeftoverFormat() const {
+  if (inputFormatDetected_ && !inputDetectedNow_ && reading_ == Reading::Strict) {
+    throw Failure(WithFileName(uiTexts.txtUnknownFormat, conv.inputPath), FailureSide::Input);
+  }
+}
+
+MessageAnswer TForm1::AskOverwriteSource(const std::string& target) {
+  return platform_.MessageBox(WithFileName(uiTexts.txtOverwriteSource, target),
+                              ToUtf8ForDisplay(uiTexts.txtAttention), MessageIcon::Warning,
+                              MessageButtons::YesNoDefaultNo);
 }
 
 void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
@@ -512,6 +557,7 @@ void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
             LoadInput(file, Reading::Strict);
             autoBtn->setEnabled(true);
             autoClick();
+            RefuseLeftoverFormat();
             LiesDatei();
           },
           [] {});
@@ -519,10 +565,13 @@ void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
       if (!read) return;
       FileDialogResult chosen = AskTarget(file);
       if (!chosen.accepted) continue;
-      // Drops always ask in German: the question is not part of the language files.
+      // Drops always ask in German: the question is not part of the language files. The
+      // question about replacing the dropped file itself is, and waits for a deliberate Yes.
       if (FileExists(chosen.fileName) &&
-          platform_.MessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
-                               MessageButtons::YesNo) != MessageAnswer::Yes) {
+          (SameFile(chosen.fileName, file)
+               ? AskOverwriteSource(chosen.fileName)
+               : platform_.MessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
+                                      MessageButtons::YesNo)) != MessageAnswer::Yes) {
         return;
       }
       schreibdatei(chosen.fileName);
@@ -547,15 +596,13 @@ void TForm1::hbtnClick() {
 void TForm1::Button3Click() {
   const std::string folder =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-  // A fresh desktop has no viewer for the help file; the same pages open in a browser.
+  // A fresh desktop has no viewer for the help file; the same pages open in a browser. A
+  // launcher can be there and still fail (no browser behind it): the next one is tried, and
+  // when none opens the pages the box says where they are.
   const std::string chm = folder + "/Hilfe.chm";
   const std::string html = HtmlHelpPath(folder);
-  for (const std::string& help : {chm, html}) {
-    if (platform_.CanOpenWithDesktop(help)) {
-      platform_.OpenWithDesktop(help);
-      return;
-    }
-  }
+  if (platform_.CanOpenWithDesktop(chm) && platform_.OpenWithLaunchers(chm)) return;
+  if (platform_.OpenWithLaunchers(html)) return;
   platform_.MessageBox(HelpMissingMessage(html, QtSpeaksGerman()),
                        ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Information,
                        MessageButtons::Ok);
@@ -638,6 +685,7 @@ void TForm1::AskNumber(double& setting, int decimals, const std::string& caption
 void TForm1::LoadInput(const std::string& path, Reading reading) {
   repairablePath_.clear();
   reading_ = reading;
+  inputDetectedNow_ = false;
   conv.LoadInput(path, reading, FileKinds::RegularOnly);
   repairablePath_ = path;
   inputIsUtf8_ = true;
@@ -694,9 +742,9 @@ bool TForm1::RepairRead() {
     if (classes.size() > 1) {
       std::vector<std::string> shown;
       for (const std::string& name : classes) shown.push_back(ToUtf8ForDisplay(name));
-      const std::optional<std::string> chosen = platform_.ChooseItem(
-          "Sprachklasse", "Die Datei enthält mehrere Sprachklassen. Welche soll gelesen werden?",
-          shown);
+      const std::optional<std::string> chosen =
+          platform_.ChooseItem(ToUtf8ForDisplay(uiTexts.txtSamiClassCaption),
+                               ToUtf8ForDisplay(uiTexts.txtSamiClassPrompt), shown);
       if (!chosen) return false;
       for (size_t i = 0; i < shown.size(); ++i) {
         if (shown[i] == *chosen) conv.readOptions.languageClass = classes[i];
@@ -715,7 +763,10 @@ bool TForm1::ReadOrRepair(const std::function<void()>& operation,
     return true;
   } catch (const std::exception&) {
     const std::string message = MessageOfCurrentException();
-    if (reading_ == Reading::Repair || repairablePath_.empty()) {
+    // Reading again helps only what went wrong with the input: a target that cannot be created
+    // or written fails the same way after a repair.
+    if (reading_ == Reading::Repair || repairablePath_.empty() ||
+        SideOfCurrentException() != FailureSide::Input) {
       platform_.ReportFailure(message);
       return false;
     }
@@ -845,12 +896,48 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
+std::string ProposedTarget(const std::string& source, FormatCode outputFormat) {
+  namespace fs = std::filesystem;
+  const fs::path dropped(source);
+  fs::path proposed = dropped;
+  std::string extension;
+  if (const FormatInfo* format = FindFormat(outputFormat)) {
+    extension = "." + std::string(format->extension);
+    proposed.replace_extension(extension);
+  }
+  if (!SameFile(proposed.string(), source)) return proposed.string();
+  // The dropped file itself would be proposed: Enter, Enter would replace the original. A
+  // numbered name beside it instead, as file managers name a second copy; the first that is
+  // free.
+  const fs::path stem = proposed.parent_path() / proposed.stem();
+  const std::string base = stem.string();
+  if (extension.empty()) extension = proposed.extension().string();
+  for (int n = 2; n < 100; ++n) {
+    const std::string candidate = base + " (" + std::to_string(n) + ")" + extension;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+  return base + " (2)" + extension;
+}
+
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
   std::vector<std::string> files;
   if (!data) return files;
-  for (const QUrl& url : data->urls()) {
+  // The list's own bytes, not QUrl's paths: a name that is no UTF-8 (an old archive's
+  // "alt\xE4.srt") comes percent-encoded and would lose its bytes in a QString.
+  const QByteArray list = data->data(QStringLiteral("text/uri-list"));
+  for (QByteArray line : list.split('\n')) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QUrl url = QUrl::fromEncoded(line);
     if (!url.isLocalFile()) continue;
-    files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    const QString host = url.host();
+    if (!host.isEmpty() && host != QLatin1String("localhost")) {
+      files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+      continue;
+    }
+    files.push_back(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
   }
   return files;
 }

@@ -16,6 +16,7 @@
 #include "cli/commandrun.h"
 #include "core/converter.h"
 #include "core/formattable.h"
+#include "gui/platform/platform.h"
 #include "lang/languagetable.h"
 #include "lang/uitexts.h"
 
@@ -182,6 +183,13 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // offers the repair reading, and after it `then` runs (the rest of the operation). True
   // when the operation or its repair went through.
   bool ReadOrRepair(const std::function<void()>& operation, const std::function<void()>& then);
+  // A file that detection did not recognise is read with the input format selected when the
+  // user chose it (the way to convert such a file), but not with one that an earlier file's
+  // detection left selected: that fails as the input's failure, so the box offers the repair
+  // reading, whose detection by content may know the file.
+  void RefuseLeftoverFormat() const;
+  // The overwrite question for a target that is the input file itself; No is its default.
+  MessageAnswer AskOverwriteSource(const std::string& target);
 
   QWidget* LanguageWindowOf(LanguageWindow which);
   // What every format button of a side does when it becomes selected.
@@ -213,6 +221,12 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   std::string repairablePath_;
   // The reading the input was loaded for; detection and reading follow it.
   Reading reading_ = Reading::Strict;
+  // Whether the input format selected came from a detection (of this input or an earlier
+  // one) rather than from the layout or the user, and whether the detection recognised the
+  // input loaded last; detecting_ while the detection selects a button.
+  bool inputFormatDetected_ = false;
+  bool inputDetectedNow_ = false;
+  bool detecting_ = false;
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
 };
@@ -222,6 +236,10 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
 std::string HtmlHelpPath(const std::string& programFolder);
 // The box that says help cannot be shown, naming the web pages' place.
 std::string HelpMissingMessage(const std::string& htmlHelp, bool german);
+
+// The name a dropped file's save dialog proposes: the file's with the output format's
+// extension, and when that is the dropped file itself, "film (2).srt" (the first number free).
+std::string ProposedTarget(const std::string& source, FormatCode outputFormat);
 
 // The dropped files of a text/uri-list, in order, as file-system bytes; non-file URLs skipped.
 std::vector<std::string> DroppedFiles(const QMimeData* data);

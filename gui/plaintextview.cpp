@@ -16,8 +16,11 @@ namespace {
 constexpr int kMargin = 4;
 // Beyond this many characters a line is laid out in cells of the font's average width, so that
 // only its visible part is measured and drawn: a one-line file of many megabytes would
-// otherwise cost seconds for every paint. Nobody reads such a line; it has to scroll.
-constexpr int kLongLine = 4096;
+// otherwise cost seconds for every paint. Nobody reads such a line; it has to scroll. Below it
+// the line is drawn as the font sets it (in cells, a proportional face overlaps its glyphs):
+// real SAMI files hold one-line bodies of some 30 KB, and a whole line of this length costs
+// about 10 ms a paint.
+constexpr int kLongLine = 32768;
 }  // namespace
 
 PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent) {

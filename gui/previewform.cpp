@@ -8,6 +8,7 @@ namespace velmora {
 
 Tpreviewform::Tpreviewform() {
   setObjectName(QStringLiteral("previewform"));
+  UseWindowRole(this);
   setFont(FormFont());
   setAttribute(Qt::WA_QuitOnClose, false);
   // Open shows it beside the main window, whose keyboard focus stays where the user works:

@@ -92,8 +92,16 @@ bool QtSpeaksGerman() {
   return qtLanguage == QLocale::German;
 }
 
+QLocale WindowLocale() {
+  return qtLanguage == QLocale::AnyLanguage ? QLocale::system() : QLocale(qtLanguage);
+}
+
 void UseQtLanguage(const QLocale& locale) {
   qtLanguage = locale.language();
+  // The file dialogs' type names follow the default locale.
+  QLocale::setDefault(locale.language() == QLocale::system().language()
+                          ? QLocale::system()
+                          : QLocale(locale.language()));
   // One translator for the program's life: the application keeps a pointer to it.
   static QTranslator* current = nullptr;
   if (current) {

@@ -40,6 +40,9 @@ void UseQtLanguage(const QLocale& locale);
 
 // Whether Qt's own texts were last chosen in German (the desktop's or a language file's).
 bool QtSpeaksGerman();
+// The locale of the language the window speaks: the desktop's until a language file with a
+// language's name was applied.
+QLocale WindowLocale();
 
 // The language a language file is written in, from its name: "English.lng", "Deutsch.lng",
 // "French.lng" or "Français.lng" (the language's English or native name, in any case);

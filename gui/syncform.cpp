@@ -133,8 +133,10 @@ void Tsync::FitTexts() {
   gb2->setGeometry(secondX, 8, groupWidth, 117);
 
   // The results: each value right of its caption, the second column under the target group
-  // and right of the widest first-column value.
-  const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("000.000 fps"));
+  // and right of the widest first-column value: room for a usual one, and for what a
+  // calculation showed ("25000.000 fps").
+  const int valueWidth = std::max({fontMetrics().horizontalAdvance(QStringLiteral("000.000 fps")),
+                                   width(infps), width(oset), width(ofps), width(fkt)});
   auto valueX = [&](QLabel* caption, int at) {
     return std::max(at, caption->x() + width(caption) + kGap);
   };
@@ -161,6 +163,20 @@ void Tsync::FitTexts() {
     b->resize(std::max(75, b->fontMetrics().horizontalAdvance(caption) + 12), 25);
   }
   setFixedSize(clientWidth, kClientHeight);
+
+  // A screen reader names an entry by its group and its label ("Quelle, erste Zeit"), in the
+  // language the captions are in.
+  auto named = [](QGroupBox* group, QLabel* label, QLineEdit* entry) {
+    QString caption = label->text().trimmed();
+    if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+    if (!caption.isEmpty()) caption = caption.left(1).toLower() + caption.mid(1);
+    const QString title = group->title().trimmed();
+    entry->setAccessibleName(title.isEmpty() ? caption : title + QStringLiteral(", ") + caption);
+  };
+  named(gb1, Label1, int1);
+  named(gb1, Label2, int2);
+  named(gb2, Label4, ot1);
+  named(gb2, Label5, ot2);
 }
 
 void Tsync::berbtnClick() {
@@ -180,6 +196,8 @@ void Tsync::Calculate() {
       labels[i]->setText(QString::fromStdString(texts[i]));
       labels[i]->adjustSize();
     }
+    // A long result would run under the next column's caption.
+    FitTexts();
   });
 }
 

@@ -1,5 +1,7 @@
 #include "gui/widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +19,15 @@
 namespace velmora {
 
 namespace {
+
+constexpr const char* kWindowRole = "velmoraWindowRole";
+
+QAccessibleInterface* WindowRoleFactory(const QString& /*key*/, QObject* object) {
+  if (object == nullptr || !object->isWidgetType() || !object->property(kWindowRole).toBool()) {
+    return nullptr;
+  }
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
 
 constexpr const char* kHintProperty = "velmoraHint";
 
@@ -247,6 +258,12 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, bool wordWrap, bool 
   memo->viewport()->setAcceptDrops(false);
   memo->setUndoRedoEnabled(!readOnly);
   return memo;
+}
+
+void UseWindowRole(QWidget* window) {
+  static const bool installed = (QAccessible::installFactory(WindowRoleFactory), true);
+  (void)installed;
+  window->setProperty(kWindowRole, true);
 }
 
 }  // namespace velmora

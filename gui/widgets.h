@@ -51,6 +51,9 @@ class HintTracker : public QObject {
 
 // Places a window of the given outer size in the middle of the desktop.
 void CentreOnDesktop(QWidget* window, QSize outer);
+// A window that is a plain widget tells screen readers it is one (the frame role), as a main
+// window does; otherwise they hear an unnamed pane.
+void UseWindowRole(QWidget* window);
 
 // Places a window of the given outer size in the middle of another window.
 void CentreOver(QWidget* window, QSize outer, const QWidget* owner);

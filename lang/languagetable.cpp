@@ -160,6 +160,16 @@ std::span<const LanguageTarget> Targets() {
     AppendFormatTargets(first, true);
     // The error box's button that reads the file again with the repair reading.
     first.push_back(Added(Ui(59, &UiTexts::txtRepair, "txtRepair", "&Reparieren")));
+    first.push_back(
+        Added(Ui(60, &UiTexts::txtSamiClassCaption, "txtSamiClassCaption", "Sprachklasse")));
+    first.push_back(
+        Added(Ui(61, &UiTexts::txtSamiClassPrompt, "txtSamiClassPrompt",
+                 "Die Datei enthält mehrere Sprachklassen. Welche soll gelesen werden?")));
+    first.push_back(Added(
+        Ui(62, &UiTexts::txtOverwriteSource, "txtOverwriteSource",
+           "%s ist die Datei, die gerade umgewandelt wird. Mit dem Ergebnis überschreiben?")));
+    first.push_back(Added(Ui(63, &UiTexts::txtUnknownFormat, "txtUnknownFormat",
+                             "Das Format der Datei %s wurde nicht erkannt")));
     return first;
   }();
   return targets;

@@ -69,11 +69,14 @@ void RememberLanguage(const RememberedLanguageFolders& folders, const std::strin
     if (!folders.installed && !folders.program.empty()) places.push_back(folders.program);
     if (!folders.user.empty()) places.push_back(folders.user);
   }
-  // A copy of one's own reports its own folder's file, as it always did.
-  const std::string reported =
-      !userFile && !folders.installed
-          ? PathIn(folders.program.empty() ? std::string(".") : folders.program)
-          : PathIn(places.empty() ? std::string(".") : places.front());
+  // Without HOME or XDG_CONFIG_HOME an installed program knows no folder for the file at all:
+  // saying so beats naming a file nobody tried.
+  if (places.empty()) throw Failure(std::string(kNoSettingsFolderMessage));
+  // A copy of one's own reports its own folder's file, as it always did; otherwise the
+  // first file tried.
+  const std::string reported = !userFile && !folders.installed && !folders.program.empty()
+                                   ? PathIn(folders.program)
+                                   : PathIn(places.front());
   // A line end inside the name would make the next start read another file's name.
   if (languageFile.find_first_of("\r\n") != std::string::npos) {
     throw Failure(CannotCreateMessage(reported));

@@ -34,11 +34,18 @@ std::string UserConfigFolder();
 // werden") when a settings file exists but cannot be read.
 std::optional<std::string> ReadRememberedLanguage(const RememberedLanguageFolders& folders);
 
+// The failure when no folder for the settings file is known (an installed program run without
+// HOME and XDG_CONFIG_HOME).
+inline constexpr const char* kNoSettingsFolderMessage =
+    "Die Sprache kann nicht gespeichert werden: weder HOME noch XDG_CONFIG_HOME ist gesetzt, "
+    "kein Ordner für Einstellungen bekannt";
+
 // Writes the path as the only line of the settings file the next start reads first, replacing
 // an earlier one: the user's file where it exists; else, for a copy of one's own, the one in
 // the program's folder when that can be written; else the user's (its folder made when
 // missing). Throws Failure("Datei %s kann nicht erstellt werden") naming the first file it
-// tried when none can be written, or when the path cannot be kept on one line.
+// tried when none can be written, or when the path cannot be kept on one line; with
+// kNoSettingsFolderMessage when there is no place to try.
 void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile);
 
 }  // namespace velmora

@@ -23,9 +23,16 @@ struct UiTexts {
   std::string txtFactorEnter;
   std::string txtFactor;
   std::string txtRepair;  // the error box's repair button
+  // The repair reading's question which SAMI language class to read.
+  std::string txtSamiClassCaption;
+  std::string txtSamiClassPrompt;
+  // The overwrite question when the target is the file being converted ("%s" its name).
+  std::string txtOverwriteSource;
+  // An input that detection did not recognise, with a format left from an earlier file.
+  std::string txtUnknownFormat;
 
   UiTexts() { AssignDefaults(); }
-  // Sets all sixteen entries to the German defaults.
+  // Sets every entry to its German default.
   void AssignDefaults();
 };
 

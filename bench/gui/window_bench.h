@@ -36,6 +36,7 @@ class BenchPlatform : public Platform {
   }
   ModalResult ShowModal(QDialog&) override { return ModalResult::Cancel; }
   void OpenWithDesktop(const std::string&) override {}
+  bool OpenWithLaunchers(const std::string&) override { return true; }
   bool CanOpenWithDesktop(const std::string&) override { return true; }
   void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
 };

@@ -66,7 +66,7 @@ inline constexpr FormatInfo kWebVttFormat{
     .name = "WebVTT",
     .caption = "&WebVTT Format",
     .captionLine = 57,
-    .filter = "WebVTT (*.vtt)|*.vtt",
+    .filter = "WebVTT Dateien (*.vtt)|*.vtt",
     .filterLine = 58,
     .extension = "vtt",
     .header = true,

@@ -92,9 +92,15 @@ MessageDialog::MessageDialog(const QString& text, const QString& caption, Messag
 
   buttonBox = new QDialogButtonBox(this);
   QPushButton* first = nullptr;
-  if (buttons == MessageButtons::YesNo) {
+  if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo) {
     first = buttonBox->addButton(QDialogButtonBox::Yes);
-    buttonBox->addButton(QDialogButtonBox::No);
+    QPushButton* no = buttonBox->addButton(QDialogButtonBox::No);
+    // A question whose Yes destroys something the user may still need waits for a deliberate
+    // Yes: Enter answers No.
+    if (buttons == MessageButtons::YesNoDefaultNo) {
+      first->setAutoDefault(false);
+      first = no;
+    }
   } else {
     first = buttonBox->addButton(QDialogButtonBox::Ok);
   }

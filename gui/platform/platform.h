@@ -37,8 +37,9 @@ struct FileDialogResult {
 
 enum class MessageIcon { Error, Warning, Information, Question };
 // OkRepair: OK as the default (Enter and Escape answer it) and a second button with the
-// platform's repair caption (SetRepairCaption), which answers Repair.
-enum class MessageButtons { Ok, YesNo, OkRepair };
+// platform's repair caption (SetRepairCaption), which answers Repair. YesNoDefaultNo: Yes and
+// No with No as the default (Enter answers No).
+enum class MessageButtons { Ok, YesNo, OkRepair, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Yes, No, Repair };
 // The most characters a user can type into the input box.
 inline constexpr int kInputBoxMaxLength = 255;
@@ -72,6 +73,9 @@ class Platform {
   virtual ModalResult ShowModal(QDialog& form) = 0;
   // Hands a file path or a "mailto:"/web address to the desktop; the outcome is not reported.
   virtual void OpenWithDesktop(const std::string& fileOrAddress) = 0;
+  // Hands a file to the desktop's launchers in turn until one of them opens it; false when
+  // none did. A web page may also go to a browser. The window stays painted meanwhile.
+  virtual bool OpenWithLaunchers(const std::string& file) = 0;
   // Whether the desktop would show this file: it exists, a launcher is there and a program is
   // registered for its type. Help asks before it hands a file over, since the desktop's
   // launcher reports no failure.

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeDatabase>
@@ -17,7 +19,10 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "core/text.h"
+#include "gui/platform/launchers.h"
 #include "gui/platform/messagedialog.h"
+#include "gui/startup.h"
 #include "gui/widgets.h"
 
 namespace velmora {
@@ -31,6 +36,30 @@ QString FromUtf8(const std::string& s) {
 QWidget* DialogParent() {
   return QApplication::activeWindow();
 }
+
+// Qt's own file dialog takes the sizes and dates from the desktop's locale whatever the
+// program's language; this puts them in the language the window speaks.
+class LocalizedFileModel : public QIdentityProxyModel {
+ public:
+  LocalizedFileModel(const QLocale& locale, QObject* parent)
+      : QIdentityProxyModel(parent), locale_(locale) {}
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files != nullptr && index.isValid()) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 1 && !files->isDir(source)) {
+        return locale_.formattedDataSize(files->size(source));
+      }
+      if (index.column() == 3) {
+        return locale_.toString(files->lastModified(source), QLocale::ShortFormat);
+      }
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  QLocale locale_;
+};
 
 }  // namespace
 
@@ -81,11 +110,25 @@ std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest&
     dialog->setDefaultSuffix(FromUtf8(request.defaultExt));
   }
   if (!request.fileName.empty()) dialog->selectFile(QFile::decodeName(request.fileName.c_str()));
-  if (!request.about.empty()) {
-    // Qt's own words for the dialog, in the language its buttons speak, then whose it is.
-    const QString usual = save ? QFileDialog::tr("Save As") : QFileDialog::tr("Open");
-    const QString name = QFileInfo(QFile::decodeName(request.about.c_str())).fileName();
-    dialog->setWindowTitle(usual + QStringLiteral(" – ") + name);
+  // Qt's own words for the dialog, in the language its buttons speak (the desktop's dialog
+  // would otherwise have no title), then whose it is, escaped as the main window's title.
+  const QString usual = save ? QFileDialog::tr("Save As") : QFileDialog::tr("Open");
+  if (request.about.empty()) {
+    dialog->setWindowTitle(usual);
+  } else {
+    const size_t slash = request.about.find_last_of('/');
+    const std::string name =
+        slash == std::string::npos ? request.about : request.about.substr(slash + 1);
+    dialog->setWindowTitle(usual + QStringLiteral(" – ") + Display(EscapeControls(name)));
+  }
+  // The desktop's dialog speaks the desktop's language. In a window that speaks another, Qt's
+  // own dialog speaks the window's: its words through Qt's translation, the type names, sizes
+  // and dates through the window's locale.
+  const QLocale window = WindowLocale();
+  if (window.language() != QLocale::system().language()) {
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setLocale(window);
+    dialog->setProxyModel(new LocalizedFileModel(window, dialog.get()));
   }
   return dialog;
 }
@@ -192,6 +235,16 @@ std::optional<std::string> QtPlatform::InputBox(const std::string& caption,
 
 ModalResult QtPlatform::ShowModal(QDialog& form) {
   return form.exec() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
+}
+
+bool QtPlatform::OpenWithLaunchers(const std::string& file) {
+  const QString path = QFile::decodeName(file.c_str());
+  if (!QFileInfo(path).isFile()) return false;
+  const bool webPage = QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/html"));
+  // Long enough for a launcher to find no program and say so; a browser that runs in the
+  // foreground is still running then, which counts as shown.
+  constexpr std::chrono::milliseconds kPatience{3000};
+  return OpenWithFirstLauncher(DesktopLaunchers(webPage), file, kPatience);
 }
 
 void QtPlatform::OpenWithDesktop(const std::string& fileOrAddress) {

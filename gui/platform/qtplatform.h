@@ -27,6 +27,7 @@ class QtPlatform : public Platform {
                                         const std::vector<std::string>& items) override;
   ModalResult ShowModal(QDialog& form) override;
   void OpenWithDesktop(const std::string& fileOrAddress) override;
+  bool OpenWithLaunchers(const std::string& file) override;
   bool CanOpenWithDesktop(const std::string& file) override;
   void ProcessPendingEvents() override;
 

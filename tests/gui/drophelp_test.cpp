@@ -37,7 +37,8 @@ TEST_F(WindowTest, EachDroppedFileIsProposedUnderItsOwnNameWithTheOutputExtensio
   platform.CancelDialog();
   DropOnInput(*form, files);
   ASSERT_EQ(platform.dialogs.size(), 2u);
-  const std::string expected[] = {dir.Path("film.srt"), dir.Path("sub/other.film.srt")};
+  // The dropped film.srt itself is never proposed for SubRip output.
+  const std::string expected[] = {dir.Path("film (2).srt"), dir.Path("sub/other.film.srt")};
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_TRUE(platform.dialogs[i].save);
     EXPECT_EQ(platform.dialogs[i].request.fileName, expected[i]);
@@ -88,9 +89,8 @@ TEST_F(WindowTest, HelpOpensTheChmWithAViewerElseTheWebPagesElseSaysWhere) {
   for (const auto& c : cases) {
     platform.opened.clear();
     platform.messages.clear();
-    platform.canOpen = [&](const std::string& file) {
-      return file == chm ? c.chmViewer : file == html && c.browser;
-    };
+    platform.canOpen = [&](const std::string& file) { return file == chm && c.chmViewer; };
+    platform.launches = [&](const std::string& file) { return file == chm || c.browser; };
     QTest::mouseClick(form->Button3, Qt::LeftButton);
     if (c.opened.empty()) {
       EXPECT_TRUE(platform.opened.empty());

@@ -90,7 +90,7 @@ class LanguageTest : public WindowTest {
 };
 
 TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
-  const std::string path = dir.Write("numbered.lng", NumberedLines(60));
+  const std::string path = dir.Write("numbered.lng", NumberedLines(int(LanguageFile::kLineCount)));
   ChooseLanguage(path);
 
   ASSERT_EQ(platform.dialogs.size(), 1u);
@@ -237,7 +237,7 @@ TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
   const QStringList parts =
       QString::fromStdString(platform.dialogs.back().request.filter).split('|');
   ASSERT_EQ(parts.size(), 16);
-  EXPECT_EQ(Str(parts[8]), "WebVTT (*.vtt)");
+  EXPECT_EQ(Str(parts[8]), "WebVTT Dateien (*.vtt)");
   EXPECT_EQ(Str(parts[2 * (LanguageFilterIndex() - 1) + 1]), "*.lng");
   EXPECT_EQ(platform.dialogs.back().request.filterIndex, kWebVtt);
 

@@ -789,8 +789,8 @@ TEST_F(WindowTest, HelpOpensTheFileBesideTheProgram) {
 TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   EXPECT_EQ(QtPlatform::NameFilters(TForm1::kSaveFilter),
             QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
-                         "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)", "WebVTT (*.vtt)",
-                         "Textdateien (*.txt)", "Alle Dateien (*)"}));
+                         "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)",
+                         "WebVTT Dateien (*.vtt)", "Textdateien (*.txt)", "Alle Dateien (*)"}));
   auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "smi", ""}, true, nullptr);
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(dialog->selectedNameFilter(), "SAMI Dateien (*.smi)");

@@ -82,6 +82,20 @@ TEST_F(PreviewView, MouseSelectsByDraggingAndShiftClick) {
   EXPECT_EQ(Str(view.SelectedText()), "");
 }
 
+// A one-line SAMI body of some 30 KB, as real tools write: laid out as the font sets it, so a
+// click lands on the character drawn there ("Wört" is no "Wort" with glyphs run together).
+TEST_F(PreviewView, LineOfTensOfKilobytesIsLaidOutAsTheFontSetsIt) {
+  QString line;
+  while (line.size() < 30000) line += QStringLiteral("<P Class=KRCC>Wort iiii WWWW Wört ");
+  view.SetText(line);
+  // A pixel inside each edge, away from the rounding between two characters.
+  const QPoint from = At(0, 11) + QPoint(1, 0);
+  const QPoint to = At(0, 31) - QPoint(1, 0);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, to);
+  EXPECT_EQ(Str(view.SelectedText()), Str(line.mid(11, 20)));
+}
+
 TEST(PreviewLongLine, OneLineOfMegabytesScrollsSelectsAndPaintsAtItsEnd) {
   // 5 MB on one line, made here: digits, then a marked end.
   QString text;

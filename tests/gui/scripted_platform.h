@@ -48,6 +48,8 @@ class ScriptedPlatform : public Platform {
   // List choices: the item chosen, or nothing for Cancel; and what each offered.
   std::deque<std::optional<std::string>> itemAnswers;
   std::vector<std::vector<std::string>> itemLists;
+  // The caption and prompt of each list choice.
+  std::vector<ShownInputBox> itemQuestions;
   // What the user does inside the next modal form of our own, which is shown (not modally)
   // meanwhile. The action must close the form as a user would: OK, Cancel, Escape, close box.
   std::deque<std::function<void()>> modalActions;
@@ -105,9 +107,10 @@ class ScriptedPlatform : public Platform {
     inputAnswers.pop_front();
     return answer;
   }
-  std::optional<std::string> ChooseItem(const std::string& caption, const std::string& /*prompt*/,
+  std::optional<std::string> ChooseItem(const std::string& caption, const std::string& prompt,
                                         const std::vector<std::string>& items) override {
     itemLists.push_back(items);
+    itemQuestions.push_back({caption, prompt, ""});
     if (itemAnswers.empty()) {
       ADD_FAILURE() << "unexpected choice: " << caption;
       return std::nullopt;
@@ -135,6 +138,16 @@ class ScriptedPlatform : public Platform {
     return form.result() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
   }
   void OpenWithDesktop(const std::string& target) override { opened.push_back(target); }
+  // Whether a launcher opens a file; every file by default. Each file handed over is in
+  // `launched`, and in `opened` when it opened.
+  std::function<bool(const std::string&)> launches;
+  std::vector<std::string> launched;
+  bool OpenWithLaunchers(const std::string& file) override {
+    launched.push_back(file);
+    if (launches && !launches(file)) return false;
+    opened.push_back(file);
+    return true;
+  }
   // Whether the desktop has a program for a file; every file by default.
   std::function<bool(const std::string&)> canOpen;
   bool CanOpenWithDesktop(const std::string& file) override { return !canOpen || canOpen(file); }

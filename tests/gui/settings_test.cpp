@@ -15,6 +15,7 @@
 #include "gui/platform/qtplatform.h"
 #include "gui/startup.h"
 #include "lang/languagetable.h"
+#include "lang/rememberedlanguage.h"
 #include "tests/gui/window_test.h"
 
 namespace velmora {
@@ -186,6 +187,26 @@ TEST(QtLanguage, LanguageFilesNameTheirLanguage) {
       {"/x/.lng", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(LanguageOfFile(c.path), c.language) << c.path;
+}
+
+// An installed program run without HOME and XDG_CONFIG_HOME has no folder for the file: the
+// box says so instead of naming "./Tirelo.ini", which nobody tried.
+TEST_F(SettingsTest, WithoutAnyFolderForSettingsTheBoxSaysSoAndTheLanguageStaysForTheRun) {
+  platform.SetSettingsFolders({platform.folders.Path("program"), "", true});
+  ChooseLanguage(Languages("English.lng"));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, std::string(kNoSettingsFolderMessage) + ".");
+  EXPECT_EQ(Shown(), "&Open file");
+  EXPECT_FALSE(fs::exists(platform.folders.Path("program/Tirelo.ini")));
+
+  // A copy of one's own without a user folder names its own folder's file, the one it tried.
+  const std::string program = platform.folders.Path("program/missing");
+  try {
+    RememberLanguage({program, "", false}, "/x/English.lng");
+    ADD_FAILURE() << "written into a missing folder";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Message(), "Datei " + program + "/Tirelo.ini kann nicht erstellt werden");
+  }
 }
 
 }  // namespace

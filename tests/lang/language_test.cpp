@@ -83,7 +83,7 @@ TEST(LanguageTable, EveryLineHasATargetAndTheUsageBreaksAtBars) {
     EXPECT_EQ(t.slot == LanguageSlot::UiText, t.uiText != nullptr) << t.line;
   }
   EXPECT_EQ(lines.size(), LanguageFile::kLineCount);
-  EXPECT_EQ(*lines.rbegin(), 59);
+  EXPECT_EQ(*lines.rbegin(), int(LanguageFile::kLineCount) - 1);
 
   V file(58);
   file[kUsageLine] = "eins|zwei|drei";
