@@ -33,6 +33,9 @@ constexpr Mend kMends[] = {
     {"WINDOWS-1252", "WINDOWS-1252"},
 };
 
+// Bytes beyond ASCII a text needs before uchardet's guess counts.
+constexpr size_t kFewestLettersToDetect = 8;
+
 bool IconvKnows(const std::string& name) {
   iconv_t cd = iconv_open("UTF-8", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
@@ -109,6 +112,17 @@ Encoding DecideEncoding(const LineBuffer& lines, bool hadUtf8Mark, std::string_v
   bool utf8 = true;
   for (size_t i = 0; i < count && utf8; ++i) utf8 = IsValidUtf8(lines[i]);
   if (utf8) return e;
+  // A handful of letters beyond ASCII ("Süß") tell no code page from another: uchardet's guess
+  // on them is chance, so they are taken as the most common one.
+  size_t high = 0;
+  for (size_t i = 0; i < count && high < kFewestLettersToDetect; ++i) {
+    for (char ch : lines[i]) high += static_cast<unsigned char>(ch) >= 0x80 ? 1 : 0;
+  }
+  if (high < kFewestLettersToDetect) {
+    e.name = "WINDOWS-1252";
+    e.source = Encoding::Source::Assumed;
+    return e;
+  }
 
   const uchardet_t detector = uchardet_new();
   for (size_t i = 0; i < count; ++i) {

@@ -10,8 +10,8 @@
 
 namespace velmora {
 
-Thdform::Thdform(std::string& outputHeader, std::function<bool()> textIsUtf8)
-    : outputHeader_(outputHeader), textIsUtf8_(std::move(textIsUtf8)) {
+Thdform::Thdform(std::string& outputHeader, std::function<Encoding()> textEncoding)
+    : outputHeader_(outputHeader), textEncoding_(std::move(textEncoding)) {
   setObjectName(QStringLiteral("hdform"));
   setFont(FormFont());
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -25,7 +25,7 @@ Thdform::Thdform(std::string& outputHeader, std::function<bool()> textIsUtf8)
 
 void Thdform::FormShow() {
   shownBytes_ = outputHeader_;
-  hd->setPlainText(DisplayText(outputHeader_));
+  hd->setPlainText(DisplayText(outputHeader_, textEncoding_()));
   shownText_ = hd->document()->toRawText();
 }
 
@@ -46,7 +46,10 @@ void Thdform::FollowTextEncoding() {
 }
 
 void Thdform::StoreTyped() {
-  outputHeader_ = textIsUtf8_() ? typedUtf8_ : Utf8ToWindows1252(typedUtf8_);
+  // A character the file's encoding cannot hold becomes "?".
+  const Encoding encoding = textEncoding_();
+  outputHeader_ =
+      encoding.IsUtf8() ? typedUtf8_ : TextRecoder("UTF-8", encoding.name).Convert(typedUtf8_);
   typedStored_ = outputHeader_;
 }
 

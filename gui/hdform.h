@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "core/encoding.h"
+
 namespace velmora {
 
 // The header editor: works on a copy of the output header, taken when it appears and handed
@@ -12,9 +14,8 @@ namespace velmora {
 // encoding of the subtitle text it goes with, so that one output file never mixes two.
 class Thdform : public QWidget {
  public:
-  // textIsUtf8 tells whether the loaded subtitle text is UTF-8 (true while none is loaded);
-  // otherwise it is Windows-1252.
-  Thdform(std::string& outputHeader, std::function<bool()> textIsUtf8);
+  // textEncoding tells the loaded subtitle text's encoding (UTF-8 while none is loaded).
+  Thdform(std::string& outputHeader, std::function<Encoding()> textEncoding);
 
   void FormShow();
   void FormClose();
@@ -36,7 +37,7 @@ class Thdform : public QWidget {
   // when it is not UTF-8.
   std::string shownBytes_;
   QString shownText_;
-  std::function<bool()> textIsUtf8_;
+  std::function<Encoding()> textEncoding_;
   // The header last typed, as UTF-8, and the bytes it was stored as.
   std::string typedUtf8_;
   std::string typedStored_;

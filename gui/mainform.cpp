@@ -302,7 +302,7 @@ std::optional<int> TForm1::FormCreate(const std::vector<std::string>& args) {
 void TForm1::CreateSecondaryForms() {
   sync = new Tsync(platform_, conv.settings);
   previewform = new Tpreviewform();
-  hdform = new Thdform(conv.settings.outputHeader, [this] { return inputIsUtf8_; });
+  hdform = new Thdform(conv.settings.outputHeader, [this] { return conv.InputEncoding(); });
   Infoform = new TInfoform(platform_);
 }
 
@@ -468,7 +468,7 @@ void TForm1::OpenFile(const std::string& path) {
     // A newly opened file is read strictly until the user asks for the repair reading.
     LoadInput(path, Reading::Strict);
     if (previewform) {
-      previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
+      previewform->Fill(conv.indata, uiTexts.txtPreviewOpened, conv.InputEncoding());
       previewform->show();
       previewform->raise();
     }
@@ -688,10 +688,8 @@ void TForm1::LoadInput(const std::string& path, Reading reading) {
   inputDetectedNow_ = false;
   conv.LoadInput(path, reading, FileKinds::RegularOnly);
   repairablePath_ = path;
-  inputIsUtf8_ = true;
-  for (size_t i = 0; i < conv.indata.Count() && inputIsUtf8_; ++i) {
-    inputIsUtf8_ = IsValidUtf8(conv.indata.Get(i));
-  }
+  // Decided now, on the whole file: the previews and the header editor follow it.
+  (void)conv.InputEncoding();
   if (hdform) hdform->FollowTextEncoding();
 }
 
@@ -709,7 +707,10 @@ void TForm1::schreibdatei(const std::string& target) {
                            input->languageClasses != nullptr &&
                            !input->languageClasses(conv.indata).empty();
   conv.schreibdatei(target);
-  if (previewform) previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved);
+  if (previewform) {
+    previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved,
+                      conv.ConvertsToUtf8() ? Encoding() : conv.InputEncoding());
+  }
   if (reading_ == Reading::Repair && !conv.Report().Empty()) {
     ReportRepairs(conv.RepairReportLines());
   }
@@ -751,7 +752,7 @@ bool TForm1::RepairRead() {
       }
     }
   }
-  if (previewform) previewform->Fill(conv.indata, uiTexts.txtPreviewOpened);
+  if (previewform) previewform->Fill(conv.indata, uiTexts.txtPreviewOpened, conv.InputEncoding());
   LiesDatei();
   return true;
 }

@@ -215,8 +215,6 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   Platform& platform_;
   QPushButton* defaultButton_ = nullptr;
   bool busy_ = false;
-  // Whether the loaded subtitle text is valid UTF-8 (else Windows-1252); true before any.
-  bool inputIsUtf8_ = true;
   // The input loaded last, while the repair reading can read it again; empty otherwise.
   std::string repairablePath_;
   // The reading the input was loaded for; detection and reading follow it.

@@ -24,8 +24,9 @@ Tpreviewform::Tpreviewform() {
   ApplyDefaultTexts(this, LanguageWindow::Preview);
 }
 
-void Tpreviewform::Fill(const LineBuffer& lines, std::string_view caption) {
-  pre->SetText(DisplayText(lines));
+void Tpreviewform::Fill(const LineBuffer& lines, std::string_view caption,
+                        const Encoding& encoding) {
+  pre->SetText(DisplayText(lines, encoding));
   setWindowTitle(Display(caption));
 }
 

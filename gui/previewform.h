@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <string_view>
 
+#include "core/encoding.h"
 #include "gui/plaintextview.h"
 
 namespace velmora {
@@ -15,7 +16,8 @@ class Tpreviewform : public QWidget {
   Tpreviewform();
 
   // Replaces the whole text by the buffer's lines, and the caption; shows nothing.
-  void Fill(const LineBuffer& lines, std::string_view caption);
+  // Shows lines in their encoding (the input's, or UTF-8 for an output converted to it).
+  void Fill(const LineBuffer& lines, std::string_view caption, const Encoding& encoding = {});
 
   PlainTextView* pre;
 };

@@ -145,6 +145,24 @@ QString DisplayText(const LineBuffer& lines) {
   return Display(joined);
 }
 
+QString DisplayText(const LineBuffer& lines, const Encoding& encoding) {
+  if (encoding.IsUtf8()) return DisplayText(lines);
+  std::string joined;
+  joined.reserve(lines.TextSize());
+  for (size_t i = 0; i < lines.Count(); ++i) {
+    joined.append(lines.Get(i));
+    joined.push_back('\n');
+  }
+  const std::string utf8 = TextRecoder(encoding.name, "UTF-8").Convert(joined);
+  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+QString DisplayText(std::string_view text, const Encoding& encoding) {
+  if (encoding.IsUtf8()) return DisplayText(text);
+  const std::string utf8 = TextRecoder(encoding.name, "UTF-8").Convert(text);
+  return DisplayText(utf8);
+}
+
 QFont FormFont() {
   // The layout was drawn for a narrow 8 pt face; DejaVu Sans Condensed is Debian's closest, the
   // default sans face stands in where it is missing.

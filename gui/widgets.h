@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding.h"
+
 class QWidget;
 
 namespace velmora {
@@ -26,6 +28,10 @@ QString Display(std::string_view bytes);
 QString DisplayText(std::string_view text);
 // The same for the lines of a buffer, without building its CR LF text first.
 QString DisplayText(const LineBuffer& lines);
+// The same for text in a known encoding: text that is not UTF-8 is decoded from it, so that a
+// Windows-1251 file shows Cyrillic.
+QString DisplayText(const LineBuffer& lines, const Encoding& encoding);
+QString DisplayText(std::string_view text, const Encoding& encoding);
 
 // The forms' font: 8 pt at 96 dpi, an 11-pixel character height.
 QFont FormFont();

@@ -106,9 +106,17 @@ TEST(Encodings, CodePagesAreDetectedAndConvertedForWebVtt) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(ReadFile(dir.Path("out.vtt")), WebVtt(l.sentences));
       EXPECT_NE(r.err.find("Zeichensatz: "), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(" (erkannt)"), std::string::npos) << r.err;
     }
   }
+}
+
+// A few letters beyond ASCII tell no code page from another: Windows-1252 is assumed.
+TEST(Encodings, TooFewLettersToDetectAreWindows1252) {
+  TempDir dir;
+  const std::string input = dir.Write("in.srt", SubRip({"S\xFC\xDF"}));
+  const CmdResult r = RunCmd({input, "vt", dir.Path("out.vtt")});
+  EXPECT_EQ(ReadFile(dir.Path("out.vtt")), WebVtt({"Süß"}));
+  EXPECT_EQ(r.err, "Tirelocmd: Zeichensatz: windows-1252 (angenommen, nicht erkannt)\n");
 }
 
 TEST(Encodings, NamedCodePageBeatsDetectionButNotAMark) {

@@ -695,6 +695,23 @@ TEST_F(WindowTest, HeaderEditorWorksOnACopy) {
             "e\r\n[AUTHOR]\xA0");
 }
 
+// A file in a code page shows its letters in the preview, before and after a conversion to
+// WebVTT (which is UTF-8), and a header typed for it is written in its code page.
+TEST_F(WindowTest, PreviewsShowACodePageFilesLetters) {
+  const std::string cyrillic = "Мы должны уехать до рассвета, иначе будет поздно.";
+  const std::string cp1251 =
+      "\xcc\xfb \xe4\xee\xeb\xe6\xed\xfb \xf3\xe5\xf5\xe0\xf2\xfc \xe4\xee "
+      "\xf0\xe0\xf1\xf1\xe2\xe5\xf2\xe0, \xe8\xed\xe0\xf7\xe5 \xe1\xf3\xe4\xe5\xf2 "
+      "\xef\xee\xe7\xe4\xed\xee.";
+  Open(dir.Write("ru.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + cp1251 + "\r\n"));
+  EXPECT_NE(Str(form->previewform->pre->Text()).find(cyrillic), std::string::npos);
+  QTest::mouseClick(form->vt2, Qt::LeftButton);
+  platform.ChooseFile(dir.Path("ru.vtt"), 5);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_NE(ReadFile(dir.Path("ru.vtt")).find(cyrillic), std::string::npos);
+  EXPECT_NE(Str(form->previewform->pre->Text()).find(cyrillic), std::string::npos);
+}
+
 TEST_F(WindowTest, TypedHeaderTakesTheEncodingOfItsSubtitleText) {
   const std::string& header = form->conv.settings.outputHeader;
   auto type = [&](const char* text) {
