@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
   // A command line converts during start-up and ends the program before the window shows.
   if (std::optional<int> status = form.Start(args)) return *status;
 
-  velmora::CentreOnDesktop(&form,
-                           QSize(velmora::TForm1::kClientWidth + velmora::TForm1::kFrameWidth,
-                                 velmora::TForm1::kClientHeight + velmora::TForm1::kFrameHeight));
+  velmora::CentreOnDesktop(
+      &form, form.size() + QSize(velmora::TForm1::kFrameWidth, velmora::TForm1::kFrameHeight));
   form.show();
   if (openFile && !openFile->empty()) {
     // Once the window is on screen, so that an error box has it to stand on.

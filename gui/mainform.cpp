@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/detect.h"
@@ -80,6 +83,59 @@ void OnClick(QPushButton* button, TForm1* form, H handler) {
   QObject::connect(button, &QPushButton::clicked, form, [form, handler] { (form->*handler)(); });
 }
 
+// The format buttons that have handlers of their own, by object name: those everyone who
+// knows the program looks for. A format without one goes straight to the shared choice.
+struct NamedFormatButton {
+  std::string_view name;
+  QRadioButton* TForm1::*button;
+  void (TForm1::*handler)();
+};
+constexpr NamedFormatButton kNamedFormatButtons[] = {
+    {"sr1", &TForm1::sr1, &TForm1::sr1Click}, {"sv1", &TForm1::sv1, &TForm1::sv1Click},
+    {"md1", &TForm1::md1, &TForm1::md1Click}, {"sa1", &TForm1::sa1, &TForm1::sa1Click},
+    {"vt1", &TForm1::vt1, &TForm1::vt1Click}, {"sr2", &TForm1::sr2, &TForm1::sr2Click},
+    {"sv2", &TForm1::sv2, &TForm1::sv2Click}, {"md2", &TForm1::md2, &TForm1::md2Click},
+    {"sa2", &TForm1::sa2, &TForm1::sa2Click}, {"vt2", &TForm1::vt2, &TForm1::vt2Click},
+};
+
+// The window as drawn for five format rows at the standard font; everything else follows
+// from the number of rows and from what the style and the font need.
+constexpr int kRowsTop = 9;
+constexpr int kRowHeight = 16;  // neighbouring rows share a pixel: the pitch is one less
+constexpr int kRowWidth = 113;
+constexpr int kRowsLeft = 8;
+constexpr int kRowsToButtons = 3;  // from the last row's bottom to the first button row
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 5;     // between the two columns
+constexpr int kButtonPitch = 28;  // from one button row to the next
+constexpr int kPanelWidth = 171;
+constexpr int kPanelBottom = 7;  // below the last button row
+constexpr int kPanelTop = 15;    // a group box's caption above its panel and sample
+constexpr int kPreviewWidth = 163;
+constexpr int kBarsHeight = 40;  // progress bar and status bar
+
+// What a format button needs to show its indicator and its caption whole.
+QSize RadioNeeds(const QRadioButton* radio) {
+  QStyleOptionButton option;
+  option.initFrom(radio);
+  const QStyle* style = radio->style();
+  const int indicatorWidth = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option, radio);
+  const int indicatorHeight =
+      style->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option, radio);
+  const int spacing = style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option, radio);
+  const QSize text = radio->fontMetrics().size(Qt::TextShowMnemonic, radio->text());
+  // A pixel right of the caption for the last glyph's overhang, one above and below.
+  return {indicatorWidth + spacing + text.width() + 1,
+          std::max(indicatorHeight, text.height()) + 2};
+}
+
+// A push button's caption with its frame and a few pixels either side.
+int ButtonNeeds(const QPushButton* button) {
+  const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+  return button->fontMetrics().horizontalAdvance(caption) + 8;
+}
+
 }  // namespace
 
 std::string HtmlHelpPath(const std::string& programFolder) {
@@ -106,10 +162,13 @@ std::string HelpMissingMessage(const std::string& htmlHelp, bool german) {
          ToUtf8ForDisplay(htmlHelp);
 }
 
-TForm1::TForm1(Platform& platform) : platform_(platform) {
+TForm1::TForm1(Platform& platform, std::span<const FormatInfo> formats)
+    : platform_(platform), formats_(formats) {
   UseWindowRole(this);
   // Empty until FormCreate: a command line converts before the samples are shown.
-  formatSamples.assign(Formats().size() + 1, std::string());
+  int32_t lastCode = 0;
+  for (const FormatInfo& f : formats_) lastCode = std::max<int32_t>(lastCode, f.code);
+  formatSamples.assign(static_cast<size_t>(lastCode) + 1, std::string());
   odFilterEntries.assign(Formats().size() + 1, std::string());
   for (const FormatInfo& f : Formats()) {
     if (f.filterLine != 0) odFilterEntries[f.code] = std::string(f.filter);
@@ -120,11 +179,8 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   platform_.OnHint([this] { ApplicationEvents1Hint(); });
   // A click on the input format already selected runs no handler, but it is the user's
   // choice of that format all the same.
-  for (const FormatInfo& f : Formats()) {
-    if (QRadioButton* button = InputButton(f.code)) {
-      connect(button, &QAbstractButton::clicked, this, [this] { inputFormatDetected_ = false; });
-    }
-  }
+  connect(inputFormats, &QButtonGroup::buttonClicked, this,
+          [this] { inputFormatDetected_ = false; });
 }
 
 TForm1::~TForm1() {
@@ -137,11 +193,10 @@ TForm1::~TForm1() {
 
 void TForm1::BuildControls() {
   // Captions and hints that a language file replaces come from its table, set once the
-  // controls exist (ApplyDefaultTexts below); only the others are written here.
+  // controls exist (ApplyDefaultTexts below); only the others are written here. Places are
+  // FitControls' business.
   setObjectName(QStringLiteral("Form1"));
   setFont(FormFont());
-  resize(kClientWidth, kClientHeight);
-  setMinimumSize(kClientWidth, kClientHeight);
 
   Panel1 = Panel(this, "Panel1");
   GroupBox1 = Group(Panel1, "GroupBox1", QString());
@@ -153,18 +208,13 @@ void TForm1::BuildControls() {
   inp->setFocusPolicy(Qt::StrongFocus);
 
   Panel2 = Panel(GroupBox1, "Panel2");
-  // Five format rows close up to 15 pixels, so the buttons below keep their places.
-  sv1 = Radio(Panel2, "sv1", QString(), {8, 24, 113, 16});
-  sr1 = Radio(Panel2, "sr1", QString(), {8, 9, 113, 16});
-  md1 = Radio(Panel2, "md1", QString(), {8, 39, 113, 16});
-  sa1 = Radio(Panel2, "sa1", QString(), {8, 54, 113, 16});
-  vt1 = Radio(Panel2, "vt1", QString(), {8, 69, 113, 16});
-  Button2 = Button(Panel2, "Button2", QString(), QString(), 8, 88);
-  autoBtn = Button(Panel2, "auto", QString(), QString(), 8, 116);
-  Button3 = Button(Panel2, "Button3", QString(), QString(), 8, 144);
-  Button4 = Button(Panel2, "Button4", QString(), QString(), 88, 144);
-  infrmbtn = Button(Panel2, "infrmbtn", QString(), QString(), 88, 116);
-  Button5 = Button(Panel2, "Button5", QString(), QString(), 88, 88);
+  inputFormats = BuildFormatButtons(Panel2, 1);
+  Button2 = Button(Panel2, "Button2", QString(), QString(), 0, 0);
+  autoBtn = Button(Panel2, "auto", QString(), QString(), 0, 0);
+  Button3 = Button(Panel2, "Button3", QString(), QString(), 0, 0);
+  Button4 = Button(Panel2, "Button4", QString(), QString(), 0, 0);
+  infrmbtn = Button(Panel2, "infrmbtn", QString(), QString(), 0, 0);
+  Button5 = Button(Panel2, "Button5", QString(), QString(), 0, 0);
 
   GroupBox3 = Group(Panel1, "GroupBox3", QString());
   GroupBox4 = Group(GroupBox3, "GroupBox4", QString());
@@ -172,20 +222,16 @@ void TForm1::BuildControls() {
   outp->setFocusPolicy(Qt::StrongFocus);
 
   Panel3 = Panel(GroupBox3, "Panel3");
-  sr2 = Radio(Panel3, "sr2", QString(), {8, 9, 113, 16});
-  sv2 = Radio(Panel3, "sv2", QString(), {8, 24, 113, 16});
-  md2 = Radio(Panel3, "md2", QString(), {8, 39, 113, 16});
-  sa2 = Radio(Panel3, "sa2", QString(), {8, 54, 113, 16});
-  vt2 = Radio(Panel3, "vt2", QString(), {8, 69, 113, 16});
-  frmbtn = Button(Panel3, "frmbtn", QString(), QString(), 88, 116);
-  hbtn = Button(Panel3, "hbtn", QString(), QString(), 88, 88);
-  offbtn = Button(Panel3, "offbtn", QString(), QString(), 88, 144);
-  Button1 = Button(Panel3, "Button1", QString(), QString(), 8, 144);
+  outputFormats = BuildFormatButtons(Panel3, 2);
+  frmbtn = Button(Panel3, "frmbtn", QString(), QString(), 0, 0);
+  hbtn = Button(Panel3, "hbtn", QString(), QString(), 0, 0);
+  offbtn = Button(Panel3, "offbtn", QString(), QString(), 0, 0);
+  Button1 = Button(Panel3, "Button1", QString(), QString(), 0, 0);
   // Neither the sync button's caption nor the factor button's hint is in a language file; the
   // factor button keeps the offset button's built-in hint whatever the language.
-  syncbtn = Button(Panel3, "syncbtn", QStringLiteral("&Sync"), QString(), 8, 88);
+  syncbtn = Button(Panel3, "syncbtn", QStringLiteral("&Sync"), QString(), 0, 0);
   fbtn = Button(Panel3, "fbtn", QString(),
-                Display(DefaultText(LanguageWindow::Main, "offbtn", LanguageSlot::Hint)), 8, 116);
+                Display(DefaultText(LanguageWindow::Main, "offbtn", LanguageSlot::Hint)), 0, 0);
 
   pb = new QProgressBar(this);
   pb->setObjectName(QStringLiteral("pb"));
@@ -199,59 +245,27 @@ void TForm1::BuildControls() {
 
   ApplyDefaultTexts(this, LanguageWindow::Main);
 
-  // The layout's state; start-up changes some of it.
-  sr1->setChecked(true);
-  sr2->setChecked(true);
+  // The layout's state (the first format on both sides); start-up changes some of it.
+  inputFormats->buttons().front()->setChecked(true);
+  outputFormats->buttons().front()->setChecked(true);
   autoBtn->setEnabled(false);
   infrmbtn->setEnabled(false);
   frmbtn->setEnabled(false);
   Button1->setEnabled(false);
   SetDefaultButton(Button2);
 
-  // Alignment: the input half keeps its height, the output half and the sample memos take
-  // what the window gains; the button panels keep their width.
-  OnResize(this, [this](int w, int h) {
-    sb->setGeometry(0, h - 19, w, 19);
-    pb->setGeometry(0, h - 40, w, 21);
-    Panel1->setGeometry(0, 0, w, std::max(0, h - 40));
-  });
-  OnResize(Panel1, [this](int w, int h) {
-    GroupBox1->setGeometry(0, 0, w, 193);
-    GroupBox3->setGeometry(0, 193, w, std::max(0, h - 193));
-  });
-  auto halves = [](QWidget* panel, QWidget* preview) {
-    return [panel, preview](int w, int h) {
-      panel->setGeometry(2, 15, 171, std::max(0, h - 17));
-      preview->setGeometry(173, 15, std::max(0, w - 175), std::max(0, h - 17));
-    };
-  };
-  OnResize(GroupBox1, halves(Panel2, GroupBox2));
-  OnResize(GroupBox3, halves(Panel3, GroupBox4));
-  OnResize(GroupBox2, [this](int w, int h) {
-    inp->setGeometry(2, 15, std::max(0, w - 4), std::max(0, h - 17));
-  });
-  OnResize(GroupBox4, [this](int w, int h) {
-    outp->setGeometry(2, 15, std::max(0, w - 4), std::max(0, h - 17));
-  });
+  OnResize(this, [this](int w, int h) { PlaceFrames(w, h); });
+  FitControls();
+  resize(minimumSize());
 
   // Tab order: each parent's controls in their order, parents depth first.
-  const QList<QWidget*> chain = {
-      inp,  sv1, sr1, md1, sa1, vt1, Button2, autoBtn, Button3, Button4, infrmbtn, Button5,
-      outp, sr2, sv2, md2, sa2, vt2, frmbtn,  hbtn,    offbtn,  Button1, syncbtn,  fbtn};
+  QList<QWidget*> chain = {inp};
+  for (QAbstractButton* b : inputFormats->buttons()) chain.append(b);
+  chain.append({Button2, autoBtn, Button3, Button4, infrmbtn, Button5, outp});
+  for (QAbstractButton* b : outputFormats->buttons()) chain.append(b);
+  chain.append({frmbtn, hbtn, offbtn, Button1, syncbtn, fbtn});
   for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 
-  KeyboardRadioGroup({sr1, sv1, md1, sa1, vt1});
-  KeyboardRadioGroup({sr2, sv2, md2, sa2, vt2});
-  OnSelected(sr1, this, &TForm1::sr1Click);
-  OnSelected(sv1, this, &TForm1::sv1Click);
-  OnSelected(md1, this, &TForm1::md1Click);
-  OnSelected(sa1, this, &TForm1::sa1Click);
-  OnSelected(vt1, this, &TForm1::vt1Click);
-  OnSelected(sr2, this, &TForm1::sr2Click);
-  OnSelected(sv2, this, &TForm1::sv2Click);
-  OnSelected(md2, this, &TForm1::md2Click);
-  OnSelected(sa2, this, &TForm1::sa2Click);
-  OnSelected(vt2, this, &TForm1::vt2Click);
   // Crossed on purpose: the open button Button2 runs Button1Click and the convert button
   // Button1 runs Button2Click, the names everyone who knows the program looks for.
   OnClick(Button2, this, &TForm1::Button1Click);
@@ -273,6 +287,119 @@ void TForm1::BuildControls() {
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
+QButtonGroup* TForm1::BuildFormatButtons(QWidget* panel, int side) {
+  auto* group = new QButtonGroup(panel);
+  const std::string suffix = std::to_string(side);
+  QList<QRadioButton*> buttons;
+  for (const FormatInfo& f : formats_) {
+    const std::string name = std::string(f.key) + suffix;
+    // The row's caption stands until the language table sets it; a row the table does not
+    // know (a test's) keeps it.
+    QRadioButton* radio = Radio(panel, name.c_str(), Display(f.caption), {});
+    group->addButton(radio, f.code);
+    buttons.append(radio);
+    const auto named = std::find_if(std::begin(kNamedFormatButtons), std::end(kNamedFormatButtons),
+                                    [&](const NamedFormatButton& n) { return n.name == name; });
+    if (named != std::end(kNamedFormatButtons)) {
+      this->*named->button = radio;
+      OnSelected(radio, this, named->handler);
+      continue;
+    }
+    const FormatCode code = f.code;
+    connect(radio, &QRadioButton::toggled, this, [this, side, code](bool checked) {
+      if (!checked) return;
+      if (side == 1) {
+        InputFormatChosen(code);
+      } else {
+        OutputFormatChosen(code);
+      }
+    });
+  }
+  KeyboardRadioGroup(buttons);
+  return group;
+}
+
+void TForm1::FitControls() {
+  if (!sb) return;  // a font or style change while the controls are being built
+  QList<QAbstractButton*> rows = inputFormats->buttons() + outputFormats->buttons();
+  int rowWidth = kRowWidth, rowHeight = kRowHeight;
+  for (QAbstractButton* row : rows) {
+    const QSize needs = RadioNeeds(static_cast<QRadioButton*>(row));
+    rowWidth = std::max(rowWidth, needs.width());
+    rowHeight = std::max(rowHeight, needs.height());
+  }
+  const int pitch = rowHeight - 1;
+
+  // Below the rows, three rows of two buttons; a column is as wide as its widest caption on
+  // either side, so that the halves stay aligned.
+  struct Half {
+    QButtonGroup* formats;
+    std::array<QPushButton*, 3> left, right;
+  };
+  const Half halves[] = {
+      {inputFormats, {Button2, autoBtn, Button3}, {Button5, infrmbtn, Button4}},
+      {outputFormats, {syncbtn, fbtn, Button1}, {hbtn, frmbtn, offbtn}},
+  };
+  int leftWidth = kButtonWidth, rightWidth = kButtonWidth;
+  for (const Half& half : halves) {
+    for (QPushButton* b : half.left) leftWidth = std::max(leftWidth, ButtonNeeds(b));
+    for (QPushButton* b : half.right) rightWidth = std::max(rightWidth, ButtonNeeds(b));
+  }
+  // A caption's line and the frame's room above and below it.
+  const int buttonHeight = std::max(kButtonHeight, Button2->fontMetrics().height() + 12);
+  const int buttonSpace = kButtonPitch - kButtonHeight;
+  const int rightX = kRowsLeft + leftWidth + kButtonGap;
+
+  int panelHeight = 0;
+  for (const Half& half : halves) {
+    int y = kRowsTop;
+    for (QAbstractButton* row : half.formats->buttons()) {
+      row->setGeometry(kRowsLeft, y, rowWidth, rowHeight);
+      y += pitch;
+    }
+    y += 1 + kRowsToButtons;  // the last row has no neighbour to share its last pixel with
+    for (size_t i = 0; i < half.left.size(); ++i) {
+      half.left[i]->setGeometry(kRowsLeft, y, leftWidth, buttonHeight);
+      half.right[i]->setGeometry(rightX, y, rightWidth, buttonHeight);
+      y += buttonHeight + buttonSpace;
+    }
+    panelHeight = std::max(panelHeight, y - buttonSpace + kPanelBottom);
+  }
+  panelWidth_ =
+      std::max({kPanelWidth, kRowsLeft + rowWidth + kRowsLeft, rightX + rightWidth + kRowsLeft});
+  halfHeight_ = kPanelTop + panelHeight + 2;
+  setMinimumSize(2 + panelWidth_ + kPreviewWidth + 2, 2 * halfHeight_ + kBarsHeight);
+  PlaceFrames(width(), height());
+}
+
+void TForm1::PlaceFrames(int w, int h) {
+  // The input half keeps its height, the output half and the sample memos take what the window
+  // gains; the button panels keep their width.
+  sb->setGeometry(0, h - 19, w, 19);
+  pb->setGeometry(0, h - kBarsHeight, w, 21);
+  Panel1->setGeometry(0, 0, w, std::max(0, h - kBarsHeight));
+  GroupBox1->setGeometry(0, 0, w, halfHeight_);
+  GroupBox3->setGeometry(0, halfHeight_, w, std::max(0, h - kBarsHeight - halfHeight_));
+  for (QGroupBox* half : {GroupBox1, GroupBox3}) {
+    const bool input = half == GroupBox1;
+    const int inner = std::max(0, half->height() - kPanelTop - 2);
+    (input ? Panel2 : Panel3)->setGeometry(2, kPanelTop, panelWidth_, inner);
+    QGroupBox* preview = input ? GroupBox2 : GroupBox4;
+    preview->setGeometry(2 + panelWidth_, kPanelTop, std::max(0, w - panelWidth_ - 4), inner);
+    (input ? inp : outp)
+        ->setGeometry(2, kPanelTop, std::max(0, preview->width() - 4),
+                      std::max(0, preview->height() - kPanelTop - 2));
+  }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  // Another font or style draws other indicators and captions: the rows follow them.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    FitControls();
+  }
+  QWidget::changeEvent(event);
+}
+
 std::optional<int> TForm1::Start(const std::vector<std::string>& args) {
   std::optional<int> status = FormCreate(args);
   CreateSecondaryForms();
@@ -291,9 +418,9 @@ std::optional<int> TForm1::FormCreate(const std::vector<std::string>& args) {
   uiTexts.AssignDefaults();
   std::optional<int> status;
   if (!args.empty()) status = RunCommandLine(CommandLine(args), *this);
-  for (const FormatInfo& f : Formats()) formatSamples[f.code] = std::string(f.sample);
-  inp->setPlainText(DisplayText(formatSamples[kSubRip]));
-  outp->setPlainText(DisplayText(formatSamples[kSami]));
+  for (const FormatInfo& f : formats_) formatSamples[f.code] = std::string(f.sample);
+  inp->setPlainText(DisplayText(formatSamples[kDefaultInputFormat]));
+  outp->setPlainText(DisplayText(formatSamples[kDefaultOutputFormat]));
   platform_.SetApplicationTitle(windowTitle().toStdString());
   sa2->setChecked(true);
   return status;
@@ -316,9 +443,11 @@ void TForm1::ApplyRememberedLanguage() {
 void TForm1::OrderAccelerators() {
   // Row by row, the input half first, as the eye reads the window: so "K" reaches the header
   // button before the convert button, and "S" the input format before the output format.
-  velmora::OrderAccelerators(
-      {sr1, sv1, md1, sa1, vt1, Button2, Button5, autoBtn, infrmbtn, Button3, Button4,
-       sr2, sv2, md2, sa2, vt2, syncbtn, hbtn,    fbtn,    frmbtn,   Button1, offbtn});
+  QList<QAbstractButton*> order = inputFormats->buttons();
+  order.append({Button2, Button5, autoBtn, infrmbtn, Button3, Button4});
+  order.append(outputFormats->buttons());
+  order.append({syncbtn, hbtn, fbtn, frmbtn, Button1, offbtn});
+  velmora::OrderAccelerators(order);
 }
 
 void TForm1::ladespr(const std::string& path) {
@@ -358,6 +487,7 @@ void TForm1::ladespr(const std::string& path) {
     odFilter = OpenFilterWithEntry(odFilter, odFilterEntries[code], code - 1);
   }
   OrderAccelerators();
+  FitControls();
   platform_.SetRepairCaption(ToUtf8ForDisplay(uiTexts.txtRepair));
 }
 
@@ -375,8 +505,8 @@ QWidget* TForm1::LanguageWindowOf(LanguageWindow which) {
   return nullptr;
 }
 
-bool TForm1::FormCanResize(int newWidth, int newHeight) {
-  return newHeight >= kClientHeight + kFrameHeight && newWidth >= kClientWidth + kFrameWidth;
+bool TForm1::FormCanResize(int newWidth, int newHeight) const {
+  return newHeight >= minimumHeight() + kFrameHeight && newWidth >= minimumWidth() + kFrameWidth;
 }
 
 void TForm1::showformat(FormatCode code, QPlainTextEdit* memo) {
@@ -448,9 +578,7 @@ void TForm1::OutputFormatChosen(FormatCode code) {
 }
 
 QRadioButton* TForm1::InputButton(FormatCode code) const {
-  QRadioButton* const buttons[] = {sr1, sv1, md1, sa1, vt1};
-  const auto i = static_cast<size_t>(code) - 1;
-  return i < std::size(buttons) ? buttons[i] : nullptr;
+  return static_cast<QRadioButton*>(inputFormats->button(code));
 }
 
 void TForm1::Button1Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -10,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,15 +35,15 @@ class TInfoform;
 // windows. It owns the conversion pipeline (the three buffers and the settings of the run).
 class TForm1 : public QWidget, private ConversionObserver, private CommandLineFrontEnd {
  public:
-  // The client area of the window as it opens, and the frame the outer sizes include.
-  static constexpr int kClientWidth = 338;
-  static constexpr int kClientHeight = 426;
+  // The frame a window's outer sizes include.
   static constexpr int kFrameWidth = 8;
   static constexpr int kFrameHeight = 27;
   static inline const std::string kOpenFilter{OpenFilter()};
   static inline const std::string kSaveFilter{SaveFilter()};
 
-  explicit TForm1(Platform& platform);
+  // One format button a side for each row of `formats`: the program passes its format table,
+  // a test may pass a longer one to see the window grow.
+  explicit TForm1(Platform& platform, std::span<const FormatInfo> formats = Formats());
   ~TForm1() override;
 
   // The program's start-up up to the message loop: FormCreate, the other windows, then the
@@ -64,7 +66,7 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
 
   // A requested outer size is taken only as a whole, and only when it is at least the size
   // the window opens with.
-  static bool FormCanResize(int newWidth, int newHeight);
+  bool FormCanResize(int newWidth, int newHeight) const;
 
   void showformat(FormatCode code, QPlainTextEdit* memo);
   void sr1Click();
@@ -123,11 +125,12 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QWidget* Panel1;
   QGroupBox* GroupBox1;
   QWidget* Panel2;
-  QRadioButton* sv1;
-  QRadioButton* sr1;
-  QRadioButton* md1;
-  QRadioButton* sa1;
-  QRadioButton* vt1;
+  // The format buttons the handlers are named after; the loop over the format rows fills them.
+  QRadioButton* sv1 = nullptr;
+  QRadioButton* sr1 = nullptr;
+  QRadioButton* md1 = nullptr;
+  QRadioButton* sa1 = nullptr;
+  QRadioButton* vt1 = nullptr;
   QPushButton* Button2;
   QPushButton* autoBtn;  // the control "auto"
   QPushButton* Button3;
@@ -140,11 +143,11 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QGroupBox* GroupBox4;
   QPlainTextEdit* outp;
   QWidget* Panel3;
-  QRadioButton* sr2;
-  QRadioButton* sv2;
-  QRadioButton* md2;
-  QRadioButton* sa2;
-  QRadioButton* vt2;
+  QRadioButton* sr2 = nullptr;
+  QRadioButton* sv2 = nullptr;
+  QRadioButton* md2 = nullptr;
+  QRadioButton* sa2 = nullptr;
+  QRadioButton* vt2 = nullptr;
   QPushButton* frmbtn;
   QPushButton* hbtn;
   QPushButton* offbtn;
@@ -152,7 +155,11 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QPushButton* syncbtn;
   QPushButton* fbtn;
   QProgressBar* pb;
-  QStatusBar* sb;
+  QStatusBar* sb = nullptr;
+  // The format buttons of each side, one for each format row in the rows' order; a button's id
+  // is its format's code.
+  QButtonGroup* inputFormats = nullptr;
+  QButtonGroup* outputFormats = nullptr;
 
   Tsync* sync = nullptr;
   Tpreviewform* previewform = nullptr;
@@ -162,6 +169,7 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void SetProgress(int position) override;
@@ -199,7 +207,16 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QRadioButton* InputButton(FormatCode code) const;
 
   void BuildControls();
+  // The format buttons of one side (1 input, 2 output) in `panel`, wired to their handlers.
+  QButtonGroup* BuildFormatButtons(QWidget* panel, int side);
   void OrderAccelerators();
+  // Sizes the format rows and the buttons from the style and the font, places them below each
+  // other from the number of formats, and makes the opening and minimum size of the window
+  // what they need; then places the frames.
+  void FitControls();
+  // The window's frames at a client size: bars at the bottom, the input half at its height,
+  // the output half and the sample memos taking the rest.
+  void PlaceFrames(int width, int height);
   // The save dialog of Convert and drops; the name it gives has the chosen filter's extension.
   // For a dropped file it proposes that file's name with the output format's extension, in
   // its folder, and names the file in its title.
@@ -213,6 +230,10 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   bool AcceptsDrop(const QMimeData* data) const;
 
   Platform& platform_;
+  std::span<const FormatInfo> formats_;
+  // What FitControls found: the button panels' width and the input half's height.
+  int panelWidth_ = 0;
+  int halfHeight_ = 0;
   QPushButton* defaultButton_ = nullptr;
   bool busy_ = false;
   // The input loaded last, while the repair reading can read it again; empty otherwise.

@@ -3,7 +3,9 @@
 # check that every caption fits: the main window, the info box, the sync calculator, the four
 # timing prompts and the header editor in German and English, once at 96 dpi and once at twice
 # the size (QT_SCALE_FACTOR=2), each under a window manager (openbox) that draws the title bars
-# as a desktop would; then the German overwrite question and a message longer than the screen.
+# as a desktop would; the main window with a font DPI of 144 that scales nothing but the style's
+# indicators (QT_FONT_DPI=144, QT_ENABLE_HIGHDPI_SCALING=0); then the German overwrite question
+# and a message longer than the screen.
 # Usage: scripts/screenshot.sh [output-folder] (default build/screenshots). Installs xvfb,
 # xdotool, x11-utils and openbox when they are missing.
 set -euo pipefail
@@ -155,6 +157,20 @@ export QT_SCALE_FACTOR=2
 windows "-2x"
 unset QT_SCALE_FACTOR
 scale=1
+stop_display
+
+# A larger font DPI without scaling: the radio indicators grow, the pixel-sized font does not,
+# and the format rows must make room for both.
+start_display 1024x768
+for language in Deutsch English; do
+  printf '%s\r\n' "$here/build/gui/$language.lng" >"$config/velmora/Tirelo.ini"
+  QT_FONT_DPI=144 QT_ENABLE_HIGHDPI_SCALING=0 XDG_CONFIG_HOME=$config "$here/build/gui/Tirelo" &
+  app=$!
+  main=$(xdotool search --sync --name '^Velmora' | head -1)
+  sleep 0.5
+  shot "main-$language-fontdpi144"
+  stop_app
+done
 stop_display
 
 # On a German desktop Qt's own dialogs speak German ("Ja"/"Nein"), and a message longer than

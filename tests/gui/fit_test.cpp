@@ -1,13 +1,19 @@
-// Every caption of the sync calculator and every prompt's title shows whole, in German and in
-// English; the sync calculator's radio groups follow the main window's keyboard rule.
+// Every caption of the main window and the sync calculator and every prompt's title shows whole,
+// in German and in English, also with more formats, a larger font or a style drawn for a higher
+// font DPI; the sync calculator's radio groups follow the main window's keyboard rule.
 
 #include <gtest/gtest.h>
 
 #include <QInputDialog>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <array>
 
+#include "core/formats/webvtt.h"
 #include "gui/platform/qtplatform.h"
 #include "gui/syncform.h"
 #include "lang/languagetable.h"
@@ -33,6 +39,60 @@ class FitTest : public WindowTest, public ::testing::WithParamInterface<const ch
 void ExpectLeftOf(const QWidget* caption, const QWidget* next) {
   EXPECT_LE(caption->geometry().right() + 4, next->x())
       << Str(caption->objectName()) << " runs into " << Str(next->objectName());
+}
+
+// The window's own controls (Qt's inner parts have no names or "qt_" ones) lie inside their
+// parents and overlap nowhere, apart from the pixel that neighbouring format rows share.
+void ExpectNoOverlaps(const TForm1& form) {
+  QList<QWidget*> controls;
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_")) && w->isVisibleTo(&form)) {
+      controls.append(w);
+    }
+  }
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    const QWidget* w = controls[i];
+    EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << Str(w->objectName());
+    for (qsizetype j = i + 1; j < controls.size(); ++j) {
+      const QWidget* v = controls[j];
+      const QRect shared = w->geometry() & v->geometry();
+      if (v->parentWidget() != w->parentWidget() || shared.isEmpty()) continue;
+      const bool rows =
+          qobject_cast<const QRadioButton*>(w) && qobject_cast<const QRadioButton*>(v);
+      EXPECT_TRUE(rows && shared.height() == 1 && shared.width() == w->width())
+          << Str(w->objectName()) << " and " << Str(v->objectName()) << " share " << shared.width()
+          << " x " << shared.height();
+    }
+  }
+}
+
+// Every format button shows its indicator and its caption, every push button its caption.
+void ExpectCaptionsWhole(const TForm1& form) {
+  for (const QRadioButton* r : form.findChildren<QRadioButton*>()) {
+    QStyleOptionButton option;
+    option.initFrom(r);
+    const QStyle* style = r->style();
+    const QSize text = r->fontMetrics().size(Qt::TextShowMnemonic, r->text());
+    EXPECT_GE(r->width(), style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option, r) +
+                              style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option, r) +
+                              text.width())
+        << Str(r->objectName());
+    EXPECT_GE(r->height(), style->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option, r))
+        << Str(r->objectName());
+    EXPECT_GE(r->height(), text.height()) << Str(r->objectName());
+  }
+  for (const QPushButton* b : form.findChildren<QPushButton*>()) {
+    const QString caption = QString(b->text()).remove(QLatin1Char('&'));
+    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(caption) + 8) << Str(b->objectName());
+  }
+}
+
+TEST_P(FitTest, MainWindowShowsEveryCaptionWhole) {
+  ExpectCaptionsWhole(*form);
+  ExpectNoOverlaps(*form);
+  // Both languages keep the window as drawn.
+  EXPECT_EQ(form->minimumSize(), QSize(338, 426));
 }
 
 TEST_P(FitTest, SyncCalculatorShowsEveryTextWhole) {
@@ -100,6 +160,115 @@ TEST_P(FitTest, PromptsAreWideEnoughForTheirTitles) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, FitTest,
                          ::testing::Values("built-in", "Deutsch.lng", "English.lng"));
+
+// The real rows and two more, as the next formats will add them.
+std::array<FormatInfo, 7> SevenFormats() {
+  std::array<FormatInfo, 7> rows{};
+  std::copy(Formats().begin(), Formats().end(), rows.begin());
+  rows[5] = kWebVttFormat;
+  rows[5].code = FormatCode{6};
+  rows[5].key = "as";
+  rows[5].caption = "A&SS Format";
+  rows[6] = kWebVttFormat;
+  rows[6].code = FormatCode{7};
+  rows[6].key = "tt";
+  rows[6].caption = "&TTML Format";
+  return rows;
+}
+
+TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
+  const std::array<FormatInfo, 7> rows = SevenFormats();
+  ScriptedPlatform widePlatform;
+  TForm1 wide(widePlatform, rows);
+  wide.FormCreate();
+  wide.show();
+  ExpectNoOverlaps(wide);
+  ExpectCaptionsWhole(wide);
+
+  // Every row at the five rows' pitch, in the table's order on both sides.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (const char* side : {"1", "2"}) {
+      const QString name = QString::fromLatin1(rows[i].key) + QString::fromLatin1(side);
+      auto* radio = wide.findChild<QRadioButton*>(name);
+      ASSERT_NE(radio, nullptr) << Str(name);
+      EXPECT_EQ(radio->geometry(), QRect(8, 9 + 15 * static_cast<int>(i), 113, 16)) << Str(name);
+    }
+  }
+  // Two rows more: 30 pixels in each half; every other control keeps its distance to the rows
+  // and its size, the frames grow by what the halves grow.
+  const int grow = 30;
+  const struct {
+    const char* name;
+    int down, taller;
+  } moves[] = {
+      {"Button2", grow, 0},    {"auto", grow, 0},      {"Button3", grow, 0},
+      {"Button4", grow, 0},    {"infrmbtn", grow, 0},  {"Button5", grow, 0},
+      {"frmbtn", grow, 0},     {"hbtn", grow, 0},      {"offbtn", grow, 0},
+      {"Button1", grow, 0},    {"syncbtn", grow, 0},   {"fbtn", grow, 0},
+      {"Panel1", 0, 2 * grow}, {"GroupBox1", 0, grow}, {"Panel2", 0, grow},
+      {"GroupBox2", 0, grow},  {"inp", 0, grow},       {"GroupBox3", grow, grow},
+      {"Panel3", 0, grow},     {"GroupBox4", 0, grow}, {"outp", 0, grow},
+      {"pb", 2 * grow, 0},     {"sb", 2 * grow, 0},
+  };
+  for (const auto& m : moves) {
+    const QRect five = Find(m.name)->geometry();
+    const QWidget* seven = wide.findChild<QWidget*>(QString::fromLatin1(m.name));
+    ASSERT_NE(seven, nullptr) << m.name;
+    EXPECT_EQ(seven->geometry(), five.translated(0, m.down).adjusted(0, 0, 0, m.taller)) << m.name;
+  }
+  EXPECT_EQ(wide.size(), QSize(338, 426 + 2 * grow));
+  EXPECT_EQ(wide.minimumSize(), QSize(338, 426 + 2 * grow));
+  EXPECT_FALSE(wide.FormCanResize(346, 453 + 2 * grow - 1));
+  EXPECT_TRUE(wide.FormCanResize(346, 453 + 2 * grow));
+
+  // The new rows are in the groups: clicks and the arrow keys choose them.
+  QTest::mouseClick(wide.findChild<QRadioButton*>(QStringLiteral("tt1")), Qt::LeftButton);
+  EXPECT_EQ(wide.conv.settings.inputFormat, 7);
+  EXPECT_EQ(Str(wide.inp->toPlainText()), Str(DisplayText(rows[6].sample)));
+  EXPECT_FALSE(wide.infrmbtn->isEnabled());
+  // From SAMI, where start-up leaves the output side.
+  for (const char* next : {"vt2", "as2", "tt2", "sr2"}) {
+    QTest::keyClick(wide.outputFormats->checkedButton(), Qt::Key_Down);
+    EXPECT_EQ(Str(wide.outputFormats->checkedButton()->objectName()), next);
+  }
+  EXPECT_EQ(wide.conv.settings.outputFormat, 1);
+  QTest::mouseClick(wide.findChild<QRadioButton*>(QStringLiteral("as2")), Qt::LeftButton);
+  EXPECT_EQ(wide.conv.settings.outputFormat, 6);
+}
+
+// Fusion's radio indicator and its spacing as drawn at 144 dpi (QT_FONT_DPI=144), while the
+// window's pixel-sized font stays as it is.
+class HighDpiIndicatorStyle : public QProxyStyle {
+ public:
+  HighDpiIndicatorStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight) return 21;
+    if (metric == PM_RadioButtonLabelSpacing) return 9;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+TEST_F(WindowTest, RowsAndCaptionsFollowTheStyleAndTheFont) {
+  const QString style = QApplication::style()->name();
+  QApplication::setStyle(new HighDpiIndicatorStyle);
+  ExpectCaptionsWhole(*form);
+  ExpectNoOverlaps(*form);
+  EXPECT_EQ(form->sr1->height(), 23);
+  EXPECT_GT(form->minimumHeight(), 426);
+  QApplication::setStyle(QStyleFactory::create(style));
+  EXPECT_EQ(form->sr1->geometry(), QRect(8, 9, 113, 16));
+  EXPECT_EQ(form->minimumSize(), QSize(338, 426));
+
+  // A larger font, as a desktop's font setting would give a window that follows it.
+  QFont large = form->font();
+  large.setPixelSize(16);
+  form->setFont(large);
+  ExpectCaptionsWhole(*form);
+  ExpectNoOverlaps(*form);
+  EXPECT_GT(form->minimumWidth(), 338);
+  EXPECT_GE(form->width(), form->minimumWidth());
+}
 
 TEST_F(WindowTest, SyncRadioGroupsAreOneTabStopAtTheirSelection) {
   platform.modalActions.push_back([&] {

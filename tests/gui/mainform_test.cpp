@@ -136,14 +136,14 @@ TEST_F(WindowTest, GrowingGivesTheExtraRoomToTheOutputHalfAndTheMemos) {
   EXPECT_EQ(form->sb->geometry(), QRect(0, 507, 438, 19));
 }
 
-TEST(WindowSize, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
+TEST_F(WindowTest, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
   const struct {
     int w, h;
     bool accepted;
   } cases[] = {{346, 453, true},  {345, 453, false}, {346, 452, false},
                {345, 900, false}, {900, 452, false}, {800, 600, true}};
   for (const auto& c : cases) {
-    EXPECT_EQ(TForm1::FormCanResize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
+    EXPECT_EQ(form->FormCanResize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
   }
 }
 
