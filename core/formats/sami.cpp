@@ -1,6 +1,8 @@
 #include "core/formats/sami.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/converter.h"
 #include "core/cuelist.h"
@@ -116,12 +118,26 @@ std::string TagName(std::string_view s, size_t at) {
   return name;
 }
 
-void AddClass(std::vector<std::string>& classes, std::string_view name) {
-  for (const auto& c : classes) {
-    if (EqualsNoCase(c, name)) return;
-  }
-  classes.emplace_back(name);
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& ch : folded) ch = AsciiLower(ch);
+  return folded;
 }
+
+// Names in the order first seen, each once whatever its case. The folded names are kept in a
+// hash set, so that a file declaring a hundred thousand classes is still read in one pass.
+class ClassList {
+ public:
+  void Add(std::string_view name) {
+    if (seen_.insert(FoldedName(name)).second) names_.emplace_back(name);
+  }
+  const std::vector<std::string>& Names() const { return names_; }
+  std::vector<std::string> Take() { return std::move(names_); }
+
+ private:
+  std::unordered_set<std::string> seen_;
+  std::vector<std::string> names_;
+};
 
 // A paragraph's text as a person sees it: each source line trimmed, lines joined by a blank
 // (none after a "<br>"), closing tags of the paragraph and the SYNC left out.
@@ -161,22 +177,31 @@ bool ClearsCue(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> SamiClasses(const LineBuffer& lines) {
-  std::vector<std::string> style;
-  std::vector<std::string> body;
+  ClassList style;
+  ClassList body;
   bool inStyle = false;
   for (size_t i = 0; i < lines.Count(); ++i) {
     std::string_view line = lines[i];
+    // The next ">" from where the scan stands, found again only once the scan has passed it:
+    // a line of a million "<P" without any ">" is searched once, not once per tag.
+    size_t close = 0;
+    bool closeKnown = false;
     for (size_t at = 0; at < line.size(); ++at) {
       if (line[at] == '<') {
         const std::string name = TagName(line, at);
         if (name == "STYLE") inStyle = true;
         if (name == "/STYLE") inStyle = false;
         if (name == "P") {
-          const size_t close = line.find('>', at);
-          std::string_view cls = AttributeValue(
-              line.substr(at, close == std::string_view::npos ? line.size() - at : close - at),
-              "class");
-          if (!cls.empty()) AddClass(body, cls);
+          if (!closeKnown || close < at) {
+            close = line.find('>', at);
+            if (close == std::string_view::npos) close = line.size();
+            closeKnown = true;
+          }
+          std::string_view cls = AttributeValue(line.substr(at, close - at), "class");
+          if (!cls.empty()) body.Add(cls);
+          // What stands inside the tag is its attributes, as the repair reading takes them,
+          // so a "<P" in there starts no tag of its own.
+          at = close;
         }
       } else if (inStyle && line[at] == '.' && (at == 0 || !IsNameChar(line[at - 1])) &&
                  at + 1 < line.size() && IsNameChar(line[at + 1]) &&
@@ -185,19 +210,22 @@ std::vector<std::string> SamiClasses(const LineBuffer& lines) {
         while (end < line.size() && IsNameChar(line[end])) ++end;
         size_t next = end;
         while (next < line.size() && line[next] == ' ') ++next;
-        if (next >= line.size() || line[next] == '{')
-          AddClass(style, line.substr(at + 1, end - at - 1));
+        if (next >= line.size() || line[next] == '{') style.Add(line.substr(at + 1, end - at - 1));
+        at = end - 1;
       }
     }
   }
-  std::vector<std::string> classes;
-  for (const auto& c : style) {
-    for (const auto& b : body) {
-      if (EqualsNoCase(b, c)) AddClass(classes, b);
+  // The style block's classes that the body uses, in the body's spelling, then the body's others.
+  ClassList classes;
+  std::unordered_map<std::string, std::string_view> bodySpelling;
+  for (const auto& b : body.Names()) bodySpelling.emplace(FoldedName(b), b);
+  for (const auto& c : style.Names()) {
+    if (auto it = bodySpelling.find(FoldedName(c)); it != bodySpelling.end()) {
+      classes.Add(it->second);
     }
   }
-  for (const auto& b : body) AddClass(classes, b);
-  return classes;
+  for (const auto& b : body.Names()) classes.Add(b);
+  return classes.Take();
 }
 
 bool IsSamiCueLine(std::string_view line) {
@@ -383,6 +411,8 @@ void ReadSamiRepaired(Converter& c) {
       if (EqualsNoCase(name, chosen)) continue;
       if (!others.empty()) others.append(", ");
       others.append(name);
+      // The message shows only the start; a file may name a hundred thousand classes.
+      if (others.size() > 8 * kMaxQuoted) break;
     }
     report.Changed(firstOther, std::to_string(otherParagraphs) + " Absätze der Klasse " +
                                    QuoteForMessage(others) +
