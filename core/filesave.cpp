@@ -183,6 +183,15 @@ int OpenFolderPath(int at, const std::string& path, int& hops) {
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr int kKeptFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_COMPR_FL | FS_NOCOMP_FL;
 
+// What the user set (user.*), who may read and write (the access ACL) and the file's SELinux
+// context describe the file whatever it holds. The rest goes with the old bytes: a capability
+// is a grant for a program, security.ima and security.evm are digests of the old content,
+// trusted.* belongs to the program that set it, and a default ACL to folders only.
+bool KeptOnNewContent(std::string_view name) {
+  return (name.starts_with("user.") && name.size() > 5) || name == kAccessAcl ||
+         name == "security.selinux";
+}
+
 // Reads the file's extended attributes; a file system without them has none.
 void ReadAttributes(int fd, const std::string& procPath,
                     std::vector<std::pair<std::string, std::string>>& attributes) {
@@ -209,10 +218,7 @@ void ReadAttributes(int fd, const std::string& procPath,
   for (size_t at = 0; at < names.size();) {
     const std::string name = names.c_str() + at;
     at += name.size() + 1;
-    // A capability is a grant for a program, never carried over to a new file; a default ACL
-    // belongs to folders only.
-    if (name.empty() || name == "security.capability" || name == "system.posix_acl_default")
-      continue;
+    if (!KeptOnNewContent(name)) continue;
     std::string value;
     for (int attempt = 0; attempt < 4; ++attempt) {
       const ssize_t size = get(name.c_str(), nullptr, 0);
@@ -250,6 +256,8 @@ unsigned GroupBitsWithoutAcl(const std::string& acl, unsigned mode) {
 }  // namespace
 
 std::string CannotCreateMessage(const std::string& path) {
+  // A command line that ends before the target would otherwise name no file at all.
+  if (path.empty()) return "Keine Zieldatei angegeben";
   return "Datei " + QuoteForMessage(path) + " kann nicht erstellt werden";
 }
 
@@ -509,18 +517,26 @@ void SafeFileWriter::Commit() {
   if (::close(fd) != 0) Fail();
   {
     SignalsHeld held;
-    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) Fail();
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) {
+      // A file mounted over the target (a bind mount) cannot be replaced; writing into it
+      // instead would give up the all-or-nothing save, so the save is refused, with why.
+      if (errno == EBUSY) {
+        throw Failure(CannotCreateMessage(path_) +
+                      ": sie ist ein Einhängepunkt und kann nicht ersetzt werden");
+      }
+      Fail();
+    }
     gTempArmed = 0;
     tempName_.clear();
   }
-  [[maybe_unused]] const bool flushed = FlushFolder(dirFd_, name_);
+  (void)FlushFolder(dirFd_, name_);
 }
 
-bool FlushFolder(int dirFd, const std::string& name) {
+FolderFlush FlushFolder(int dirFd, const std::string& name) {
   // The new name itself must reach the disk too. Not every file system can sync a folder;
   // the file is in place either way.
-  if (::fsync(dirFd) == 0) return true;
-  if (errno != EBADF) return false;
+  if (::fsync(dirFd) == 0) return FolderFlush::Folder;
+  if (errno != EBADF) return FolderFlush::Nothing;
   // A folder we may not read is open as a path only, which cannot be flushed: its whole file
   // system is, through the file just put there.
   for (int access : {O_RDONLY, O_WRONLY}) {
@@ -529,10 +545,10 @@ bool FlushFolder(int dirFd, const std::string& name) {
     if (fd < 0) continue;
     const bool flushed = ::syncfs(fd) == 0;
     ::close(fd);
-    if (flushed) return true;
+    if (flushed) return FolderFlush::FileSystem;
   }
   ::sync();
-  return true;
+  return FolderFlush::AllFileSystems;
 }
 
 void SafeFileWriter::OpenSpill() {

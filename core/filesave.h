@@ -86,10 +86,17 @@ class SafeFileWriter {
 
 std::string CannotCreateMessage(const std::string& path);
 
+// How FlushFolder made a new name durable.
+enum class FolderFlush {
+  Folder,          // the folder itself
+  FileSystem,      // the folder's whole file system, through the file named
+  AllFileSystems,  // every file system, when neither of those could be flushed
+  Nothing,         // the folder's file system cannot flush a folder (the name is in place)
+};
+
 // Makes a name just put into the folder durable: flushes the folder, or its whole file system
-// where the folder is open as a path only (one we may write into but not read). False when
-// nothing could be flushed.
-bool FlushFolder(int dirFd, const std::string& name);
+// where the folder is open as a path only (one we may write into but not read).
+FolderFlush FlushFolder(int dirFd, const std::string& name);
 
 // For the programs' main(): INT, TERM and HUP remove a temporary file being written before
 // the program ends with the signal, and a file-size limit (ulimit -f) makes a write fail
