@@ -20,6 +20,7 @@ CommandLine::CommandLine(std::vector<std::string> args) : args_(std::move(args))
     if (args_.size() > 2) samiClass_ = args_[2];
     taken = std::min<size_t>(3, args_.size());
   }
+  optionCount_ = taken;
   args_.erase(args_.begin(), args_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
@@ -40,8 +41,8 @@ std::vector<std::string> CommandLine::AssignNumbers(ConversionSettings& settings
     double v = 0;
     std::string_view text = Arg(n);
     if (!ParseCommandLineNumber(text, v) && !IsUsageSwitch(text)) {
-      warnings.push_back("Warnung: Argument " + std::to_string(n) + " '" + QuoteForMessage(text) +
-                         "' ist keine gültige Zahl, es gilt 0");
+      warnings.push_back("Warnung: Argument " + std::to_string(n + optionCount_) + " '" +
+                         QuoteForMessage(text) + "' ist keine gültige Zahl, es gilt 0");
     }
     return v;
   };

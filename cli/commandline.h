@@ -43,6 +43,9 @@ class CommandLine {
 
  private:
   std::vector<std::string> args_;
+  // How many leading options were taken off: messages count the arguments as the user typed
+  // them.
+  size_t optionCount_ = 0;
   bool repair_ = false;
   std::string samiClass_;
 };
