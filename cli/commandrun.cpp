@@ -44,6 +44,9 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
     conv.ConvertToFile(std::string(args.Target()));
     // The repair reading's report comes after the save too: the file is written.
     if (!conv.repairReport.Empty()) frontEnd.ReportRepairs(conv.RepairReportLines());
+    // Cues stacked up at the start are kept as written, but the user should know.
+    const std::string movedToZero = conv.MovedToZeroWarning();
+    if (!movedToZero.empty()) frontEnd.ReportWarning(movedToZero);
     // Said after the save: the file is still written, as a script may expect it.
     const std::string noCues = conv.NoCuesWarning();
     if (!noCues.empty()) {

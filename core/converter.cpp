@@ -49,6 +49,10 @@ class OutputWriter {
     for (std::string_view time : {cue.start, cue.end}) {
       if (!IsWholeNumber(time)) throw Failure(NotAnIntegerMessage(time));
     }
+    if (format_->writesBelowZeroAsZero && cue.start.starts_with('-') &&
+        cue.start.find_first_not_of("-0") != std::string_view::npos) {
+      ++movedToZero;
+    }
     if (textForOthers_ == nullptr) {
       format_->writeCue(c_, out_, next_++, cue);
     } else {
@@ -59,6 +63,7 @@ class OutputWriter {
   void Finish() {
     if (format_ != nullptr && format_->writeTail != nullptr) format_->writeTail(out_);
   }
+  size_t movedToZero = 0;
 
  private:
   Converter& c_;
@@ -148,6 +153,14 @@ std::string Converter::NoCuesWarning() const {
   return "Warnung: " + QuoteForMessage(inputPath) + " enthält keine Untertitel.";
 }
 
+std::string Converter::MovedToZeroWarning() const {
+  if (cuesMovedToZero == 0) return {};
+  return "Warnung: " + std::to_string(cuesMovedToZero) +
+         (cuesMovedToZero == 1 ? " Untertitel beginnt vor dem Zeitpunkt 0 und wurde auf 0 gesetzt."
+                               : " Untertitel beginnen vor dem Zeitpunkt 0 und wurden auf 0 "
+                                 "gesetzt.");
+}
+
 std::optional<FormatCode> Converter::DetectedFormat() const {
   return repairReading ? DetectFormatRepaired(indata) : DetectFormat(indata);
 }
@@ -179,6 +192,7 @@ void Converter::RunReader() {
 }
 
 void Converter::BuildOutput() {
+  cuesMovedToZero = 0;
   // outdata is cleared right after the copy, so moving it is the same as copying it.
   temp = std::move(outdata);
   outdata.Clear();
@@ -190,9 +204,11 @@ void Converter::BuildOutput() {
     ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
   }
   writer.Finish();
+  cuesMovedToZero = writer.movedToZero;
 }
 
 void Converter::ConvertToFile(const std::string& target) {
+  cuesMovedToZero = 0;
   // The target is opened first, so that the output can go straight into it; a target that
   // cannot be created is reported only after reading and writing, as the save would be.
   std::optional<SafeFileWriter> file;
@@ -218,6 +234,7 @@ void Converter::ConvertToFile(const std::string& target) {
   }
   if (cueSink.failure) throw *cueSink.failure;
   writer.Finish();
+  cuesMovedToZero = writer.movedToZero;
   output.EndStream();
   if (fileSink.failure) throw *fileSink.failure;
   if (createFailure) throw *createFailure;

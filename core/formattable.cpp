@@ -15,17 +15,18 @@ namespace {
 // the dialogs' filter entries.
 constexpr FormatInfo kFormats[] = {
     {kSubRip, "sr", "SubRip Dateien (*.srt)|*.srt", "srt", false, nullptr, nullptr, false,
-     ReadSubRip, ReadSubRipRepaired, WriteSubRipCue, nullptr, nullptr, 5, kSubRipSample},
+     ReadSubRip, ReadSubRipRepaired, WriteSubRipCue, nullptr, nullptr, 5, kSubRipSample, true},
     {kSubViewer, "sv", "SubViewer Dateien (*.sub)|*.sub", "sub", true, nullptr,
      SubViewerOutputHeader, false, ReadSubViewer, ReadSubViewerRepaired, WriteSubViewerCue, nullptr,
-     nullptr, 2, kSubViewerSample},
+     nullptr, 2, kSubViewerSample, true},
     {kMicroDvd, "md", "MicroDVD Dateien (*.sub)|*.sub", "sub", false, nullptr, nullptr, true,
-     ReadMicroDvd, ReadMicroDvdRepaired, WriteMicroDvdCue, nullptr, nullptr, 1, kMicroDvdSample},
+     ReadMicroDvd, ReadMicroDvdRepaired, WriteMicroDvdCue, nullptr, nullptr, 1, kMicroDvdSample,
+     false},
     {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, nullptr, SamiOutputHeader, false,
-     ReadSami, ReadSamiRepaired, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample},
+     ReadSami, ReadSamiRepaired, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample, false},
     {kWebVtt, "vt", "WebVTT (*.vtt)|*.vtt", "vtt", true, WriteWebVttHead, WebVttOutputHeader, false,
      ReadWebVtt, ReadWebVttRepaired, WriteWebVttCue, nullptr, WebVttTextForOtherFormats, 4,
-     kWebVttSample},
+     kWebVttSample, true},
 };
 
 constexpr bool CodesInOrder() {

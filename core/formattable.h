@@ -38,6 +38,9 @@ struct FormatInfo {
   std::string (*textForOtherFormats)(std::string_view text);
   size_t linesPerCue;       // about, for sizing an output's index once
   std::string_view sample;  // a small file of the format, CR LF after every line
+  // The writer writes a time before 0 as 0 (a clock time has no sign), so retiming can stack
+  // cues up at the start; the front ends warn of it.
+  bool writesBelowZeroAsZero;
 };
 
 // How many formats there are; the window has a button per format on each side.
