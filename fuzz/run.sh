@@ -31,6 +31,15 @@ seed() {
         { printf '\4\200'; cat "$f"; } >"$dir/fixture$i-webvtt"
         i=$((i + 1))
       done
+      # Inputs beyond 1 MiB are taken at a lower rate (one whose last byte is a multiple of 8):
+      # one seed of that size, a SubRip and a SAMI file over and over, read in the repair reading.
+      local k
+      for f in dialogue.srt styled_head.smi; do
+        cp "$here/tests/fixtures/$f" "$dir/body"
+        for k in $(seq 13); do cat "$dir/body" "$dir/body" >"$dir/twice" && mv "$dir/twice" "$dir/body"; done
+        { printf '\1\0'; cat "$dir/body"; printf '\0'; } >"$dir/large-$f"
+        rm "$dir/body"
+      done
       ;;
     numbers)
       local n=0 t
