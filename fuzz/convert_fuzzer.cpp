@@ -152,16 +152,23 @@ void RunConsole(std::string_view input, uint8_t choice, uint8_t timing, bool rep
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Inputs beyond 1 MiB (up to 8 MiB) find what only a large file shows, but each costs as much
-  // as a thousand small ones: only one in eight of them is run, and only the console's way.
+  // Inputs beyond 1 MiB (up to 8 MiB) find what only a large file shows (stream blocks, the
+  // spill of a large output), but each costs as much as a thousand small ones: only one in
+  // eight of them is run, and only the console's way. As libFuzzer seldom grows an input that
+  // far, one small input in sixteen is also read repeated to just beyond 1 MiB.
   constexpr size_t kSmall = size_t{1} << 20;
   if (size < 2 || size > 8 * kSmall) return 0;
   if (size > kSmall && data[size - 1] % 8 != 0) return 0;
   const uint8_t choice = data[0];
   const uint8_t timing = data[1];
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::string repeated;
+  if (!bytes.empty() && size <= kSmall && (choice & 0xC0) == 0xC0 && (timing & 0x0C) == 0x0C) {
+    while (repeated.size() <= kSmall) repeated.append(bytes);
+    bytes = repeated;
+  }
 
-  if (size <= kSmall) {
+  if (bytes.size() <= kSmall) {
     for (bool repair : {false, true}) RunOnce(bytes, choice, timing, repair);
   }
   RunConsole(bytes, choice, timing, (choice & 1) != 0);

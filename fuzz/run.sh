@@ -29,16 +29,9 @@ seed() {
         { printf '\0\0'; cat "$f"; } >"$dir/fixture$i"
         { printf '\4\1'; cat "$f"; } >"$dir/fixture$i-forced"
         { printf '\4\200'; cat "$f"; } >"$dir/fixture$i-webvtt"
+        # Read repeated to beyond 1 MiB, the console's way, in the repair reading.
+        { printf '\301\014'; cat "$f"; } >"$dir/fixture$i-repeated"
         i=$((i + 1))
-      done
-      # Inputs beyond 1 MiB are taken at a lower rate (one whose last byte is a multiple of 8):
-      # one seed of that size, a SubRip and a SAMI file over and over, read in the repair reading.
-      local k
-      for f in dialogue.srt styled_head.smi; do
-        cp "$here/tests/fixtures/$f" "$dir/body"
-        for k in $(seq 13); do cat "$dir/body" "$dir/body" >"$dir/twice" && mv "$dir/twice" "$dir/body"; done
-        { printf '\1\0'; cat "$dir/body"; printf '\0'; } >"$dir/large-$f"
-        rm "$dir/body"
       done
       ;;
     numbers)
@@ -66,7 +59,11 @@ for target in "${targets[@]}"; do
   seed "$target"
   mkdir -p "$build/corpus/$target" "$build/findings/$target"
   echo "== $target: ${seconds}s"
-  if ! "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
+  # The conversion target takes inputs beyond 1 MiB too (at a lower rate); libFuzzer's own
+  # limit would cut them to 1 MiB.
+  extra=()
+  [ "$target" != convert ] || extra=(-max_len=8388608)
+  if ! "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "$build/seeds/$target" \
     >"$build/findings/$target.log" 2>&1; then
     echo "!! $target found a problem; see $build/findings/$target.log and $build/findings/$target/"
