@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Inputs beyond 1 MiB (up to 8 MiB) find what only a large file shows (stream blocks, the
   // spill of a large output), but each costs as much as a thousand small ones: only one in
   // eight of them is run, and only the console's way. As libFuzzer seldom grows an input that
-  // far, one small input in sixteen is also read repeated to just beyond 1 MiB.
+  // far, one small input in 256 is also read repeated to just beyond 1 MiB (half a second
+  // with the sanitizers, so that these take about as long as all the others together).
   constexpr size_t kSmall = size_t{1} << 20;
   if (size < 2 || size > 8 * kSmall) return 0;
   if (size > kSmall && data[size - 1] % 8 != 0) return 0;
@@ -163,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t timing = data[1];
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   std::string repeated;
-  if (!bytes.empty() && size <= kSmall && (choice & 0xC0) == 0xC0 && (timing & 0x0C) == 0x0C) {
+  if (!bytes.empty() && size <= kSmall && (choice & 0xF0) == 0xF0 && (timing & 0x0F) == 0x0C) {
     while (repeated.size() <= kSmall) repeated.append(bytes);
     bytes = repeated;
   }

@@ -30,7 +30,7 @@ seed() {
         { printf '\4\1'; cat "$f"; } >"$dir/fixture$i-forced"
         { printf '\4\200'; cat "$f"; } >"$dir/fixture$i-webvtt"
         # Read repeated to beyond 1 MiB, the console's way, in the repair reading.
-        { printf '\301\014'; cat "$f"; } >"$dir/fixture$i-repeated"
+        { printf '\361\014'; cat "$f"; } >"$dir/fixture$i-repeated"
         i=$((i + 1))
       done
       ;;
