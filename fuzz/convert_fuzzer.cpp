@@ -172,6 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() <= kSmall) {
     for (bool repair : {false, true}) RunOnce(bytes, choice, timing, repair);
   }
-  RunConsole(bytes, choice, timing, (choice & 1) != 0);
+  // The console's way costs ten times the rest (a file, blocks of a megabyte to stream through,
+  // a save): one input in four takes it, every large one.
+  if (bytes.size() > kSmall || (timing & 0x0C) == 0x0C) {
+    RunConsole(bytes, choice, timing, (choice & 1) != 0);
+  }
   return 0;
 }

@@ -29,7 +29,9 @@ seed() {
         { printf '\0\0'; cat "$f"; } >"$dir/fixture$i"
         { printf '\4\1'; cat "$f"; } >"$dir/fixture$i-forced"
         { printf '\4\200'; cat "$f"; } >"$dir/fixture$i-webvtt"
-        # Read repeated to beyond 1 MiB, the console's way, in the repair reading.
+        # The console's way, in both readings; then repeated to beyond 1 MiB.
+        { printf '\0\14'; cat "$f"; } >"$dir/fixture$i-console"
+        { printf '\1\14'; cat "$f"; } >"$dir/fixture$i-console-repair"
         { printf '\361\014'; cat "$f"; } >"$dir/fixture$i-repeated"
         i=$((i + 1))
       done
