@@ -132,13 +132,27 @@ void Converter::LoadInput(const std::string& path, FileKinds kinds) {
   repairReport.Clear();
   decodedEncoding_ = {};
   if (repairReading) {
-    // UTF-16 is decoded before the lines are split, so the bytes pass through a string.
-    LoadedBlock block = ReadWholeFile(
-        path, std::malloc, [](void* p, size_t) { std::free(p); }, kinds);
-    const std::unique_ptr<char, decltype(&std::free)> owner(block.data, std::free);
-    std::string bytes(block.data, block.length);
-    decodedEncoding_ = DecodeUtf16WithMark(bytes);
-    indata.LoadFromBytes(bytes);
+    // Read as the strict reading reads, into a block the line buffer takes over: a file that
+    // is no UTF-16 costs the repair reading no more than the strict one. Only UTF-16 is
+    // decoded before the lines are split, through a string.
+    using linebuffer_parts::AllocateLarge;
+    using linebuffer_parts::FreeLarge;
+    LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge, kinds);
+    const std::string_view start(block.data, std::min<size_t>(block.length, 2));
+    if (start != "\xFF\xFE" && start != "\xFE\xFF") {
+      indata.LoadFromBlock(block);
+    } else {
+      std::string bytes;
+      try {
+        bytes.assign(block.data, block.length);
+      } catch (...) {
+        FreeLarge(block.data, block.capacity);
+        throw;
+      }
+      FreeLarge(block.data, block.capacity);
+      decodedEncoding_ = DecodeUtf16WithMark(bytes);
+      indata.LoadFromBytes(bytes);
+    }
   } else {
     indata.LoadFromFile(path, kinds);
   }
@@ -171,12 +185,23 @@ void Converter::LiesDatei() {
 }
 
 void Converter::RunReader() {
-  // A cue is held whole: its text, the output a writer makes of it (with a working copy on
-  // the way) and the output line, beside the input. One giant cue needs three times its size
-  // at once; better said now than the program killed halfway.
+  // A cue is held whole. Beside the input (already loaded, so already counted as used), a run
+  // holds its text in the cue list and its output line: twice its size; once more where the
+  // text is reworked on the way (a repaired reader joining a text's lines, a WebVTT text for
+  // another format, a writer's own form of the text). Measured peaks of a 100 MB cue: 3 times
+  // its size for SubRip to SubRip, 4 for WebVTT to SubRip, 5 for WebVTT to MicroDVD. One giant
+  // cue beyond what is left is better said now than the program killed halfway.
   size_t longest = 0;
   for (size_t i = 0; i < indata.Count(); ++i) longest = std::max(longest, indata[i].size());
-  if (longest >= kLargeCue) EnsureMemoryFor(3 * longest, availableMemory);
+  if (longest >= kLargeCue) {
+    size_t copies = 2;
+    const FormatInfo* source = FindFormat(settings.inputFormat);
+    const FormatInfo* target = FindFormat(settings.outputFormat);
+    if (repairReading) ++copies;
+    if (source != nullptr && source != target && source->textForOtherFormats != nullptr) ++copies;
+    if (target != nullptr && target->reworksTextOnWrite) ++copies;
+    EnsureMemoryFor(copies * longest, availableMemory);
+  }
   settings.inputPreamble.clear();
   missingSamiBody = false;
   repairReport.Clear();

@@ -15,18 +15,20 @@ namespace {
 // the dialogs' filter entries.
 constexpr FormatInfo kFormats[] = {
     {kSubRip, "sr", "SubRip Dateien (*.srt)|*.srt", "srt", false, nullptr, nullptr, false,
-     ReadSubRip, ReadSubRipRepaired, WriteSubRipCue, nullptr, nullptr, 5, kSubRipSample, true},
+     ReadSubRip, ReadSubRipRepaired, WriteSubRipCue, nullptr, nullptr, 5, kSubRipSample, true,
+     false},
     {kSubViewer, "sv", "SubViewer Dateien (*.sub)|*.sub", "sub", true, nullptr,
      SubViewerOutputHeader, false, ReadSubViewer, ReadSubViewerRepaired, WriteSubViewerCue, nullptr,
-     nullptr, 2, kSubViewerSample, true},
+     nullptr, 2, kSubViewerSample, true, false},
     {kMicroDvd, "md", "MicroDVD Dateien (*.sub)|*.sub", "sub", false, nullptr, nullptr, true,
      ReadMicroDvd, ReadMicroDvdRepaired, WriteMicroDvdCue, nullptr, nullptr, 1, kMicroDvdSample,
-     false},
+     false, true},
     {kSami, "sa", "SAMI Dateien (*.smi)|*.smi", "smi", true, nullptr, SamiOutputHeader, false,
-     ReadSami, ReadSamiRepaired, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample, false},
+     ReadSami, ReadSamiRepaired, WriteSamiCue, WriteSamiTail, nullptr, 2, kSamiSample, false,
+     false},
     {kWebVtt, "vt", "WebVTT (*.vtt)|*.vtt", "vtt", true, WriteWebVttHead, WebVttOutputHeader, false,
      ReadWebVtt, ReadWebVttRepaired, WriteWebVttCue, nullptr, WebVttTextForOtherFormats, 4,
-     kWebVttSample, true},
+     kWebVttSample, true, false},
 };
 
 constexpr bool CodesInOrder() {

@@ -41,6 +41,8 @@ struct FormatInfo {
   // The writer writes a time before 0 as 0 (a clock time has no sign), so retiming can stack
   // cues up at the start; the front ends warn of it.
   bool writesBelowZeroAsZero;
+  // The writer makes its own form of a cue's text before it writes it (a copy of the text).
+  bool reworksTextOnWrite;
 };
 
 // How many formats there are; the window has a button per format on each side.

@@ -56,27 +56,57 @@ bool KeepBodyText(Converter& c) {
   return true;
 }
 
-// The body of a SAMI file as one text, lines joined by "\n", with each line's number.
+// The body of a SAMI file as one text, with the line number of each place. Where the lines lie
+// one after the other in memory with "\n" or "\r\n" between them, as a loaded file's do, the
+// text is a view of them and reading it costs no copy of the file; otherwise the lines are
+// joined by "\n". Line numbers are counted on as the reading moves forward.
 class SamiText {
  public:
-  SamiText(const LineBuffer& in, size_t from, size_t firstLineNumber)
-      : firstLine_(firstLineNumber) {
-    for (size_t i = from; i < in.Count(); ++i) {
-      starts_.push_back(text_.size());
-      text_.append(in[i]);
-      text_.push_back('\n');
+  SamiText(const LineBuffer& in, size_t firstLineNumber) : line_(firstLineNumber) {
+    const size_t count = in.Count();
+    if (count > 0 && LieInARow(in)) {
+      const std::string_view first = in[0];
+      const std::string_view last = in[count - 1];
+      text_ = std::string_view(first.data(),
+                               static_cast<size_t>(last.data() + last.size() - first.data()));
+      return;
     }
+    for (size_t i = 0; i < count; ++i) {
+      joined_.append(in[i]);
+      joined_.push_back('\n');
+    }
+    text_ = joined_;
   }
   std::string_view Text() const { return text_; }
-  size_t LineAt(size_t offset) const {
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    return firstLine_ + static_cast<size_t>(it - starts_.begin()) - 1;
+  // The line of an offset; the offsets asked for never go back.
+  size_t LineAt(size_t offset) {
+    line_ +=
+        static_cast<size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                       text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    counted_ = offset;
+    return line_;
   }
 
  private:
-  std::string text_;
-  std::vector<size_t> starts_;
-  size_t firstLine_;
+  static bool LieInARow(const LineBuffer& in) {
+    for (size_t i = 0; i + 1 < in.Count(); ++i) {
+      const std::string_view line = in[i];
+      const std::string_view next = in[i + 1];
+      const auto end = reinterpret_cast<uintptr_t>(line.data()) + line.size();
+      const auto start = reinterpret_cast<uintptr_t>(next.data());
+      if (line.data() == nullptr || next.data() == nullptr || start <= end || start - end > 2) {
+        return false;
+      }
+      const std::string_view between(line.data() + line.size(), start - end);
+      if (between != "\n" && between != "\r\n") return false;
+    }
+    return true;
+  }
+
+  std::string joined_;
+  std::string_view text_;
+  size_t line_;
+  size_t counted_ = 0;
 };
 
 bool IsNameChar(char ch) {
@@ -309,7 +339,7 @@ void ReadSamiRepaired(Converter& c) {
     return;
   }
   // KeepBodyText dropped the lines before the body's first one.
-  const SamiText body(c.indata, 0, before - c.indata.Count() + 1);
+  SamiText body(c.indata, before - c.indata.Count() + 1);
   const std::string_view s = body.Text();
   RepairReport& report = c.repairReport;
 
@@ -318,7 +348,18 @@ void ReadSamiRepaired(Converter& c) {
     std::string text;  // empty: the SYNC ends the cue before it
     size_t line;
   };
-  std::vector<Event> events;
+  // Each cue is written once the next SYNC gives its end, so that no list of every cue is held.
+  LineBuffer& out = c.outdata;
+  std::optional<Event> pending;
+  auto write = [&](const Event& e, int64_t end) {
+    out.AppendLine(IntToStr(c.Retime(e.ms)));
+    out.AppendLine(IntToStr(c.Retime(end)));
+    out.AppendLine(e.text);
+  };
+  auto addEvent = [&](Event e) {
+    if (pending && !pending->text.empty()) write(*pending, e.ms);
+    pending = std::move(e);
+  };
   size_t otherParagraphs = 0;
   size_t firstOther = 0;
   // The SYNC being read, its paragraphs of the chosen class, and whether it had any at all.
@@ -348,7 +389,7 @@ void ReadSamiRepaired(Converter& c) {
     inSync = false;
     if (syncHasParagraph && !syncHasChosen) return;  // only other classes: not this reading's
     if (!syncTime) return;
-    events.push_back({*syncTime, syncText, syncLine});
+    addEvent({*syncTime, syncText, syncLine});
   };
 
   size_t at = 0;
@@ -419,21 +460,11 @@ void ReadSamiRepaired(Converter& c) {
                                    " nicht gelesen, gelesen ist die Klasse " +
                                    QuoteForMessage(chosen));
   }
-  LineBuffer& out = c.outdata;
-  for (size_t k = 0; k < events.size(); ++k) {
-    const Event& e = events[k];
-    if (e.text.empty()) continue;
-    int64_t end = 0;
-    if (k + 1 < events.size()) {
-      end = events[k + 1].ms;
-    } else {
-      end = e.ms + kLastSamiCueMs;
-      report.Changed(e.line, "letzter Untertitel ohne Ende: " +
-                                 std::to_string(kLastSamiCueMs / 1000) + " Sekunden lang gezeigt");
-    }
-    out.AppendLine(IntToStr(c.Retime(e.ms)));
-    out.AppendLine(IntToStr(c.Retime(end)));
-    out.AppendLine(e.text);
+  if (pending && !pending->text.empty()) {
+    report.Changed(pending->line,
+                   "letzter Untertitel ohne Ende: " + std::to_string(kLastSamiCueMs / 1000) +
+                       " Sekunden lang gezeigt");
+    write(*pending, pending->ms + kLastSamiCueMs);
   }
 }
 
