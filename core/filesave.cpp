@@ -10,10 +10,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/failure.h"
@@ -424,9 +426,11 @@ void SafeFileWriter::Write(std::string_view bytes) {
     // unnamed file instead, so that a pipe target does not cost the output's size in memory.
     if (!spillTried_ && buffer_.size() + bytes.size() > kHoldInMemory) OpenSpill();
     if (spillFd_ < 0) {
-      buffer_.append(bytes);
-    } else if (!WriteAll(spillFd_, bytes.data(), bytes.size())) {
-      Fail();
+      HoldInMemory(bytes);
+    } else if (WriteAll(spillFd_, bytes.data(), bytes.size())) {
+      spilled_ += bytes.size();
+    } else {
+      SpillFailed(bytes, errno);
     }
     return;
   }
@@ -554,17 +558,65 @@ FolderFlush FlushFolder(int dirFd, const std::string& name) {
 void SafeFileWriter::OpenSpill() {
   spillTried_ = true;
   const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  spillFolder_ = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
   // Without such a folder the output stays in memory, as small outputs always do.
-  spillFd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (spillFd_ < 0) return;
+  spillFd_ = ::open(spillFolder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spillFd_ < 0) {
+    spillError_ = errno;
+    return;
+  }
   if (!WriteAll(spillFd_, buffer_.data(), buffer_.size())) {
+    spillError_ = errno;
     ::close(spillFd_);
     spillFd_ = -1;
     return;
   }
+  spilled_ = buffer_.size();
   buffer_.clear();
   buffer_.shrink_to_fit();
+}
+
+std::string SafeFileWriter::SpillFolderFullMessage() const {
+  const bool full = spillError_ == ENOSPC || spillError_ == EDQUOT || spillError_ == EFBIG;
+  return CannotCreateMessage(path_) + ": der Ordner " + QuoteForMessage(spillFolder_) +
+         " für Zwischendateien " + (full ? "ist voll" : "ist nicht beschreibbar") +
+         " und der Arbeitsspeicher reicht nicht";
+}
+
+void SafeFileWriter::HoldInMemory(std::string_view bytes) {
+  const size_t needed = buffer_.size() + bytes.size();
+  if (needed > buffer_.capacity() && needed > kHoldInMemory) {
+    // Grown as a string grows, but asked first: an output the memory cannot hold fails here,
+    // naming why it is in memory at all, instead of the program being killed halfway.
+    const size_t grown = std::max(needed, 2 * buffer_.capacity());
+    if (grown > availableMemory_()) throw Failure(SpillFolderFullMessage());
+    buffer_.reserve(grown);
+  }
+  buffer_.append(bytes);
+}
+
+void SafeFileWriter::SpillFailed(std::string_view bytes, int error) {
+  // The temporary folder filled up halfway: what waits there comes back into memory and the
+  // output goes on there, as when the folder was full from the start.
+  spillError_ = error;
+  const int fd = spillFd_;
+  spillFd_ = -1;
+  try {
+    if (spilled_ + bytes.size() > availableMemory_()) throw Failure(SpillFolderFullMessage());
+    buffer_.resize(spilled_);
+    for (size_t at = 0; at < spilled_;) {
+      const ssize_t n = ::pread(fd, buffer_.data() + at, spilled_ - at, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Fail();
+      at += static_cast<size_t>(n);
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  spilled_ = 0;
+  HoldInMemory(bytes);
 }
 
 void SafeFileWriter::CopySpill() {

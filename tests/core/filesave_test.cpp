@@ -172,6 +172,64 @@ TEST(SafeSave, LargeOutputIntoAPipeArrivesWholeWhereverItWaits) {
   }
 }
 
+size_t ThirtyMiB() {
+  return size_t{30} << 20;
+}
+
+TEST(SafeSave, PipeOutputWhoseTemporaryFolderFillsGoesOnInMemoryOrSaysWhy) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < (size_t{40} << 20); ++i) bytes += std::to_string(i) + "\r\n";
+  // The temporary folder's room is a file-size limit (ulimit -f) on its unnamed file.
+  const struct {
+    const char* name;
+    size_t folderRoom;
+    bool tightMemory;
+    bool fails;
+  } cases[] = {
+      {"fills halfway", size_t{20} << 20, false, false},
+      {"full from the start", size_t{1} << 20, false, false},
+      {"fills halfway, and the memory cannot take the rest", size_t{20} << 20, true, true},
+  };
+  for (const auto& c : cases) {
+    const int status = InChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit r = {c.folderRoom, c.folderRoom};
+      if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(3);
+      ::setenv("TMPDIR", dir.path.c_str(), 1);
+      int pipeFds[2];
+      if (::pipe(pipeFds) != 0) ::_exit(3);
+      std::string got;
+      std::thread reader([&] {
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) got.append(chunk, size_t(n));
+      });
+      const std::string target = "/proc/self/fd/" + std::to_string(pipeFds[1]);
+      std::string error;
+      try {
+        SafeFileWriter file(target);
+        if (c.tightMemory) file.SetAvailableMemory(ThirtyMiB);
+        for (size_t at = 0; at < bytes.size(); at += 100000)
+          file.Write(std::string_view(bytes).substr(at, 100000));
+        file.Commit();
+      } catch (const Failure& f) {
+        error = f.Message();
+      }
+      ::close(pipeFds[1]);
+      reader.join();
+      const std::string expected =
+          c.fails ? "Datei " + target + " kann nicht erstellt werden: der Ordner " + dir.path +
+                        " für Zwischendateien ist voll und der Arbeitsspeicher reicht nicht"
+                  : "";
+      // Never half an output: all of it, or nothing and the reason.
+      ::_exit(error == expected && got == (c.fails ? "" : bytes) ? 7 : 1);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << c.name << ": " << status;
+  }
+  EXPECT_EQ(dir.Entries(), V{});
+}
+
 TEST(SafeSave, DeviceNodeStaysADevice) {
   if (!IsRoot()) GTEST_SKIP() << "making a device node needs root";
   TempDir dir;
