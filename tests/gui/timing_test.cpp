@@ -174,6 +174,7 @@ TEST(QtPlatformPieces, InputBoxOpensFullySelectedAndLimitsTyping) {
 TEST_F(TimingTest, CuesMovedToZeroAreReportedInABoxAfterTheSave) {
   Prompt(form->offbtn, {"-2"});
   Open(dir.Write("in.srt", kTenLineSubRip));
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
   platform.ChooseFile(dir.Path("out.srt"), 1);
   ClickConvert();
   EXPECT_EQ(ReadFile(dir.Path("out.srt")),

@@ -149,7 +149,10 @@ TEST_F(UnansweredTest, FifoAsOrInTheSettingsFileIsReadAsAFileThatCannotBeOpened)
 // Choosing a language writes the settings file; a FIFO in its place gets the never-wait opening
 // the save uses, so the window says it cannot create the file instead of freezing in open().
 TEST_F(UnansweredTest, ChoosingALanguageWithAFifoAsSettingsFileDoesNotWait) {
-  UnansweredFifo settings(Ini());
+  // The user's settings file, which is written wherever it is.
+  std::filesystem::create_directories(platform.folders.Path("config/velmora"));
+  const std::string ini = platform.folders.Path("config/velmora/Tirelo.ini");
+  UnansweredFifo settings(ini);
   form = std::make_unique<TForm1>(platform);
   form->Start({});
   platform.messages.clear();  // the settings file refused at start
@@ -160,9 +163,9 @@ TEST_F(UnansweredTest, ChoosingALanguageWithAFifoAsSettingsFileDoesNotWait) {
   QTest::mouseClick(form->Button5, Qt::LeftButton);  // the language button
   EXPECT_FALSE(settings.Waited());
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Datei " + Ini() + " kann nicht erstellt werden.");
+  EXPECT_EQ(platform.messages[0].text, "Datei " + ini + " kann nicht erstellt werden.");
   // The language is in use all the same; only remembering it failed.
-  EXPECT_EQ(Str(form->Button5->text()), "L21");
+  EXPECT_EQ(Str(form->Button5->text()), "L34");
 }
 
 // Saving into a FIFO nobody reads: the window says it cannot create the file instead of
