@@ -93,7 +93,7 @@ void BM_ReplaceAllText(benchmark::State& state) {
 BENCHMARK(BM_ReplaceAllText);
 
 void BM_Read(benchmark::State& state) {
-  const auto format = static_cast<int32_t>(state.range(0));
+  const auto format = static_cast<FormatCode>(state.range(0));
   const std::string input = MakeInput(format);
   Converter c;
   c.settings.inputFormat = format;
@@ -112,7 +112,7 @@ void BM_Read(benchmark::State& state) {
 BENCHMARK(BM_Read)->DenseRange(kSubRip, kSami);
 
 void BM_Write(benchmark::State& state) {
-  const auto format = static_cast<int32_t>(state.range(0));
+  const auto format = static_cast<FormatCode>(state.range(0));
   Converter c;
   c.indata.LoadFromBytes(MakeInput(kSubRip));
   c.LiesDatei();
@@ -134,7 +134,7 @@ BENCHMARK(BM_Write)->DenseRange(kSubRip, kSami);
 // Every reader in both readings on an input of 1x and 10x the cues: the time per cue must stay
 // the same (a reader that is linear in its input). Arguments: format, repair, scale.
 void BM_ReadScaling(benchmark::State& state) {
-  const auto format = static_cast<int32_t>(state.range(0));
+  const auto format = static_cast<FormatCode>(state.range(0));
   const bool repair = state.range(1) != 0;
   const int cues = kCues * static_cast<int>(state.range(2));
   const std::string input = MakeInput(format, cues);

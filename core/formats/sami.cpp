@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/converter.h"
 #include "core/cuelist.h"
@@ -154,18 +153,22 @@ std::string FoldedName(std::string_view name) {
   return folded;
 }
 
-// Names in the order first seen, each once whatever its case. The folded names are kept in a
-// hash set, so that a file declaring a hundred thousand classes is still read in one pass.
+// Names in the order first seen, each once whatever its case. A hash of the folded names finds
+// one again, so that a file declaring a hundred thousand classes is still read in one pass.
 class ClassList {
  public:
   void Add(std::string_view name) {
-    if (seen_.insert(FoldedName(name)).second) names_.emplace_back(name);
+    if (index_.try_emplace(FoldedName(name), names_.size()).second) names_.emplace_back(name);
+  }
+  // The place of a name in the list, or SIZE_MAX.
+  size_t Find(std::string_view name) const {
+    const auto it = index_.find(FoldedName(name));
+    return it == index_.end() ? SIZE_MAX : it->second;
   }
   const std::vector<std::string>& Names() const { return names_; }
-  std::vector<std::string> Take() { return std::move(names_); }
 
  private:
-  std::unordered_set<std::string> seen_;
+  std::unordered_map<std::string, size_t> index_;
   std::vector<std::string> names_;
 };
 
@@ -207,7 +210,7 @@ bool ClearsCue(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> SamiClasses(const LineBuffer& lines) {
-  ClassList style;
+  std::vector<std::string_view> style;
   ClassList body;
   bool inStyle = false;
   for (size_t i = 0; i < lines.Count(); ++i) {
@@ -240,22 +243,28 @@ std::vector<std::string> SamiClasses(const LineBuffer& lines) {
         while (end < line.size() && IsNameChar(line[end])) ++end;
         size_t next = end;
         while (next < line.size() && line[next] == ' ') ++next;
-        if (next >= line.size() || line[next] == '{') style.Add(line.substr(at + 1, end - at - 1));
+        if (next >= line.size() || line[next] == '{') {
+          style.push_back(line.substr(at + 1, end - at - 1));
+        }
         at = end - 1;
       }
     }
   }
   // The style block's classes that the body uses, in the body's spelling, then the body's others.
-  ClassList classes;
-  std::unordered_map<std::string, std::string_view> bodySpelling;
-  for (const auto& b : body.Names()) bodySpelling.emplace(FoldedName(b), b);
-  for (const auto& c : style.Names()) {
-    if (auto it = bodySpelling.find(FoldedName(c)); it != bodySpelling.end()) {
-      classes.Add(it->second);
-    }
+  const std::vector<std::string>& names = body.Names();
+  std::vector<bool> taken(names.size(), false);
+  std::vector<std::string> classes;
+  classes.reserve(names.size());
+  for (std::string_view c : style) {
+    const size_t k = body.Find(c);
+    if (k == SIZE_MAX || taken[k]) continue;
+    taken[k] = true;
+    classes.push_back(names[k]);
   }
-  for (const auto& b : body.Names()) classes.Add(b);
-  return classes.Take();
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (!taken[k]) classes.push_back(names[k]);
+  }
+  return classes;
 }
 
 bool IsSamiCueLine(std::string_view line) {
