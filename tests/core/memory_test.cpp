@@ -152,8 +152,10 @@ TEST(Memory, AllocationThatGivesNothingIsOutOfMemoryForFilesAndPipes) {
   ::close(fds[0]);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
 #define VELMORA_ASAN 1
 #endif
 #endif
