@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/converter.h"
+#include "core/formats/sami.h"
 #include "core/formattable.h"
 #include "core/linebuffer.h"
 #include "core/settings.h"
@@ -31,9 +32,9 @@ std::string CueText(int i, const char* br) {
 }
 
 // A film of kCues cues in a format, as that format's own writer writes it.
-std::string MakeInput(int32_t format) {
+std::string MakeInput(int32_t format, int cues = kCues) {
   Converter c;
-  for (int i = 0; i < kCues; ++i) {
+  for (int i = 0; i < cues; ++i) {
     const int start = 1000 + i * 3200;
     c.outdata.AppendLine(std::to_string(start));
     c.outdata.AppendLine(std::to_string(start + 2100));
@@ -105,6 +106,78 @@ void BM_Write(benchmark::State& state) {
   state.SetLabel(std::string(FormatKey(format)));
 }
 BENCHMARK(BM_Write)->Apply(EveryFormat);
+
+// Every reader in both readings on an input of 1x and 10x the cues: the time per cue must stay
+// the same (a reader that is linear in its input). Arguments: format, repair, scale.
+void BM_ReadScaling(benchmark::State& state) {
+  const auto format = static_cast<FormatCode>(state.range(0));
+  const Reading reading = state.range(1) != 0 ? Reading::Repair : Reading::Strict;
+  const int cues = kCues * static_cast<int>(state.range(2));
+  const std::string input = MakeInput(format, cues);
+  Converter c;
+  c.settings.inputFormat = format;
+  c.settings.inputFps = 25;
+  c.readOptions.inputFpsGiven = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.indata.LoadFromBytes(input);
+    state.ResumeTiming();
+    c.LiesDatei(reading);
+    benchmark::DoNotOptimize(c.outdata.Count());
+  }
+  state.SetItemsProcessed(state.iterations() * cues);
+  state.SetLabel(std::string(FormatKey(format)) +
+                 (reading == Reading::Repair ? " repair " : " strict ") +
+                 std::to_string(state.range(2)) + "x");
+}
+void EveryFormatReadingAndScale(benchmark::internal::Benchmark* b) {
+  for (const FormatInfo& f : Formats()) {
+    for (int repair : {0, 1}) {
+      for (int scale : {1, 10}) b->Args({f.code, repair, scale});
+    }
+  }
+}
+BENCHMARK(BM_ReadScaling)->Apply(EveryFormatReadingAndScale)->Unit(benchmark::kMillisecond);
+
+// SAMI files made to hurt a scan that goes back over what it has read: a line of "<P" tags
+// that never close, and a file of as many classes as paragraphs. Arguments: kind, scale.
+std::string MakeHostileSami(int kind, int n) {
+  std::string s = "<SAMI>\r\n<HEAD><STYLE>";
+  if (kind == 1) {
+    for (int i = 0; i < n; ++i) Add(s, {".C", std::to_string(i), " {lang:x;}\r\n"});
+  }
+  s += "</STYLE></HEAD>\r\n<BODY>\r\n<SYNC Start=1000>";
+  if (kind == 0) {
+    for (int i = 0; i < n; ++i) s += "<P class=A";
+  } else {
+    for (int i = 0; i < n; ++i) {
+      Add(s, {"<SYNC Start=", std::to_string(1000 + i), "><P Class=C", std::to_string(i),
+              ">Text\r\n"});
+    }
+  }
+  return s + "\r\n</BODY>\r\n";
+}
+
+void BM_SamiHostile(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const int n = 10000 * static_cast<int>(state.range(1));
+  const std::string input = MakeHostileSami(kind, n);
+  Converter c;
+  c.settings.inputFormat = kSami;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.indata.LoadFromBytes(input);
+    state.ResumeTiming();
+    // What the window does before it asks for the class, then the reading itself.
+    benchmark::DoNotOptimize(SamiClasses(c.indata).size());
+    c.LiesDatei(Reading::Repair);
+    benchmark::DoNotOptimize(c.outdata.Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  state.SetLabel(std::string(kind == 0 ? "unclosed <P on one line " : "one class a paragraph ") +
+                 std::to_string(state.range(1)) + "x");
+}
+BENCHMARK(BM_SamiHostile)->ArgsProduct({{0, 1}, {1, 10}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

@@ -52,12 +52,14 @@ class CommandLine {
 
  private:
   std::vector<std::string> args_;
+  // How many leading options were taken off: messages count the arguments as the user typed
+  // them.
+  size_t optionCount_ = 0;
   bool repair_ = false;
   std::string samiClass_;
   bool hasEncoding_ = false;
   std::string encoding_;
   bool utf8_ = false;
-  size_t optionCount_ = 0;
 };
 
 inline constexpr std::string_view kRepairOption = "--repair";

@@ -54,6 +54,9 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
     if (reading == Reading::Strict && !conv.EncodingNote().empty()) {
       frontEnd.ReportWarning(conv.EncodingNote());
     }
+    // Cues stacked up at the start are kept as written, but the user should know.
+    const std::string movedToZero = conv.MovedToZeroWarning();
+    if (!movedToZero.empty()) frontEnd.ReportWarning(movedToZero);
     // Said after the save: the file is still written, as a script may expect it.
     const std::string noCues = conv.NoCuesWarning();
     if (!noCues.empty()) {

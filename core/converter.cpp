@@ -54,6 +54,10 @@ class OutputWriter {
     for (std::string_view time : {cue.start, cue.end}) {
       if (!IsWholeNumber(time)) throw Failure(NotAnIntegerMessage(time));
     }
+    if (format_->writesBelowZeroAsZero && cue.start.starts_with('-') &&
+        cue.start.find_first_not_of("-0") != std::string_view::npos) {
+      ++movedToZero;
+    }
     if (recoder_) {
       converted_ = recoder_->Convert(cue.text);
       text_ = textForOthers_ == nullptr ? std::move(converted_) : textForOthers_(converted_);
@@ -68,6 +72,7 @@ class OutputWriter {
   void Finish() {
     if (format_ != nullptr && format_->writeTail != nullptr) format_->writeTail(out_);
   }
+  size_t movedToZero = 0;
 
  private:
   Converter& c_;
@@ -154,13 +159,28 @@ void Converter::LoadInput(const std::string& path, Reading reading, FileKinds ki
 
 void Converter::Load(const std::string& path, Reading reading, FileKinds kinds) {
   if (reading == Reading::Repair) {
-    // UTF-16 is decoded before the lines are split, so the bytes pass through a string.
-    LoadedBlock block = ReadWholeFile(
-        path, std::malloc, [](void* p, size_t) { std::free(p); }, kinds);
-    const std::unique_ptr<char, decltype(&std::free)> owner(block.data, std::free);
-    std::string bytes(block.data, block.length);
-    decodedEncoding_ = DecodeWideWithMark(bytes);
-    indata.LoadFromBytes(bytes);
+    // Read as the strict reading reads, into a block the line buffer takes over: a file that
+    // is no UTF-16 or UTF-32 costs the repair reading no more than the strict one. Only those
+    // are decoded before the lines are split, through a string.
+    using linebuffer_parts::AllocateLarge;
+    using linebuffer_parts::FreeLarge;
+    LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge, kinds);
+    const std::optional<MarkedEncoding> mark =
+        EncodingOfMark(std::string_view(block.data, std::min<size_t>(block.length, 4)));
+    if (!mark || mark->name == "UTF-8") {
+      indata.LoadFromBlock(block);
+    } else {
+      std::string bytes;
+      try {
+        bytes.assign(block.data, block.length);
+      } catch (...) {
+        FreeLarge(block.data, block.capacity);
+        throw;
+      }
+      FreeLarge(block.data, block.capacity);
+      decodedEncoding_ = DecodeWideWithMark(bytes);
+      indata.LoadFromBytes(bytes);
+    }
   } else {
     indata.LoadFromFile(path, kinds);
   }
@@ -188,6 +208,14 @@ std::string Converter::NoCuesWarning() const {
   return "Warnung: " + QuoteForMessage(inputPath) + " enthält keine Untertitel.";
 }
 
+std::string Converter::MovedToZeroWarning() const {
+  if (cuesMovedToZero == 0) return {};
+  return "Warnung: " + std::to_string(cuesMovedToZero) +
+         (cuesMovedToZero == 1 ? " Untertitel beginnt vor dem Zeitpunkt 0 und wurde auf 0 gesetzt."
+                               : " Untertitel beginnen vor dem Zeitpunkt 0 und wurden auf 0 "
+                                 "gesetzt.");
+}
+
 std::optional<FormatCode> Converter::DetectedFormat(Reading reading) const {
   return DetectFormat(indata, reading);
 }
@@ -198,12 +226,23 @@ void Converter::LiesDatei(Reading reading) {
 }
 
 void Converter::RunReader(Reading reading) {
-  // A cue is held whole: its text, the output a writer makes of it (with a working copy on
-  // the way) and the output line, beside the input. One giant cue needs three times its size
-  // at once; better said now than the program killed halfway.
+  // A cue is held whole. Beside the input (already loaded, so already counted as used), a run
+  // holds its text in the cue list and its output line: twice its size; once more where the
+  // text is reworked on the way (a repaired reader joining a text's lines, a WebVTT text for
+  // another format, a writer's own form of the text). Measured peaks of a 100 MB cue: 3 times
+  // its size for SubRip to SubRip, 4 for WebVTT to SubRip, 5 for WebVTT to MicroDVD. One giant
+  // cue beyond what is left is better said now than the program killed halfway.
   size_t longest = 0;
   for (size_t i = 0; i < indata.Count(); ++i) longest = std::max(longest, indata[i].size());
-  if (longest >= kLargeCue) EnsureMemoryFor(3 * longest, availableMemory);
+  if (longest >= kLargeCue) {
+    size_t copies = 2;
+    const FormatInfo* source = FindFormat(settings.inputFormat);
+    const FormatInfo* target = FindFormat(settings.outputFormat);
+    if (reading == Reading::Repair) ++copies;
+    if (source != nullptr && source != target && source->textForOtherFormats != nullptr) ++copies;
+    if (target != nullptr && target->reworksTextOnWrite) ++copies;
+    EnsureMemoryFor(copies * longest, availableMemory);
+  }
   lastRead_ = ReadResult();
   report_.Clear();
   const bool repairing = reading == Reading::Repair;
@@ -232,6 +271,7 @@ void Converter::RunReader(Reading reading) {
 
 void Converter::BuildOutput() {
   convertedText_ = ConvertsToUtf8();
+  cuesMovedToZero = 0;
   // outdata is cleared right after the copy, so moving it is the same as copying it.
   temp = std::move(outdata);
   outdata.Clear();
@@ -243,11 +283,13 @@ void Converter::BuildOutput() {
     ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
   }
   writer.Finish();
+  cuesMovedToZero = writer.movedToZero;
 }
 
 void Converter::ConvertToFile(const std::string& target, Reading reading) {
   // Decided on the whole input, before the reader drops lines of it.
   convertedText_ = ConvertsToUtf8();
+  cuesMovedToZero = 0;
   // The target is opened first, so that the output can go straight into it; a target that
   // cannot be created is reported only after reading and writing, as the save would be.
   std::optional<SafeFileWriter> file;
@@ -275,6 +317,7 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
   OnSide(FailureSide::Output, [&] {
     if (cueSink.failure) throw *cueSink.failure;
     writer.Finish();
+    cuesMovedToZero = writer.movedToZero;
     output.EndStream();
     if (fileSink.failure) throw *fileSink.failure;
     if (createFailure) throw *createFailure;

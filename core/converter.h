@@ -47,6 +47,11 @@ class Converter {
   // input without body tag gets none: it was reported already.
   std::string NoCuesWarning() const;
 
+  // After a write: how many cues began before 0 in an output format that writes such a time
+  // as 0 (an offset larger than the first cues' times), and the warning that says so, or empty.
+  size_t cuesMovedToZero = 0;
+  std::string MovedToZeroWarning() const;
+
   // The format of the loaded input by the detection of a reading; nothing when no rule
   // matches.
   std::optional<FormatCode> DetectedFormat(Reading reading) const;

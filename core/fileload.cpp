@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -36,7 +37,7 @@ class Reader {
     // growing path that pipes and devices take.
     const size_t size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
     limit_ = size + kMaxStreamBytes;
-    block_.data = static_cast<char*>(allocate_(size > 0 ? size : kFirstStreamBlock));
+    block_.data = Allocate(size > 0 ? size : kFirstStreamBlock);
     block_.capacity = size > 0 ? size : kFirstStreamBlock;
     if (size > 0) {
       size_t n;
@@ -63,7 +64,7 @@ class Reader {
     Open();
     limit_ = std::max(maxBytes, size_t{1});
     block_.capacity = std::min(limit_, kFirstPiece);
-    block_.data = static_cast<char*>(allocate_(block_.capacity));
+    block_.data = Allocate(block_.capacity);
     while (block_.length < limit_) {
       if (block_.length == block_.capacity) Grow();
       const size_t n = ReadSome(block_.data + block_.length, block_.capacity - block_.length);
@@ -88,6 +89,14 @@ class Reader {
 
   [[noreturn]] void Fail() const { throw Failure(CannotOpenMessage(path_)); }
 
+  // An allocator that returns nothing (malloc under a ulimit) is out of memory, not a file
+  // that cannot be read: reading into nothing would crash or fail as a bad address.
+  char* Allocate(size_t bytes) {
+    char* p = static_cast<char*>(allocate_(bytes));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+
   // Reads once into the place given; 0 at the end of the file.
   size_t ReadSome(char* to, size_t room) {
     for (;;) {
@@ -100,7 +109,7 @@ class Reader {
   void Grow() {
     if (block_.capacity >= limit_) Fail();
     const size_t bigger = std::min(block_.capacity * 2, limit_);
-    char* grown = static_cast<char*>(allocate_(bigger));
+    char* grown = Allocate(bigger);
     std::memcpy(grown, block_.data, block_.length);
     release_(block_.data, block_.capacity);
     block_.data = grown;

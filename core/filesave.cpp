@@ -10,10 +10,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/failure.h"
@@ -183,6 +185,15 @@ int OpenFolderPath(int at, const std::string& path, int& hops) {
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr int kKeptFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_COMPR_FL | FS_NOCOMP_FL;
 
+// What the user set (user.*), who may read and write (the access ACL) and the file's SELinux
+// context describe the file whatever it holds. The rest goes with the old bytes: a capability
+// is a grant for a program, security.ima and security.evm are digests of the old content,
+// trusted.* belongs to the program that set it, and a default ACL to folders only.
+bool KeptOnNewContent(std::string_view name) {
+  return (name.starts_with("user.") && name.size() > 5) || name == kAccessAcl ||
+         name == "security.selinux";
+}
+
 // Reads the file's extended attributes; a file system without them has none.
 void ReadAttributes(int fd, const std::string& procPath,
                     std::vector<std::pair<std::string, std::string>>& attributes) {
@@ -209,10 +220,7 @@ void ReadAttributes(int fd, const std::string& procPath,
   for (size_t at = 0; at < names.size();) {
     const std::string name = names.c_str() + at;
     at += name.size() + 1;
-    // A capability is a grant for a program, never carried over to a new file; a default ACL
-    // belongs to folders only.
-    if (name.empty() || name == "security.capability" || name == "system.posix_acl_default")
-      continue;
+    if (!KeptOnNewContent(name)) continue;
     std::string value;
     for (int attempt = 0; attempt < 4; ++attempt) {
       const ssize_t size = get(name.c_str(), nullptr, 0);
@@ -250,6 +258,8 @@ unsigned GroupBitsWithoutAcl(const std::string& acl, unsigned mode) {
 }  // namespace
 
 std::string CannotCreateMessage(const std::string& path) {
+  // A command line that ends before the target would otherwise name no file at all.
+  if (path.empty()) return "Keine Zieldatei angegeben";
   return "Datei " + QuoteForMessage(path) + " kann nicht erstellt werden";
 }
 
@@ -416,9 +426,11 @@ void SafeFileWriter::Write(std::string_view bytes) {
     // unnamed file instead, so that a pipe target does not cost the output's size in memory.
     if (!spillTried_ && buffer_.size() + bytes.size() > kHoldInMemory) OpenSpill();
     if (spillFd_ < 0) {
-      buffer_.append(bytes);
-    } else if (!WriteAll(spillFd_, bytes.data(), bytes.size())) {
-      Fail();
+      HoldInMemory(bytes);
+    } else if (WriteAll(spillFd_, bytes.data(), bytes.size())) {
+      spilled_ += bytes.size();
+    } else {
+      SpillFailed(bytes, errno);
     }
     return;
   }
@@ -509,18 +521,26 @@ void SafeFileWriter::Commit() {
   if (::close(fd) != 0) Fail();
   {
     SignalsHeld held;
-    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) Fail();
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) {
+      // A file mounted over the target (a bind mount) cannot be replaced; writing into it
+      // instead would give up the all-or-nothing save, so the save is refused, with why.
+      if (errno == EBUSY) {
+        throw Failure(CannotCreateMessage(path_) +
+                      ": sie ist ein Einhängepunkt und kann nicht ersetzt werden");
+      }
+      Fail();
+    }
     gTempArmed = 0;
     tempName_.clear();
   }
-  [[maybe_unused]] const bool flushed = FlushFolder(dirFd_, name_);
+  (void)FlushFolder(dirFd_, name_);
 }
 
-bool FlushFolder(int dirFd, const std::string& name) {
+FolderFlush FlushFolder(int dirFd, const std::string& name) {
   // The new name itself must reach the disk too. Not every file system can sync a folder;
   // the file is in place either way.
-  if (::fsync(dirFd) == 0) return true;
-  if (errno != EBADF) return false;
+  if (::fsync(dirFd) == 0) return FolderFlush::Folder;
+  if (errno != EBADF) return FolderFlush::Nothing;
   // A folder we may not read is open as a path only, which cannot be flushed: its whole file
   // system is, through the file just put there.
   for (int access : {O_RDONLY, O_WRONLY}) {
@@ -529,26 +549,74 @@ bool FlushFolder(int dirFd, const std::string& name) {
     if (fd < 0) continue;
     const bool flushed = ::syncfs(fd) == 0;
     ::close(fd);
-    if (flushed) return true;
+    if (flushed) return FolderFlush::FileSystem;
   }
   ::sync();
-  return true;
+  return FolderFlush::AllFileSystems;
 }
 
 void SafeFileWriter::OpenSpill() {
   spillTried_ = true;
   const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  spillFolder_ = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
   // Without such a folder the output stays in memory, as small outputs always do.
-  spillFd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (spillFd_ < 0) return;
+  spillFd_ = ::open(spillFolder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spillFd_ < 0) {
+    spillError_ = errno;
+    return;
+  }
   if (!WriteAll(spillFd_, buffer_.data(), buffer_.size())) {
+    spillError_ = errno;
     ::close(spillFd_);
     spillFd_ = -1;
     return;
   }
+  spilled_ = buffer_.size();
   buffer_.clear();
   buffer_.shrink_to_fit();
+}
+
+std::string SafeFileWriter::SpillFolderFullMessage() const {
+  const bool full = spillError_ == ENOSPC || spillError_ == EDQUOT || spillError_ == EFBIG;
+  return CannotCreateMessage(path_) + ": der Ordner " + QuoteForMessage(spillFolder_) +
+         " für Zwischendateien " + (full ? "ist voll" : "ist nicht beschreibbar") +
+         " und der Arbeitsspeicher reicht nicht";
+}
+
+void SafeFileWriter::HoldInMemory(std::string_view bytes) {
+  const size_t needed = buffer_.size() + bytes.size();
+  if (needed > buffer_.capacity() && needed > kHoldInMemory) {
+    // Grown as a string grows, but asked first: an output the memory cannot hold fails here,
+    // naming why it is in memory at all, instead of the program being killed halfway.
+    const size_t grown = std::max(needed, 2 * buffer_.capacity());
+    if (grown > availableMemory_()) throw Failure(SpillFolderFullMessage());
+    buffer_.reserve(grown);
+  }
+  buffer_.append(bytes);
+}
+
+void SafeFileWriter::SpillFailed(std::string_view bytes, int error) {
+  // The temporary folder filled up halfway: what waits there comes back into memory and the
+  // output goes on there, as when the folder was full from the start.
+  spillError_ = error;
+  const int fd = spillFd_;
+  spillFd_ = -1;
+  try {
+    if (spilled_ + bytes.size() > availableMemory_()) throw Failure(SpillFolderFullMessage());
+    buffer_.resize(spilled_);
+    for (size_t at = 0; at < spilled_;) {
+      const ssize_t n = ::pread(fd, buffer_.data() + at, spilled_ - at, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Fail();
+      at += static_cast<size_t>(n);
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  spilled_ = 0;
+  HoldInMemory(bytes);
 }
 
 void SafeFileWriter::CopySpill() {

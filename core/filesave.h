@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/memory.h"
+
 namespace velmora {
 
 // Writes a file so that nothing is ever lost or half-written:
@@ -22,7 +24,8 @@ namespace velmora {
 //   group; where its ACL cannot be kept, the group bits narrow to the owning group's own.
 // - A target that exists and is no regular file (a FIFO, a terminal, a device, a pipe through
 //   /dev/stdout) is opened and written directly, as a shell redirection does, once the whole
-//   output is there (a large one waits in an unnamed file in $TMPDIR or /tmp, not in memory).
+//   output is there (a large one waits in an unnamed file in $TMPDIR or /tmp, not in memory;
+//   in memory, as far as it has room, where that folder is missing or full).
 //   A folder is refused.
 // - Symbolic links are resolved one by one relative to an opened folder, so that nobody can
 //   swap them under us, in the folder part of the path as in its last name; a dangling link
@@ -48,6 +51,10 @@ class SafeFileWriter {
   // Puts the written bytes in place of the target.
   void Commit();
 
+  // What a direct target's output may still take in memory, where it waits once no temporary
+  // folder can take it (tests give a small figure).
+  void SetAvailableMemory(size_t (*available)()) { availableMemory_ = available; }
+
  private:
   [[noreturn]] void Fail();
   void Flush();
@@ -57,6 +64,9 @@ class SafeFileWriter {
   void OpenTemporary();
   void OpenSpill();
   void CopySpill();
+  void HoldInMemory(std::string_view bytes);
+  void SpillFailed(std::string_view bytes, int error);
+  std::string SpillFolderFullMessage() const;
   void KeepAttributes(const struct stat& target);
   void RestoreAttributes();
   void Abandon();
@@ -80,16 +90,27 @@ class SafeFileWriter {
   std::string buffer_;
   int spillFd_ = -1;  // where a large direct output waits for the end
   bool spillTried_ = false;
+  size_t spilled_ = 0;       // bytes in it
+  std::string spillFolder_;  // the temporary folder it is in
+  int spillError_ = 0;       // why it could no longer take the output (ENOSPC), or 0
+  size_t (*availableMemory_)() = AvailableMemory;
   size_t written_ = 0;
   size_t started_ = 0;  // how much of it the disk has been asked to write
 };
 
 std::string CannotCreateMessage(const std::string& path);
 
+// How FlushFolder made a new name durable.
+enum class FolderFlush {
+  Folder,          // the folder itself
+  FileSystem,      // the folder's whole file system, through the file named
+  AllFileSystems,  // every file system, when neither of those could be flushed
+  Nothing,         // the folder's file system cannot flush a folder (the name is in place)
+};
+
 // Makes a name just put into the folder durable: flushes the folder, or its whole file system
-// where the folder is open as a path only (one we may write into but not read). False when
-// nothing could be flushed.
-bool FlushFolder(int dirFd, const std::string& name);
+// where the folder is open as a path only (one we may write into but not read).
+FolderFlush FlushFolder(int dirFd, const std::string& name);
 
 // For the programs' main(): INT, TERM and HUP remove a temporary file being written before
 // the program ends with the signal, and a file-size limit (ulimit -f) makes a write fail

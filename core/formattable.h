@@ -59,6 +59,11 @@ struct FormatInfo {
   bool (*detectRepaired)(const LineBuffer& lines, size_t first);
   size_t linesPerCue;       // about, for sizing an output's index once
   std::string_view sample;  // a small file of the format, CR LF after every line
+  // The writer writes a time before 0 as 0 (a clock time has no sign), so retiming can stack
+  // cues up at the start; the front ends warn of it.
+  bool writesBelowZeroAsZero = false;
+  // The writer makes its own form of a cue's text before it writes it (a copy of the text).
+  bool reworksTextOnWrite = false;
 };
 
 // The formats in code order, codes 1 to n without gaps.

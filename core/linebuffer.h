@@ -318,6 +318,11 @@ class LineBuffer {
                       FileKinds kinds = FileKinds::Any);
   // The same for bytes already in memory.
   void LoadFromBytes(std::string_view bytes);
+  // Takes over a block of AllocateLarge holding a whole file (also when this fails) and
+  // indexes its lines, as LoadFromFile does with the block it reads.
+  void LoadFromBlock(const LoadedBlock& block) {
+    AdoptLoaded(block.data, block.capacity, block.length);
+  }
   bool HadByteOrderMark() const { return *hadBom_; }
   // Writes the whole text (CR LF line ends) through SafeFileWriter: the target is the old
   // file or the complete new one. Throws Failure("Datei %s kann nicht erstellt werden").

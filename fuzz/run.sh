@@ -34,6 +34,10 @@ seed() {
           { printf "\\$(printf '%03o' $((4 | (k & 3) << 3)))\\$(printf '%03o' $(((k & 4) << 5)))"
             cat "$f"; } >"$dir/fixture$i-reader$k"
         done
+        # The console's way, in both readings; then repeated to beyond 1 MiB.
+        { printf '\0\14'; cat "$f"; } >"$dir/fixture$i-console"
+        { printf '\1\14'; cat "$f"; } >"$dir/fixture$i-console-repair"
+        { printf '\361\014'; cat "$f"; } >"$dir/fixture$i-repeated"
         i=$((i + 1))
       done
       ;;
@@ -62,7 +66,11 @@ for target in "${targets[@]}"; do
   seed "$target"
   mkdir -p "$build/corpus/$target" "$build/findings/$target"
   echo "== $target: ${seconds}s"
-  if ! "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
+  # The conversion target takes inputs beyond 1 MiB too (at a lower rate); libFuzzer's own
+  # limit would cut them to 1 MiB.
+  extra=()
+  [ "$target" != convert ] || extra=(-max_len=8388608)
+  if ! "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "$build/seeds/$target" \
     >"$build/findings/$target.log" 2>&1; then
     echo "!! $target found a problem; see $build/findings/$target.log and $build/findings/$target/"

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "core/detect.h"
 #include "core/failure.h"
@@ -842,6 +843,8 @@ void TForm1::schreibdatei(const std::string& target) {
   if (reading_ == Reading::Repair && !conv.Report().Empty()) {
     ReportRepairs(conv.RepairReportLines());
   }
+  // Cues stacked up at the start are saved as the formats write them; the box says how many.
+  if (const std::string moved = conv.MovedToZeroWarning(); !moved.empty()) ReportWarning(moved);
   // After the save, like the console: the file is written all the same.
   if (noCues.empty()) return;
   if (!classesOnly) {
@@ -869,15 +872,26 @@ bool TForm1::RepairRead() {
   if (input != nullptr && input->languageClasses != nullptr) {
     const std::vector<std::string> classes = input->languageClasses(conv.indata);
     if (classes.size() > 1) {
+      // Names as the messages quote them: a name of a megabyte would make the chooser wider
+      // than any screen, and control bytes would show raw. Names alike in their shown start
+      // get their place in the list, so that each entry still leads to one class.
       std::vector<std::string> shown;
-      for (const std::string& name : classes) shown.push_back(ToUtf8ForDisplay(name));
+      std::unordered_set<std::string> taken;
+      for (const std::string& name : classes) {
+        std::string entry = QuoteForMessage(name);
+        if (!taken.insert(entry).second) {
+          entry += " (" + std::to_string(shown.size() + 1) + ")";
+          taken.insert(entry);
+        }
+        shown.push_back(std::move(entry));
+      }
       const std::optional<std::string> chosen =
           platform_.ChooseItem(ToUtf8ForDisplay(uiTexts.txtSamiClassCaption),
                                ToUtf8ForDisplay(uiTexts.txtSamiClassPrompt), shown);
       if (!chosen) return false;
-      for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == *chosen) conv.readOptions.languageClass = classes[i];
-      }
+      const auto it = std::find(shown.begin(), shown.end(), *chosen);
+      if (it == shown.end()) return false;
+      conv.readOptions.languageClass = classes[static_cast<size_t>(it - shown.begin())];
     }
   }
   if (previewform) previewform->Fill(conv.indata, uiTexts.txtPreviewOpened, conv.InputEncoding());

@@ -20,6 +20,8 @@ std::string PathIn(const std::string& folder) {
 
 void WriteSettingsFile(const std::string& path, const std::string& languageFile) {
   SafeFileWriter writer(path);
+  // Only the window writes this file: a FIFO in its place must not freeze it.
+  writer.NeverWaitForReader();
   writer.Write(languageFile);
   writer.Write("\r\n");
   writer.Commit();

@@ -57,6 +57,7 @@ inline constexpr FormatInfo kMicroDvdFormat{
     .detectRepaired = DetectMicroDvdRepaired,
     .linesPerCue = 1,
     .sample = kMicroDvdSample,
+    .reworksTextOnWrite = true,
 };
 
 }  // namespace velmora

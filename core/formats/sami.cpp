@@ -1,6 +1,7 @@
 #include "core/formats/sami.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/cuelist.h"
 #include "core/failure.h"
@@ -63,27 +64,57 @@ bool KeepBodyText(LineBuffer& in, std::string& preamble) {
   return true;
 }
 
-// The body of a SAMI file as one text, lines joined by "\n", with each line's number.
+// The body of a SAMI file as one text, with the line number of each place. Where the lines lie
+// one after the other in memory with "\n" or "\r\n" between them, as a loaded file's do, the
+// text is a view of them and reading it costs no copy of the file; otherwise the lines are
+// joined by "\n". Line numbers are counted on as the reading moves forward.
 class SamiText {
  public:
-  SamiText(const LineBuffer& in, size_t from, size_t firstLineNumber)
-      : firstLine_(firstLineNumber) {
-    for (size_t i = from; i < in.Count(); ++i) {
-      starts_.push_back(text_.size());
-      text_.append(in[i]);
-      text_.push_back('\n');
+  SamiText(const LineBuffer& in, size_t firstLineNumber) : line_(firstLineNumber) {
+    const size_t count = in.Count();
+    if (count > 0 && LieInARow(in)) {
+      const std::string_view first = in[0];
+      const std::string_view last = in[count - 1];
+      text_ = std::string_view(first.data(),
+                               static_cast<size_t>(last.data() + last.size() - first.data()));
+      return;
     }
+    for (size_t i = 0; i < count; ++i) {
+      joined_.append(in[i]);
+      joined_.push_back('\n');
+    }
+    text_ = joined_;
   }
   std::string_view Text() const { return text_; }
-  size_t LineAt(size_t offset) const {
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    return firstLine_ + static_cast<size_t>(it - starts_.begin()) - 1;
+  // The line of an offset; the offsets asked for never go back.
+  size_t LineAt(size_t offset) {
+    line_ +=
+        static_cast<size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                       text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    counted_ = offset;
+    return line_;
   }
 
  private:
-  std::string text_;
-  std::vector<size_t> starts_;
-  size_t firstLine_;
+  static bool LieInARow(const LineBuffer& in) {
+    for (size_t i = 0; i + 1 < in.Count(); ++i) {
+      const std::string_view line = in[i];
+      const std::string_view next = in[i + 1];
+      const auto end = reinterpret_cast<uintptr_t>(line.data()) + line.size();
+      const auto start = reinterpret_cast<uintptr_t>(next.data());
+      if (line.data() == nullptr || next.data() == nullptr || start <= end || start - end > 2) {
+        return false;
+      }
+      const std::string_view between(line.data() + line.size(), start - end);
+      if (between != "\n" && between != "\r\n") return false;
+    }
+    return true;
+  }
+
+  std::string joined_;
+  std::string_view text_;
+  size_t line_;
+  size_t counted_ = 0;
 };
 
 bool IsNameChar(char ch) {
@@ -125,12 +156,30 @@ std::string TagName(std::string_view s, size_t at) {
   return name;
 }
 
-void AddClass(std::vector<std::string>& classes, std::string_view name) {
-  for (const auto& c : classes) {
-    if (EqualsNoCase(c, name)) return;
-  }
-  classes.emplace_back(name);
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& ch : folded) ch = AsciiLower(ch);
+  return folded;
 }
+
+// Names in the order first seen, each once whatever its case. A hash of the folded names finds
+// one again, so that a file declaring a hundred thousand classes is still read in one pass.
+class ClassList {
+ public:
+  void Add(std::string_view name) {
+    if (index_.try_emplace(FoldedName(name), names_.size()).second) names_.emplace_back(name);
+  }
+  // The place of a name in the list, or SIZE_MAX.
+  size_t Find(std::string_view name) const {
+    const auto it = index_.find(FoldedName(name));
+    return it == index_.end() ? SIZE_MAX : it->second;
+  }
+  const std::vector<std::string>& Names() const { return names_; }
+
+ private:
+  std::unordered_map<std::string, size_t> index_;
+  std::vector<std::string> names_;
+};
 
 // A paragraph's text as a person sees it: each source line trimmed, lines joined by a blank
 // (none after a "<br>"), closing tags of the paragraph and the SYNC left out.
@@ -176,22 +225,31 @@ ReadResult MissingBody(ReadContext& ctx, ReadResult result) {
 }  // namespace
 
 std::vector<std::string> SamiClasses(const LineBuffer& lines) {
-  std::vector<std::string> style;
-  std::vector<std::string> body;
+  std::vector<std::string_view> style;
+  ClassList body;
   bool inStyle = false;
   for (size_t i = 0; i < lines.Count(); ++i) {
     std::string_view line = lines[i];
+    // The next ">" from where the scan stands, found again only once the scan has passed it:
+    // a line of a million "<P" without any ">" is searched once, not once per tag.
+    size_t close = 0;
+    bool closeKnown = false;
     for (size_t at = 0; at < line.size(); ++at) {
       if (line[at] == '<') {
         const std::string name = TagName(line, at);
         if (name == "STYLE") inStyle = true;
         if (name == "/STYLE") inStyle = false;
         if (name == "P") {
-          const size_t close = line.find('>', at);
-          std::string_view cls = AttributeValue(
-              line.substr(at, close == std::string_view::npos ? line.size() - at : close - at),
-              "class");
-          if (!cls.empty()) AddClass(body, cls);
+          if (!closeKnown || close < at) {
+            close = line.find('>', at);
+            if (close == std::string_view::npos) close = line.size();
+            closeKnown = true;
+          }
+          std::string_view cls = AttributeValue(line.substr(at, close - at), "class");
+          if (!cls.empty()) body.Add(cls);
+          // What stands inside the tag is its attributes, as the repair reading takes them,
+          // so a "<P" in there starts no tag of its own.
+          at = close;
         }
       } else if (inStyle && line[at] == '.' && (at == 0 || !IsNameChar(line[at - 1])) &&
                  at + 1 < line.size() && IsNameChar(line[at + 1]) &&
@@ -200,18 +258,27 @@ std::vector<std::string> SamiClasses(const LineBuffer& lines) {
         while (end < line.size() && IsNameChar(line[end])) ++end;
         size_t next = end;
         while (next < line.size() && line[next] == ' ') ++next;
-        if (next >= line.size() || line[next] == '{')
-          AddClass(style, line.substr(at + 1, end - at - 1));
+        if (next >= line.size() || line[next] == '{') {
+          style.push_back(line.substr(at + 1, end - at - 1));
+        }
+        at = end - 1;
       }
     }
   }
+  // The style block's classes that the body uses, in the body's spelling, then the body's others.
+  const std::vector<std::string>& names = body.Names();
+  std::vector<bool> taken(names.size(), false);
   std::vector<std::string> classes;
-  for (const auto& c : style) {
-    for (const auto& b : body) {
-      if (EqualsNoCase(b, c)) AddClass(classes, b);
-    }
+  classes.reserve(names.size());
+  for (std::string_view c : style) {
+    const size_t k = body.Find(c);
+    if (k == SIZE_MAX || taken[k]) continue;
+    taken[k] = true;
+    classes.push_back(names[k]);
   }
-  for (const auto& b : body) AddClass(classes, b);
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (!taken[k]) classes.push_back(names[k]);
+  }
   return classes;
 }
 
@@ -303,7 +370,7 @@ ReadResult ReadSamiRepaired(ReadContext& ctx) {
   const size_t before = in.Count();
   if (!KeepBodyText(in, result.preamble)) return MissingBody(ctx, std::move(result));
   // KeepBodyText dropped the lines before the body's first one.
-  const SamiText body(in, 0, before - in.Count() + 1);
+  SamiText body(in, before - in.Count() + 1);
   const std::string_view s = body.Text();
   RepairReport& report = *ctx.report;
 
@@ -312,7 +379,18 @@ ReadResult ReadSamiRepaired(ReadContext& ctx) {
     std::string text;  // empty: the SYNC ends the cue before it
     size_t line;
   };
-  std::vector<Event> events;
+  // Each cue is written once the next SYNC gives its end, so that no list of every cue is held.
+  LineBuffer& out = ctx.cues;
+  std::optional<Event> pending;
+  auto write = [&](const Event& e, int64_t end) {
+    out.AppendLine(IntToStr(ctx.retimer.Retime(e.ms)));
+    out.AppendLine(IntToStr(ctx.retimer.Retime(end)));
+    out.AppendLine(e.text);
+  };
+  auto addEvent = [&](Event e) {
+    if (pending && !pending->text.empty()) write(*pending, e.ms);
+    pending = std::move(e);
+  };
   size_t otherParagraphs = 0;
   size_t firstOther = 0;
   // The SYNC being read, its paragraphs of the chosen class, and whether it had any at all.
@@ -342,7 +420,7 @@ ReadResult ReadSamiRepaired(ReadContext& ctx) {
     inSync = false;
     if (syncHasParagraph && !syncHasChosen) return;  // only other classes: not this reading's
     if (!syncTime) return;
-    events.push_back({*syncTime, syncText, syncLine});
+    addEvent({*syncTime, syncText, syncLine});
   };
 
   size_t at = 0;
@@ -405,27 +483,19 @@ ReadResult ReadSamiRepaired(ReadContext& ctx) {
       if (EqualsNoCase(name, chosen)) continue;
       if (!others.empty()) others.append(", ");
       others.append(name);
+      // The message shows only the start; a file may name a hundred thousand classes.
+      if (others.size() > 8 * kMaxQuoted) break;
     }
     report.Changed(firstOther, std::to_string(otherParagraphs) + " Absätze der Klasse " +
                                    QuoteForMessage(others) +
                                    " nicht gelesen, gelesen ist die Klasse " +
                                    QuoteForMessage(chosen));
   }
-  LineBuffer& out = ctx.cues;
-  for (size_t k = 0; k < events.size(); ++k) {
-    const Event& e = events[k];
-    if (e.text.empty()) continue;
-    int64_t end = 0;
-    if (k + 1 < events.size()) {
-      end = events[k + 1].ms;
-    } else {
-      end = e.ms + kLastSamiCueMs;
-      report.Changed(e.line, "letzter Untertitel ohne Ende: " +
-                                 std::to_string(kLastSamiCueMs / 1000) + " Sekunden lang gezeigt");
-    }
-    out.AppendLine(IntToStr(ctx.retimer.Retime(e.ms)));
-    out.AppendLine(IntToStr(ctx.retimer.Retime(end)));
-    out.AppendLine(e.text);
+  if (pending && !pending->text.empty()) {
+    report.Changed(pending->line,
+                   "letzter Untertitel ohne Ende: " + std::to_string(kLastSamiCueMs / 1000) +
+                       " Sekunden lang gezeigt");
+    write(*pending, pending->ms + kLastSamiCueMs);
   }
   return result;
 }

@@ -70,6 +70,7 @@ inline constexpr FormatInfo kSubRipFormat{
     .detectRepaired = DetectSubRipRepaired,
     .linesPerCue = 5,
     .sample = kSubRipSample,
+    .writesBelowZeroAsZero = true,
 };
 
 }  // namespace velmora

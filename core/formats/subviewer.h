@@ -88,6 +88,7 @@ inline constexpr FormatInfo kSubViewerFormat{
     .detectRepaired = DetectSubViewerRepaired,
     .linesPerCue = 2,
     .sample = kSubViewerSample,
+    .writesBelowZeroAsZero = true,
 };
 
 }  // namespace velmora

@@ -82,6 +82,7 @@ inline constexpr FormatInfo kWebVttFormat{
     .detectRepaired = DetectWebVttRepaired,
     .linesPerCue = 4,
     .sample = kWebVttSample,
+    .writesBelowZeroAsZero = true,
 };
 
 }  // namespace velmora

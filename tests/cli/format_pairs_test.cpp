@@ -113,6 +113,7 @@ struct Retimed {
   Args numbers;  // arguments 4 and on
   std::string key;
   std::string expected;
+  std::string err = "";  // the warning of cues moved to 0
 };
 void PrintTo(const Retimed& p, std::ostream* os) {
   *os << p.name;
@@ -128,7 +129,7 @@ TEST_P(RetimedPair, ConvertsByteForByte) {
   args.insert(args.end(), p.numbers.begin(), p.numbers.end());
   CmdResult r = RunCmd(args);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, p.err);
   EXPECT_EQ(ReadFile(target), p.expected);
 }
 
@@ -165,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "\r\n"
                 "00:00:00.00,00:00:01.52\r\nHello,[br]world!\r\n"
                 "00:00:02.00,00:00:04.00\r\n{Y:i}Grüße aus Köln\r\n"
-                "00:59:58.04,01:00:00.00\r\nLast <i>one</i>\r\n"},
+                "00:59:58.04,01:00:00.00\r\nLast <i>one</i>\r\n",
+                "Tirelocmd: Warnung: 1 Untertitel beginnt vor dem Zeitpunkt 0 und wurde auf 0 "
+                "gesetzt.\n"},
         Retimed{"subrip_to_sami_later_and_earlier",
                 "dialogue.srt",
                 {"-1.5"},
@@ -190,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "WEBVTT\r\n\r\n"
                 "00:00:00.000 --> 00:00:02.020\r\nHello,\r\nworld!\r\n\r\n"
                 "00:00:02.500 --> 00:00:04.500\r\n{Y:i}Grüße aus Köln\r\n\r\n"
-                "00:59:58.540 --> 01:00:00.500\r\nLast <i>one</i>\r\n\r\n"},
+                "00:59:58.540 --> 01:00:00.500\r\nLast <i>one</i>\r\n\r\n",
+                "Tirelocmd: Warnung: 1 Untertitel beginnt vor dem Zeitpunkt 0 und wurde auf 0 "
+                "gesetzt.\n"},
         // The output frame rate 0 is no error: every frame is 0.
         Retimed{"sami_to_frames_at_rate_zero",
                 "styled_head.smi",

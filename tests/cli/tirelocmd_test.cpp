@@ -62,6 +62,7 @@ TEST(TireloCmd, ConvertsSubRipWithAndWithoutOffset) {
   struct Case {
     V args;
     std::string target, output;
+    std::string err = "";
   } cases[] = {
       {{"in.srt", "sr", "out.srt"}, "out.srt", kSrt},
       {{"in.srt", "SR", "out.sub"}, "out.sub", kSrt},
@@ -72,13 +73,15 @@ TEST(TireloCmd, ConvertsSubRipWithAndWithoutOffset) {
       {{"in.srt", "sr", "out.srt", "-1,5"},
        "out.srt",
        "1\r\n00:00:00,000 --> 00:00:01,000\r\nErste Zeile\r\nZweite Zeile\r\n\r\n"
-       "2\r\n00:00:58,540 --> 00:01:00,500\r\nEnde\r\n\r\n"},
+       "2\r\n00:00:58,540 --> 00:01:00,500\r\nEnde\r\n\r\n",
+       // The file as always; the cue moved to 0 is said.
+       "Tirelocmd: Warnung: 1 Untertitel beginnt vor dem Zeitpunkt 0 und wurde auf 0 gesetzt.\n"},
   };
   for (const auto& c : cases) {
     CmdResult r = RunCmdIn(dir, c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(ReadFile(dir.Path(c.target)), c.output) << ::testing::PrintToString(c.args);
   }
 }
@@ -119,7 +122,7 @@ TEST(TireloCmd, FailuresAreReportedWithStatusAndLeaveNoFile) {
     std::string err;
   } cases[] = {
       {{"missing.srt", "sr", "out.srt"}, 2, "Tirelocmd: Datei missing.srt existiert nicht.\n"},
-      {{"in.srt"}, 1, "Tirelocmd: Datei  kann nicht erstellt werden.\n"},
+      {{"in.srt"}, 1, "Tirelocmd: Keine Zieldatei angegeben.\n"},
       {{"in.srt", "sr", "folder"}, 1, "Tirelocmd: Datei folder kann nicht erstellt werden.\n"},
       {{"in.srt", "sr", "nowhere/out.srt"},
        1,
@@ -169,6 +172,34 @@ TEST(TireloCmd, MalformedNumberCountsAsZeroWithAWarning) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Tirelocmd: Warnung: Argument 4 '2s' ist keine gültige Zahl, es gilt 0.\n");
   EXPECT_EQ(ReadFile(dir.Path("out.srt")), kSrt);
+}
+
+TEST(TireloCmd, MovedCuesAndMistypedArgumentsAreWarnedOf) {
+  TempDir dir;
+  dir.Write("in.srt", kSrt);
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      // Every cue before 0, in another format that writes such a time as 0.
+      {{"in.srt", "vt", "out.srt", "-100"},
+       0,
+       "Tirelocmd: Warnung: 2 Untertitel beginnen vor dem Zeitpunkt 0 und wurden auf 0 "
+       "gesetzt.\n"},
+      // SAMI writes the time as it is: nothing was moved.
+      {{"in.srt", "sa", "out.srt", "-100"}, 0, ""},
+      // The argument as counted on the command line, options included.
+      {{"--repair", "--class", "X", "in.srt", "sr", "out.srt", "2s"},
+       0,
+       "Tirelocmd: Warnung: Argument 7 '2s' ist keine gültige Zahl, es gilt 0.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const CmdResult r = RunCmdIn(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 TEST(CommandLine, NumberTableByMicroDvdSide) {

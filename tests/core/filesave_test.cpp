@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -170,6 +172,64 @@ TEST(SafeSave, LargeOutputIntoAPipeArrivesWholeWhereverItWaits) {
   }
 }
 
+size_t ThirtyMiB() {
+  return size_t{30} << 20;
+}
+
+TEST(SafeSave, PipeOutputWhoseTemporaryFolderFillsGoesOnInMemoryOrSaysWhy) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < (size_t{40} << 20); ++i) bytes += std::to_string(i) + "\r\n";
+  // The temporary folder's room is a file-size limit (ulimit -f) on its unnamed file.
+  const struct {
+    const char* name;
+    size_t folderRoom;
+    bool tightMemory;
+    bool fails;
+  } cases[] = {
+      {"fills halfway", size_t{20} << 20, false, false},
+      {"full from the start", size_t{1} << 20, false, false},
+      {"fills halfway, and the memory cannot take the rest", size_t{20} << 20, true, true},
+  };
+  for (const auto& c : cases) {
+    const int status = InChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit r = {c.folderRoom, c.folderRoom};
+      if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(3);
+      ::setenv("TMPDIR", dir.path.c_str(), 1);
+      int pipeFds[2];
+      if (::pipe(pipeFds) != 0) ::_exit(3);
+      std::string got;
+      std::thread reader([&] {
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) got.append(chunk, size_t(n));
+      });
+      const std::string target = "/proc/self/fd/" + std::to_string(pipeFds[1]);
+      std::string error;
+      try {
+        SafeFileWriter file(target);
+        if (c.tightMemory) file.SetAvailableMemory(ThirtyMiB);
+        for (size_t at = 0; at < bytes.size(); at += 100000)
+          file.Write(std::string_view(bytes).substr(at, 100000));
+        file.Commit();
+      } catch (const Failure& f) {
+        error = f.Message();
+      }
+      ::close(pipeFds[1]);
+      reader.join();
+      const std::string expected =
+          c.fails ? "Datei " + target + " kann nicht erstellt werden: der Ordner " + dir.path +
+                        " für Zwischendateien ist voll und der Arbeitsspeicher reicht nicht"
+                  : "";
+      // Never half an output: all of it, or nothing and the reason.
+      ::_exit(error == expected && got == (c.fails ? "" : bytes) ? 7 : 1);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << c.name << ": " << status;
+  }
+  EXPECT_EQ(dir.Entries(), V{});
+}
+
 TEST(SafeSave, DeviceNodeStaysADevice) {
   if (!IsRoot()) GTEST_SKIP() << "making a device node needs root";
   TempDir dir;
@@ -291,6 +351,12 @@ TEST(SafeSave, ReplacedFileKeepsAclExtendedAttributesAndNoDump) {
     if (::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
       GTEST_SKIP() << "the file system of " << dir.path << " has no ACLs: " << strerror(errno);
     ASSERT_EQ(::setxattr(target.c_str(), "user.origin", "camera", 6, 0), 0) << strerror(errno);
+    // Attributes that describe the old bytes or belong to another program (root may set them;
+    // a kernel that refuses one leaves it out of the check).
+    std::vector<const char*> dropped;
+    for (const char* name : {"trusted.backup", "security.ima", "security.evm"}) {
+      if (::setxattr(target.c_str(), name, "\x01\x02", 2, 0) == 0) dropped.push_back(name);
+    }
     int flags = 0;
     const int fd = ::open(target.c_str(), O_RDONLY);
     const bool noDump = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
@@ -303,6 +369,7 @@ TEST(SafeSave, ReplacedFileKeepsAclExtendedAttributesAndNoDump) {
     EXPECT_EQ(ModeOf(target), 0660u) << unnamed;
     EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl) << unnamed;
     EXPECT_EQ(Attribute(target, "user.origin"), "camera") << unnamed;
+    for (const char* name : dropped) EXPECT_EQ(Attribute(target, name), "(none)") << name;
     if (noDump) {
       const int after = ::open(target.c_str(), O_RDONLY);
       flags = 0;
@@ -392,8 +459,15 @@ TEST(SafeSave, FolderOpenOnlyAsAPathIsStillFlushed) {
   dir.Write("out.srt", "x");
   const int pathOnly = ::open(dir.path.c_str(), O_PATH | O_DIRECTORY);
   ASSERT_GE(pathOnly, 0);
-  EXPECT_TRUE(FlushFolder(pathOnly, "out.srt"));
+  // Through the file just put there, whose file system is the folder's; not by syncing every
+  // file system, which is the way out when even the file cannot be opened.
+  EXPECT_EQ(FlushFolder(pathOnly, "out.srt"), FolderFlush::FileSystem);
+  EXPECT_EQ(FlushFolder(pathOnly, "gone.srt"), FolderFlush::AllFileSystems);
   ::close(pathOnly);
+  const int readable = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(readable, 0);
+  EXPECT_EQ(FlushFolder(readable, "out.srt"), FolderFlush::Folder);
+  ::close(readable);
   // And a whole save into a folder its writer may enter and write but not read.
   const int status = InChild([&] {
     ::chown(dir.path.c_str(), 65534, 65534);
@@ -404,6 +478,33 @@ TEST(SafeSave, FolderOpenOnlyAsAPathIsStillFlushed) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
   ::chmod(dir.path.c_str(), 0700);
   EXPECT_EQ(ReadFile(dir.Path("new.srt")), "new");
+}
+
+TEST(SafeSave, MountPointTargetIsRefusedWithItsCause) {
+  if (!IsRoot()) GTEST_SKIP() << "a bind mount needs root";
+  TempDir dir;
+  const std::string target = dir.Write("out.srt", "old");
+  const std::string other = dir.Write("other.srt", "mounted");
+  // In a mount namespace of its own, so that nothing outlives the test.
+  const int status = InChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(other.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(3);
+    }
+    const std::string error = SaveError(target, "new");
+    const bool kept = ReadFile(target) == "mounted";
+    ::_exit(error == "Datei " + target +
+                            " kann nicht erstellt werden: sie ist ein Einhängepunkt und kann "
+                            "nicht ersetzt werden" &&
+                    kept
+                ? 7
+                : 1);
+  });
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no bind mounts here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(SaveError("", "x"), "Keine Zieldatei angegeben");
 }
 
 TEST(SafeSave, LongNamesAndPathsNearTheLimit) {

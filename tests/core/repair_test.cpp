@@ -257,6 +257,36 @@ TEST(RepairReading, SamiClassChosenByNameOrRefused) {
   EXPECT_EQ(SamiClasses(c.indata), (V{"KRCC", "ENCC"}));
 }
 
+TEST(RepairReading, SamiClassesAsTheReaderSeesTheTags) {
+  struct {
+    const char* name;
+    std::string text;
+    V classes;
+  } cases[] = {
+      {"a \"<P\" inside a tag is part of its attributes, as the reader takes it",
+       "<SAMI><BODY><SYNC Start=1><P Class=A <P Class=B>x<P Class=C <P Class=D",
+       {"A", "C"}},
+      {"one name whatever its case; the style block's spelling gives the order only",
+       "<STYLE>.enc {x} .KRC {y}</STYLE><BODY><P class=krc><P class=ENC><P class=Enc><P class=X>",
+       {"ENC", "krc", "X"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    Converter c;
+    c.indata.SetText(t.text);
+    EXPECT_EQ(SamiClasses(c.indata), t.classes);
+  }
+  // A file of a great many classes, one line of them: each once, in their order.
+  std::string many = "<SAMI><BODY><SYNC Start=1>";
+  for (int i = 0; i < 50000; ++i) many += "<P Class=C" + std::to_string(i) + "><p class=c0>";
+  Converter c;
+  c.indata.SetText(many);
+  const V classes = SamiClasses(c.indata);
+  ASSERT_EQ(classes.size(), 50000u);
+  EXPECT_EQ(classes.front(), "C0");
+  EXPECT_EQ(classes.back(), "C49999");
+}
+
 TEST(RepairReading, LooseTimeFields) {
   struct {
     const char* field;

@@ -260,7 +260,8 @@ TEST(LineBuffer, FailedSaveLeavesTheTargetAndNoTemporaryFile) {
       b.SaveToFile(target);
       FAIL() << target;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), "Datei " + target + " kann nicht erstellt werden");
+      EXPECT_EQ(f.Message(), target.empty() ? "Keine Zieldatei angegeben"
+                                            : "Datei " + target + " kann nicht erstellt werden");
     }
   }
   EXPECT_EQ(dir.Entries(), (V{"folder"}));

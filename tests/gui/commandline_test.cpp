@@ -95,7 +95,7 @@ TEST_F(TireloCommandLine, FailuresAreBoxesCaptionedWithTheProgramAndEndWithTheir
     int status;
     std::string text, caption;
   } cases[] = {
-      {{"in.srt"}, 1, "Datei  kann nicht erstellt werden.", "Tirelo"},
+      {{"in.srt"}, 1, "Keine Zieldatei angegeben.", "Tirelo"},
       {{"missing.srt", "sr", "out.srt"}, 2, "Datei missing.srt existiert nicht.", "Tirelo"},
       {{"in.srt", "sr", "out.srt", "2s"},
        0,

@@ -107,6 +107,32 @@ TEST_F(RepairTest, NoCueBoxOfAClassFileOffersRepairAndTheUserPicksTheClass) {
                 "Klasse KRCC.");
 }
 
+// Class names come from the file: the chooser shows them as messages quote them, long ones cut
+// with "…" and control bytes escaped, and still reads the class picked.
+TEST_F(RepairTest, ChooserShowsLongAndControlNamesCutAndEscaped) {
+  const std::string longA = std::string(300, 'L') + "A";
+  const std::string longB = std::string(300, 'L') + "B";
+  const std::string input =
+      dir.Write("classes.smi",
+                "<SAMI><BODY>\r\n<SYNC Start=1000><P Class=\"E\x1B[2JN\">Escaped\r\n"
+                "<SYNC Start=1000><P Class=" +
+                    longA +
+                    ">First\r\n"
+                    "<SYNC Start=1000><P Class=" +
+                    longB +
+                    ">Second\r\n"
+                    "<SYNC Start=2000><P Class=" +
+                    longA + ">&nbsp;\r\n</BODY></SAMI>\r\n");
+  const std::string shownLong = std::string(79, 'L') + "…";
+  platform.repairAnswers.push_back(MessageAnswer::Repair);
+  platform.itemAnswers.push_back(shownLong + " (3)");
+  Convert(input, dir.Path("out.srt"));
+  ASSERT_EQ(platform.itemLists.size(), 1u);
+  EXPECT_EQ(platform.itemLists[0],
+            (std::vector<std::string>{"E\\x1B[2JN", shownLong, shownLong + " (3)"}));
+  EXPECT_EQ(ReadFile(dir.Path("out.srt")), "1\r\n00:00:01,000 --> 00:00:06,000\r\nSecond\r\n\r\n");
+}
+
 TEST_F(RepairTest, CancelledClassChoiceLeavesTheSavedFile) {
   const std::string input = dir.Write("classes.smi", kTwoClasses);
   platform.repairAnswers.push_back(MessageAnswer::Repair);

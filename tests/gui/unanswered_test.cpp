@@ -23,8 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A FIFO nobody writes to. Should the window wait on it all the same, a writer comes after a
-// few seconds and ends the wait, so that the test fails instead of hanging.
+// A FIFO nobody writes to or reads. Should the window wait on it all the same, a writer (or a
+// reader, for a window that waits to write) comes after a few seconds and ends the wait, so
+// that the test fails instead of hanging.
 class UnansweredFifo {
  public:
   explicit UnansweredFifo(std::string path) : path_(std::move(path)) {
@@ -37,6 +38,16 @@ class UnansweredFifo {
         if (fd >= 0) {
           waited_ = true;
           ::close(fd);
+        }
+        // A writer waiting in open() gets its reader; what it wrote shows that it waited.
+        const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader >= 0) {
+          char buffer[4096];
+          for (int i = 0; i < 10; ++i) {
+            if (::read(reader, buffer, sizeof buffer) > 0) waited_ = true;
+            std::this_thread::sleep_for(20ms);
+          }
+          ::close(reader);
         }
       }
     });
@@ -133,6 +144,28 @@ TEST_F(UnansweredTest, FifoAsOrInTheSettingsFileIsReadAsAFileThatCannotBeOpened)
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Datei " + Ini() + " kann nicht geöffnet werden.");
   EXPECT_TRUE(form->sa2->isChecked());
+}
+
+// Choosing a language writes the settings file; a FIFO in its place gets the never-wait opening
+// the save uses, so the window says it cannot create the file instead of freezing in open().
+TEST_F(UnansweredTest, ChoosingALanguageWithAFifoAsSettingsFileDoesNotWait) {
+  // The user's settings file, which is written wherever it is.
+  std::filesystem::create_directories(platform.folders.Path("config/velmora"));
+  const std::string ini = platform.folders.Path("config/velmora/Tirelo.ini");
+  UnansweredFifo settings(ini);
+  form = std::make_unique<TForm1>(platform);
+  form->Start({});
+  platform.messages.clear();  // the settings file refused at start
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "L" + std::to_string(i) + "\r\n";
+  const std::string language = dir.Write("Other.lng", lines);
+  platform.ChooseFile(language, 6);
+  QTest::mouseClick(form->Button5, Qt::LeftButton);  // the language button
+  EXPECT_FALSE(settings.Waited());
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Datei " + ini + " kann nicht erstellt werden.");
+  // The language is in use all the same; only remembering it failed.
+  EXPECT_EQ(Str(form->Button5->text()), "L34");
 }
 
 // Saving into a FIFO nobody reads: the window says it cannot create the file instead of
