@@ -219,7 +219,7 @@ void WriteSubRipCue(Converter& /*c*/, LineBuffer& out, size_t k, const Cue& cue)
   p = PutSubRipTime(p + 5, StrToInt(cue.end));
   out.AppendLine(IntToChars(number, static_cast<int64_t>(k + 1)));
   out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
-  AppendTextLines(out, cue.text);
+  AppendTextLines(out, cue.text, [](std::string_view line) { return Trim(line).empty(); });
   out.AppendLine({});
 }
 

@@ -181,7 +181,16 @@ void WriteWebVttCue(Converter& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& 
   std::memcpy(p, " --> ", 5);
   p = PutClockTime(p + 5, StrToInt(cue.end), '.');
   out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
-  AppendTextLines(out, cue.text);
+  AppendTextLines(
+      out, cue.text, [](std::string_view line) { return line.empty(); },
+      [](std::string_view line, LineBuffer& lines) {
+        // An arrow would make the line a time line: the next cue's, or a broken one.
+        if (line.find(kArrow) == std::string_view::npos) {
+          lines.AppendLine(line);
+        } else {
+          lines.AppendLine(ReplaceAllText(line, kArrow, "--&gt;"));
+        }
+      });
   out.AppendLine({});
 }
 
