@@ -43,7 +43,10 @@ class OutputWriter {
     // The cue list holds the text as the input format wrote it; markup only that format's
     // players understand goes when another format is written.
     const FormatInfo* source = FindFormat(c.settings.inputFormat);
-    if (source != format_ && source != nullptr) textForOthers_ = source->textForOtherFormats;
+    if (source != format_ && source != nullptr && format_ != nullptr) {
+      textForOthers_ = source->textForOtherFormats;
+      readsReferences_ = format_->readsReferences;
+    }
   }
   size_t LinesPerCue() const { return format_ != nullptr ? format_->linesPerCue : 0; }
   void Write(const Cue& cue) {
@@ -56,12 +59,13 @@ class OutputWriter {
     }
     if (recoder_) {
       converted_ = recoder_->Convert(cue.text);
-      text_ = textForOthers_ == nullptr ? std::move(converted_) : textForOthers_(converted_);
+      text_ = textForOthers_ == nullptr ? std::move(converted_)
+                                        : textForOthers_(converted_, readsReferences_);
       format_->writeCue(c_, out_, next_++, Cue{cue.start, cue.end, text_});
     } else if (textForOthers_ == nullptr) {
       format_->writeCue(c_, out_, next_++, cue);
     } else {
-      text_ = textForOthers_(cue.text);
+      text_ = textForOthers_(cue.text, readsReferences_);
       format_->writeCue(c_, out_, next_++, Cue{cue.start, cue.end, text_});
     }
   }
@@ -74,7 +78,8 @@ class OutputWriter {
   const FormatInfo* format_;
   LineBuffer& out_;
   size_t next_ = 0;
-  std::string (*textForOthers_)(std::string_view) = nullptr;
+  std::string (*textForOthers_)(std::string_view, bool) = nullptr;
+  bool readsReferences_ = false;
   std::optional<TextRecoder> recoder_;
   std::string converted_;
   std::string text_;
