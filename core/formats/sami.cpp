@@ -133,7 +133,9 @@ void AddClass(std::vector<std::string>& classes, std::string_view name) {
 }
 
 // A paragraph's text as a person sees it: each source line trimmed, lines joined by a blank
-// (none after a "<br>"), closing tags of the paragraph and the SYNC left out.
+// (none after a "<br>"), closing tags of the paragraph and the SYNC left out, and so are the
+// "<br>" before and after the text that only lay out the source: a player shows no empty line
+// for them, and SubRip and WebVTT would end the cue there.
 std::string ParagraphText(std::string_view raw) {
   std::string text;
   size_t from = 0;
@@ -151,7 +153,7 @@ std::string ParagraphText(std::string_view raw) {
   }
   for (bool again = true; again;) {
     again = false;
-    for (std::string_view closing : {"</P>", "</SYNC>"}) {
+    for (std::string_view closing : {"</P>", "</SYNC>", "<br>"}) {
       if (text.size() >= closing.size() &&
           EqualsNoCase(std::string_view(text).substr(text.size() - closing.size()), closing)) {
         text.resize(text.size() - closing.size());
@@ -160,6 +162,12 @@ std::string ParagraphText(std::string_view raw) {
       }
     }
   }
+  size_t lead = 0;
+  while (StartsWithNoCase(std::string_view(text).substr(lead), "<br>")) {
+    lead += 4;
+    while (lead < text.size() && static_cast<unsigned char>(text[lead]) <= ' ') ++lead;
+  }
+  text.erase(0, lead);
   return text;
 }
 
@@ -300,6 +308,7 @@ ReadResult ReadSamiRepaired(ReadContext& ctx) {
     chosen = classes.front();
   }
   ReadResult result;
+  ReportControlLines(in, *ctx.report);
   const size_t before = in.Count();
   if (!KeepBodyText(in, result.preamble)) return MissingBody(ctx, std::move(result));
   // KeepBodyText dropped the lines before the body's first one.
