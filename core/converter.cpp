@@ -149,11 +149,19 @@ struct StreamGuard {
   ~StreamGuard() { buffer.EndStream(false); }
 };
 
+// The bytes after the last whole character of a file decoded from UTF-16 or UTF-32, which the
+// decoding drops.
+size_t BytesAfterLastCharacter(std::string_view decodedEncoding, size_t length) {
+  if (decodedEncoding.empty()) return 0;
+  return length % (decodedEncoding.starts_with("UTF-32") ? 4 : 2);
+}
+
 }  // namespace
 
 void Converter::LoadInput(const std::string& path, Reading reading, FileKinds kinds) {
   report_.Clear();
   decodedEncoding_ = {};
+  droppedBytes_ = 0;
   OnSide(FailureSide::Input, [&] { Load(path, reading, kinds); });
 }
 
@@ -165,6 +173,7 @@ void Converter::Load(const std::string& path, Reading reading, FileKinds kinds) 
     const std::unique_ptr<char, decltype(&std::free)> owner(block.data, std::free);
     std::string bytes(block.data, block.length);
     decodedEncoding_ = DecodeWideWithMark(bytes);
+    droppedBytes_ = BytesAfterLastCharacter(decodedEncoding_, block.length);
     indata.LoadFromBytes(bytes);
   } else {
     indata.LoadFromFile(path, kinds);
@@ -174,7 +183,9 @@ void Converter::Load(const std::string& path, Reading reading, FileKinds kinds) 
 
 void Converter::LoadBytes(std::string bytes, Reading reading, std::string path) {
   report_.Clear();
+  const size_t loaded = bytes.size();
   decodedEncoding_ = reading == Reading::Repair ? DecodeWideWithMark(bytes) : std::string_view{};
+  droppedBytes_ = BytesAfterLastCharacter(decodedEncoding_, loaded);
   indata.LoadFromBytes(bytes);
   Loaded(std::move(path));
 }
@@ -215,6 +226,14 @@ void Converter::RunReader(Reading reading) {
   if (repairing && !decodedEncoding_.empty()) {
     report_.Changed(1, std::string(decodedEncoding_) +
                            " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
+    // Part of a character has no text: it is dropped, and said like every dropped byte.
+    if (droppedBytes_ > 0) {
+      report_.Changed(std::max<size_t>(indata.Count(), 1),
+                      (droppedBytes_ == 1 ? std::string("letztes Byte")
+                                          : "letzte " + std::to_string(droppedBytes_) + " Bytes") +
+                          " der Datei ausgelassen: kein ganzes " +
+                          std::string(decodedEncoding_.substr(0, 6)) + "-Zeichen");
+    }
   }
   // The encoding is decided on the whole input, before a reader drops its header lines.
   const FormatInfo* output = FindFormat(settings.outputFormat);

@@ -400,6 +400,29 @@ TEST(RepairReading, Utf16WithMarkBecomesUtf8WithMark) {
   }
 }
 
+TEST(RepairReading, AnOddLastByteOfUtf16IsSaid) {
+  // "1", a time line, "A" and one byte more, as UTF-16 LE with its mark.
+  std::string bytes = "\xFF\xFE";
+  for (char ch : std::string("1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n")) {
+    bytes += ch;
+    bytes += '\0';
+  }
+  for (bool odd : {false, true}) {
+    Converter c;
+    c.LoadBytes(odd ? bytes + "B" : bytes, velmora::Reading::Repair, "in");
+    c.settings.inputFormat = kSubRip;
+    c.LiesDatei(velmora::Reading::Repair);
+    EXPECT_EQ(Lines(c.outdata), (V{"1000", "2000", "A"}));
+    V expected = {"'in', Zeile 1: UTF-16 LE mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe "
+                  "ist UTF-8"};
+    if (odd) {
+      expected.push_back(
+          "'in', Zeile 3: letztes Byte der Datei ausgelassen: kein ganzes UTF-16-Zeichen");
+    }
+    EXPECT_EQ(c.RepairReportLines(), expected) << odd;
+  }
+}
+
 TEST(RepairReading, DetectionByContent) {
   struct {
     const char* text;
