@@ -52,7 +52,8 @@ char* PutSubRipTime(char* p, int32_t ms) {
 
 // The arrows of time lines that editors and hand typing damaged: spaced, short, and a dash
 // typed as an em dash (UTF-8 and Windows-1252). The right one is tried first.
-constexpr std::string_view kArrows[] = {"-->", "- ->", "-- >", "- >", "\xE2\x80\x94>", "\x97>", "->"};
+constexpr std::string_view kArrows[] = {"-->",           "- ->",  "-- >", "- >",
+                                        "\xE2\x80\x94>", "\x97>", "->"};
 
 // The times of a time line as the repair reading reads it.
 struct SubRipTimes {
@@ -196,13 +197,13 @@ ReadResult ReadSubRipRepaired(ReadContext& ctx) {
   auto endWaiting = [&](std::optional<int64_t> nextStart) {
     if (!waiting) return;
     const int64_t end = nextStart ? *nextStart : waiting->start + kLastCueWithoutEndMs;
-    report.Changed(waiting->line,
-                   TimeLineReadAs(in[waiting->line - 1], ShownSubRipTime(waiting->start) +
-                                                             " --> " + ShownSubRipTime(end)) +
-                       (nextStart ? std::string(", ohne Endzeit: endet, wo der nächste beginnt")
-                                  : ", ohne Endzeit: " +
-                                        std::to_string(kLastCueWithoutEndMs / 1000) +
-                                        " Sekunden lang gezeigt"));
+    report.Changed(
+        waiting->line,
+        TimeLineReadAs(in[waiting->line - 1],
+                       ShownSubRipTime(waiting->start) + " --> " + ShownSubRipTime(end)) +
+            (nextStart ? std::string(", ohne Endzeit: endet, wo der nächste beginnt")
+                       : ", ohne Endzeit: " + std::to_string(kLastCueWithoutEndMs / 1000) +
+                             " Sekunden lang gezeigt"));
     append(waiting->start, end, waiting->text);
     waiting.reset();
   };

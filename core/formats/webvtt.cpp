@@ -224,7 +224,8 @@ std::optional<RepairedTimes> CollectTimeLine(std::string_view line) {
     const auto t = CollectTimestamp(line, at);
     if (!t) return false;
     ms = *t;
-    if (ms > kLargestTimeMs && times.tooLarge.empty()) times.tooLarge = line.substr(from, at - from);
+    if (ms > kLargestTimeMs && times.tooLarge.empty())
+      times.tooLarge = line.substr(from, at - from);
     return true;
   };
   skipSpaces();
@@ -385,9 +386,8 @@ std::string WebVttTextForOtherFormats(std::string_view text, bool otherReadsRefe
   for (size_t i = 0; i < result.size(); ++i) {
     const std::string_view rest = std::string_view(result).substr(i);
     char ch = result[i];
-    for (auto [reference, character] : {std::pair<std::string_view, char>{"&lt;", '<'},
-                                        {"&gt;", '>'},
-                                        {"&amp;", '&'}}) {
+    for (auto [reference, character] :
+         {std::pair<std::string_view, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}}) {
       if (rest.starts_with(reference)) {
         ch = character;
         i += reference.size() - 1;

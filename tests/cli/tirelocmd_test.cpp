@@ -311,8 +311,7 @@ TEST(TireloCmdRepair, MicroDvdWithoutAnyRateIsReadAtTheFilmRate) {
   dir.Write("plain.sub", "{24}{48}A\r\n{72}{96}B\r\n");
   // A frame-rate line that cannot be a rate is no cue either.
   dir.Write("zero.sub", "{1}{1}0\r\n{24}{48}A\r\n");
-  const std::string kAtFilmRate =
-      "1\r\n00:00:01,001 --> 00:00:02,002\r\nA\r\n\r\n";
+  const std::string kAtFilmRate = "1\r\n00:00:01,001 --> 00:00:02,002\r\nA\r\n\r\n";
   const std::vector<RepairRun> runs = {
       // The default reading keeps its message.
       {{"plain.sub", "sr", "out.srt"}, 1, "Tirelocmd: Gleitkommadivision durch Null.\n", ""},

@@ -413,8 +413,9 @@ TEST(RepairReading, AnOddLastByteOfUtf16IsSaid) {
     c.settings.inputFormat = kSubRip;
     c.LiesDatei(velmora::Reading::Repair);
     EXPECT_EQ(Lines(c.outdata), (V{"1000", "2000", "A"}));
-    V expected = {"'in', Zeile 1: UTF-16 LE mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe "
-                  "ist UTF-8"};
+    V expected = {
+        "'in', Zeile 1: UTF-16 LE mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe "
+        "ist UTF-8"};
     if (odd) {
       expected.push_back(
           "'in', Zeile 3: letztes Byte der Datei ausgelassen: kein ganzes UTF-16-Zeichen");

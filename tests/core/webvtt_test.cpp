@@ -200,12 +200,12 @@ TEST(WebVttWrite, NoTextLineEndsOrStartsACue) {
   // is text to every WebVTT reader; an arrow would make a time line.
   EXPECT_EQ(WriteCues(c, kWebVtt,
                       {"0", "1000", "<br>A<br><br> <br>B<br>",     //
-                       "1000", "2000", "<br>",                      //
+                       "1000", "2000", "<br>",                     //
                        "2000", "3000", "00:04.000 --> 00:05.000",  //
                        "3000", "4000", "a-->b--->c"}),
-            (Cues{"WEBVTT", "",                                             //
-                  "00:00:00.000 --> 00:00:01.000", "A", " ", "B", "",      //
-                  "00:00:01.000 --> 00:00:02.000", "", "", "",              //
+            (Cues{"WEBVTT", "",                                                       //
+                  "00:00:00.000 --> 00:00:01.000", "A", " ", "B", "",                 //
+                  "00:00:01.000 --> 00:00:02.000", "", "", "",                        //
                   "00:00:02.000 --> 00:00:03.000", "00:04.000 --&gt; 00:05.000", "",  //
                   "00:00:03.000 --> 00:00:04.000", "a--&gt;b---&gt;c", ""}));
 }
@@ -225,10 +225,9 @@ TEST(WebVttWrite, HostileTextsReadBackAsTheyWere) {
     back.indata.LoadFromBytes(file);
     back.settings.inputFormat = kWebVtt;
     back.LiesDatei(reading);
-    EXPECT_EQ(Lines(back.outdata),
-              (Cues{"1000", "2000", "00:09.000 --&gt; 00:10.000<br>NOTE x",  //
-                    "3000", "4000", "--&gt; <br>&lt;b&gt; --&gt;",           //
-                    "5000", "6000", "WEBVTT"}));
+    EXPECT_EQ(Lines(back.outdata), (Cues{"1000", "2000", "00:09.000 --&gt; 00:10.000<br>NOTE x",  //
+                                         "3000", "4000", "--&gt; <br>&lt;b&gt; --&gt;",           //
+                                         "5000", "6000", "WEBVTT"}));
     EXPECT_TRUE(back.Report().Empty());
     back.settings.outputFormat = kSubRip;
     back.BuildOutput();
