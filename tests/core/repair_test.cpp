@@ -400,27 +400,37 @@ TEST(RepairReading, Utf16WithMarkBecomesUtf8WithMark) {
   }
 }
 
-TEST(RepairReading, AnOddLastByteOfUtf16IsSaid) {
-  // "1", a time line, "A" and one byte more, as UTF-16 LE with its mark.
-  std::string bytes = "\xFF\xFE";
-  for (char ch : std::string("1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n")) {
-    bytes += ch;
-    bytes += '\0';
+TEST(RepairReading, APartCharacterAtTheEndOfUtf16Or32IsSaid) {
+  // "1", a time line and "A" as UTF-16 LE and UTF-32 BE with their marks, then a part of one
+  // character more.
+  const std::string text = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n";
+  std::string utf16 = "\xFF\xFE";
+  std::string utf32 = std::string("\0\0\xFE\xFF", 4);
+  for (char ch : text) {
+    utf16 += std::string{ch, '\0'};
+    utf32 += std::string{'\0', '\0', '\0', ch};
   }
-  for (bool odd : {false, true}) {
+  const struct {
+    std::string bytes;
+    std::string encoding;
+    std::string dropped;
+  } cases[] = {
+      {utf16, "UTF-16 LE", ""},
+      {utf16 + "B", "UTF-16 LE", "letztes Byte der Datei ausgelassen: kein ganzes UTF-16-Zeichen"},
+      {utf32 + std::string("\0\0\0", 3), "UTF-32 BE",
+       "letzte 3 Bytes der Datei ausgelassen: kein ganzes UTF-32-Zeichen"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.dropped);
     Converter c;
-    c.LoadBytes(odd ? bytes + "B" : bytes, velmora::Reading::Repair, "in");
+    c.LoadBytes(t.bytes, velmora::Reading::Repair, "in");
     c.settings.inputFormat = kSubRip;
     c.LiesDatei(velmora::Reading::Repair);
     EXPECT_EQ(Lines(c.outdata), (V{"1000", "2000", "A"}));
-    V expected = {
-        "'in', Zeile 1: UTF-16 LE mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe "
-        "ist UTF-8"};
-    if (odd) {
-      expected.push_back(
-          "'in', Zeile 3: letztes Byte der Datei ausgelassen: kein ganzes UTF-16-Zeichen");
-    }
-    EXPECT_EQ(c.RepairReportLines(), expected) << odd;
+    V expected = {"'in', Zeile 1: " + t.encoding +
+                  " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8"};
+    if (!t.dropped.empty()) expected.push_back("'in', Zeile 3: " + t.dropped);
+    EXPECT_EQ(c.RepairReportLines(), expected);
   }
 }
 
