@@ -43,7 +43,10 @@ class OutputWriter {
     // The cue list holds the text as the input format wrote it; markup only that format's
     // players understand goes when another format is written.
     const FormatInfo* source = FindFormat(c.settings.inputFormat);
-    if (source != format_ && source != nullptr) textForOthers_ = source->textForOtherFormats;
+    if (source != format_ && source != nullptr && format_ != nullptr) {
+      textForOthers_ = source->textForOtherFormats;
+      readsReferences_ = format_->readsReferences;
+    }
   }
   size_t LinesPerCue() const { return format_ != nullptr ? format_->linesPerCue : 0; }
   void Write(const Cue& cue) {
@@ -60,12 +63,13 @@ class OutputWriter {
     }
     if (recoder_) {
       converted_ = recoder_->Convert(cue.text);
-      text_ = textForOthers_ == nullptr ? std::move(converted_) : textForOthers_(converted_);
+      text_ = textForOthers_ == nullptr ? std::move(converted_)
+                                        : textForOthers_(converted_, readsReferences_);
       format_->writeCue(c_, out_, next_++, Cue{cue.start, cue.end, text_});
     } else if (textForOthers_ == nullptr) {
       format_->writeCue(c_, out_, next_++, cue);
     } else {
-      text_ = textForOthers_(cue.text);
+      text_ = textForOthers_(cue.text, readsReferences_);
       format_->writeCue(c_, out_, next_++, Cue{cue.start, cue.end, text_});
     }
   }
@@ -79,7 +83,8 @@ class OutputWriter {
   const FormatInfo* format_;
   LineBuffer& out_;
   size_t next_ = 0;
-  std::string (*textForOthers_)(std::string_view) = nullptr;
+  std::string (*textForOthers_)(std::string_view, bool) = nullptr;
+  bool readsReferences_ = false;
   std::optional<TextRecoder> recoder_;
   std::string converted_;
   std::string text_;
@@ -149,11 +154,19 @@ struct StreamGuard {
   ~StreamGuard() { buffer.EndStream(false); }
 };
 
+// The bytes after the last whole character of a file decoded from UTF-16 or UTF-32, which the
+// decoding drops.
+size_t BytesAfterLastCharacter(std::string_view decodedEncoding, size_t length) {
+  if (decodedEncoding.empty()) return 0;
+  return length % (decodedEncoding.starts_with("UTF-32") ? 4 : 2);
+}
+
 }  // namespace
 
 void Converter::LoadInput(const std::string& path, Reading reading, FileKinds kinds) {
   report_.Clear();
   decodedEncoding_ = {};
+  droppedBytes_ = 0;
   OnSide(FailureSide::Input, [&] { Load(path, reading, kinds); });
 }
 
@@ -177,8 +190,10 @@ void Converter::Load(const std::string& path, Reading reading, FileKinds kinds) 
         FreeLarge(block.data, block.capacity);
         throw;
       }
+      const size_t length = block.length;
       FreeLarge(block.data, block.capacity);
       decodedEncoding_ = DecodeWideWithMark(bytes);
+      droppedBytes_ = BytesAfterLastCharacter(decodedEncoding_, length);
       indata.LoadFromBytes(bytes);
     }
   } else {
@@ -189,7 +204,9 @@ void Converter::Load(const std::string& path, Reading reading, FileKinds kinds) 
 
 void Converter::LoadBytes(std::string bytes, Reading reading, std::string path) {
   report_.Clear();
+  const size_t loaded = bytes.size();
   decodedEncoding_ = reading == Reading::Repair ? DecodeWideWithMark(bytes) : std::string_view{};
+  droppedBytes_ = BytesAfterLastCharacter(decodedEncoding_, loaded);
   indata.LoadFromBytes(bytes);
   Loaded(std::move(path));
 }
@@ -249,6 +266,14 @@ void Converter::RunReader(Reading reading) {
   if (repairing && !decodedEncoding_.empty()) {
     report_.Changed(1, std::string(decodedEncoding_) +
                            " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
+    // Part of a character has no text: it is dropped, and said like every dropped byte.
+    if (droppedBytes_ > 0) {
+      report_.Changed(std::max<size_t>(indata.Count(), 1),
+                      (droppedBytes_ == 1 ? std::string("letztes Byte")
+                                          : "letzte " + std::to_string(droppedBytes_) + " Bytes") +
+                          " der Datei ausgelassen: kein ganzes " +
+                          std::string(decodedEncoding_.substr(0, 6)) + "-Zeichen");
+    }
   }
   // The encoding is decided on the whole input, before a reader drops its header lines.
   const FormatInfo* output = FindFormat(settings.outputFormat);

@@ -122,6 +122,7 @@ class Converter {
   std::string_view decodedEncoding_;  // "UTF-16 LE" when the input was decoded
   mutable std::optional<Encoding> encoding_;
   bool convertedText_ = false;
+  size_t droppedBytes_ = 0;  // the decoding dropped a part character at the end
   ReadResult lastRead_;
   RepairReport report_;
 };

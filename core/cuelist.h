@@ -25,8 +25,13 @@ inline Cue CueAt(const LineBuffer& cues, size_t k) {
   return {cues[3 * k], cues[3 * k + 1], cues[3 * k + 2]};
 }
 
-// A cue's text as lines of its own, for the formats that write one line per text line: each
-// "<br>" (in any case) ends a line, and an empty text gives one empty line.
-void AppendTextLines(LineBuffer& out, std::string_view text);
+// A cue's text as lines of its own, for the formats that write one line per text line and end
+// a cue at a blank line (SubRip, WebVTT): each "<br>" (in any case) ends a line, and the lines
+// the format takes for blank are left out, since every player would end the cue there and show
+// the rest as garbage. A text with no other line is written whole, as it always was: an empty
+// text gives one empty line. escape, when given, writes a line that would be read as something
+// else than text.
+void AppendTextLines(LineBuffer& out, std::string_view text, bool (*blank)(std::string_view line),
+                     void (*escape)(std::string_view line, LineBuffer& out) = nullptr);
 
 }  // namespace velmora

@@ -46,8 +46,11 @@ struct FormatInfo {
   ReadResult (*readRepaired)(ReadContext&);
   void (*writeCue)(Converter&, LineBuffer& out, size_t k, const Cue& cue);
   void (*writeTail)(LineBuffer& out) = nullptr;  // closing lines, or nullptr
-  // A cue text of this format as the other formats carry it; nullptr when it needs no change.
-  std::string (*textForOtherFormats)(std::string_view text) = nullptr;
+  // A cue text of this format as another format carries it; nullptr when it needs no change.
+  // The other format reads character references ("&lt;", "&amp;") or shows them as they are.
+  std::string (*textForOtherFormats)(std::string_view text, bool otherReadsReferences) = nullptr;
+  // The format's text is markup in which "&lt;", "&gt;" and "&amp;" stand for "<", ">", "&".
+  bool readsReferences = false;
   // The language classes of an input, for the repair reading to choose from; nullptr for a
   // format without them.
   std::vector<std::string> (*languageClasses)(const LineBuffer& lines) = nullptr;

@@ -21,4 +21,18 @@ void AppendLines(std::string& preamble, const LineBuffer& lines, size_t from, si
   }
 }
 
+std::string TimeTooLargeMessage(std::string_view asWritten) {
+  return "Zeit '" + QuoteForMessage(asWritten) +
+         "' ist zu groß: jedes Format fasst höchstens 596:31:23.647";
+}
+
+void ReportControlLines(const LineBuffer& lines, RepairReport& report) {
+  for (size_t i = 0; i < lines.Count(); ++i) {
+    const std::string_view line = lines[i];
+    if (line.empty() || !Trim(line).empty()) continue;
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    report.Changed(i + 1, "Zeile aus Steuerzeichen ausgelassen");
+  }
+}
+
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/readerkit.h"
 #include "core/repair.h"
 #include "core/text.h"
 
@@ -49,9 +50,13 @@ std::optional<LooseCueLine> ParseLooseCueLine(std::string_view s) {
   return cue;
 }
 
-// The rate a frame-rate line declares: its text begins with a positive number, "." or ","
-// as the point; anything after a blank is a note ("25.000 movie info: ...").
-std::optional<double> DeclaredRate(const LooseCueLine& cue) {
+// The rate a frame-rate line declares: a line "{0}{0}" or "{1}{1}" whose text begins with a
+// number, "." or "," as the point; anything after a blank is a note ("25.000 movie info: ...").
+struct RateLine {
+  double rate;
+  std::string_view written;
+};
+std::optional<RateLine> DeclaredRate(const LooseCueLine& cue) {
   if (cue.start != cue.end || (cue.start != 0 && cue.start != 1)) return std::nullopt;
   std::string_view t = Trim(cue.text);
   size_t blank = 0;
@@ -60,9 +65,15 @@ std::optional<double> DeclaredRate(const LooseCueLine& cue) {
   }
   double rate = 0;
   if (blank == 0 || !ParseNumberOrDecimalComma(t.substr(0, blank), rate)) return std::nullopt;
-  if (!(rate > 0 && rate <= 1000)) return std::nullopt;
-  return rate;
+  return RateLine{rate, t.substr(0, blank)};
 }
+
+bool UsableRate(double rate) {
+  return rate > 0 && rate <= 1000;
+}
+
+// The rate most films without a stated one were cut for.
+constexpr double kAssumedFps = 23.976;
 
 }  // namespace
 
@@ -139,7 +150,11 @@ ReadResult ReadMicroDvd(ReadContext& ctx) {
   ReadResult result;
   // A rate the file declares counts for this file only: the user's settings stay.
   std::optional<Retimer> declared;
-  if (report == nullptr) out.Reserve(count * 3);
+  if (report == nullptr) {
+    out.Reserve(count * 3);
+  } else {
+    ReportControlLines(in, *report);
+  }
   bool first = true;
   for (size_t line = 0; line < count; ++line) {
     std::string_view s = Trim(in[line]);
@@ -157,19 +172,30 @@ ReadResult ReadMicroDvd(ReadContext& ctx) {
     }
     if (first) {
       first = false;
-      if (const auto rate = DeclaredRate(*cue)) {
-        const std::string shown = FormatFixed(*rate, 3);
-        if (ctx.options.inputFpsGiven) {
+      if (const auto declaredLine = DeclaredRate(*cue)) {
+        const double rate = declaredLine->rate;
+        const std::string shown = FormatFixed(rate, 3);
+        if (!UsableRate(rate)) {
+          report->Changed(line + 1, "Bildrate '" + QuoteForMessage(declaredLine->written) +
+                                        "' der Datei nicht verwendbar, Zeile ausgelassen");
+        } else if (ctx.options.inputFpsGiven) {
           report->Changed(line + 1, "Bildrate " + shown +
                                         " der Datei nicht verwendet: es gilt die angegebene " +
                                         FormatFixed(ctx.retimer.InputFps(), 3));
         } else {
-          declared = ctx.retimer.AtInputFps(*rate);
-          result.declaredFps = *rate;
+          declared = ctx.retimer.AtInputFps(rate);
+          result.declaredFps = rate;
           report->Changed(line + 1, "Bildrate " + shown + " aus der Datei verwendet");
         }
         continue;
       }
+    }
+    // No rate given, none declared (the console without numbers): the strict reading fails on
+    // the division, the repair reading takes the common film rate and says so.
+    if (!declared && !ctx.options.inputFpsGiven && ctx.retimer.InputFps() == 0.0) {
+      declared = ctx.retimer.AtInputFps(kAssumedFps);
+      report->Changed(line + 1, "keine Bildrate angegeben und keine in der Datei: " +
+                                    FormatFixed(kAssumedFps, 3) + " angenommen");
     }
     const Retimer& r = declared ? *declared : ctx.retimer;
     const int64_t start = ClampedTime(cue->start, line + 1, *report);

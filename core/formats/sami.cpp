@@ -182,7 +182,9 @@ class ClassList {
 };
 
 // A paragraph's text as a person sees it: each source line trimmed, lines joined by a blank
-// (none after a "<br>"), closing tags of the paragraph and the SYNC left out.
+// (none after a "<br>"), closing tags of the paragraph and the SYNC left out, and so are the
+// "<br>" before and after the text that only lay out the source: a player shows no empty line
+// for them, and SubRip and WebVTT would end the cue there.
 std::string ParagraphText(std::string_view raw) {
   std::string text;
   size_t from = 0;
@@ -200,7 +202,7 @@ std::string ParagraphText(std::string_view raw) {
   }
   for (bool again = true; again;) {
     again = false;
-    for (std::string_view closing : {"</P>", "</SYNC>"}) {
+    for (std::string_view closing : {"</P>", "</SYNC>", "<br>"}) {
       if (text.size() >= closing.size() &&
           EqualsNoCase(std::string_view(text).substr(text.size() - closing.size()), closing)) {
         text.resize(text.size() - closing.size());
@@ -209,6 +211,12 @@ std::string ParagraphText(std::string_view raw) {
       }
     }
   }
+  size_t lead = 0;
+  while (StartsWithNoCase(std::string_view(text).substr(lead), "<br>")) {
+    lead += 4;
+    while (lead < text.size() && static_cast<unsigned char>(text[lead]) <= ' ') ++lead;
+  }
+  text.erase(0, lead);
   return text;
 }
 
@@ -367,6 +375,7 @@ ReadResult ReadSamiRepaired(ReadContext& ctx) {
     chosen = classes.front();
   }
   ReadResult result;
+  ReportControlLines(in, *ctx.report);
   const size_t before = in.Count();
   if (!KeepBodyText(in, result.preamble)) return MissingBody(ctx, std::move(result));
   // KeepBodyText dropped the lines before the body's first one.

@@ -97,6 +97,7 @@ inline constexpr FormatInfo kSamiFormat{
     .readRepaired = ReadSamiRepaired,
     .writeCue = WriteSamiCue,
     .writeTail = WriteSamiTail,
+    .readsReferences = true,
     .languageClasses = SamiClasses,
     .detectRank = 30,
     .detect = DetectSami,

@@ -1,5 +1,6 @@
 #include "core/formats/subrip.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/cuelist.h"
@@ -49,21 +50,40 @@ char* PutSubRipTime(char* p, int32_t ms) {
   return PutClockTime(p, ms, ',');
 }
 
+// The arrows of time lines that editors and hand typing damaged: spaced, short, and a dash
+// typed as an em dash (UTF-8 and Windows-1252). The right one is tried first.
+constexpr std::string_view kArrows[] = {"-->",           "- ->",  "-- >", "- >",
+                                        "\xE2\x80\x94>", "\x97>", "->"};
+
+// The times of a time line as the repair reading reads it.
+struct SubRipTimes {
+  LooseTime start;
+  std::optional<LooseTime> end;  // none written: the cue ends when the next begins
+  bool damagedArrow = false;
+};
+
 // "start --> end", blanks around either time allowed; whatever follows the end time after a
 // blank (positions such as "X1:40 X2:600") is not part of it.
-std::optional<LooseTimeLine> ParseLooseSubRipTimeLine(std::string_view line) {
-  const size_t arrow = line.find("-->");
-  if (arrow == std::string_view::npos) return std::nullopt;
-  std::string_view left = Trim(line.substr(0, arrow));
-  std::string_view right = Trim(line.substr(arrow + 3));
-  size_t blank = 0;
-  while (blank < right.size() && static_cast<unsigned char>(right[blank]) > ' ') ++blank;
-  right = right.substr(0, blank);
-  // The common players read the digits after the seconds as milliseconds, however many.
-  auto start = ParseLooseTime(left, FractionReading::Milliseconds, ',', 3);
-  auto end = ParseLooseTime(right, FractionReading::Milliseconds, ',', 3);
-  if (!start || !end) return std::nullopt;
-  return LooseTimeLine{*start, *end};
+std::optional<SubRipTimes> ParseLooseSubRipTimeLine(std::string_view line) {
+  for (std::string_view arrow : kArrows) {
+    const size_t at = line.find(arrow);
+    if (at == std::string_view::npos) continue;
+    std::string_view left = Trim(line.substr(0, at));
+    std::string_view right = Trim(line.substr(at + arrow.size()));
+    size_t blank = 0;
+    while (blank < right.size() && static_cast<unsigned char>(right[blank]) > ' ') ++blank;
+    right = right.substr(0, blank);
+    // The common players read the digits after the seconds as milliseconds, however many.
+    auto start = ParseLooseTime(left, FractionReading::Milliseconds, ',', 3);
+    if (!start) return std::nullopt;
+    SubRipTimes times{.start = *start, .end = std::nullopt, .damagedArrow = arrow != kArrows[0]};
+    if (!right.empty()) {
+      times.end = ParseLooseTime(right, FractionReading::Milliseconds, ',', 3);
+      if (!times.end) return std::nullopt;
+    }
+    return times;
+  }
+  return std::nullopt;
 }
 
 std::string ShownSubRipTime(int64_t ms) {
@@ -76,7 +96,8 @@ std::string ShownSubRipTime(int64_t ms) {
 }  // namespace
 
 bool IsLooseSubRipTimeLine(std::string_view line) {
-  return ParseLooseSubRipTimeLine(line).has_value();
+  const auto times = ParseLooseSubRipTimeLine(line);
+  return times && times->end;
 }
 
 bool DetectSubRip(const LineBuffer& lines) {
@@ -146,12 +167,45 @@ ReadResult ReadSubRipRepaired(ReadContext& ctx) {
   const LineBuffer& in = ctx.lines;
   LineBuffer& out = ctx.cues;
   RepairReport& report = *ctx.report;
+  ReportControlLines(in, report);
   const size_t count = in.Count();
-  auto isTimeLine = [&](size_t i) { return in[i].find("-->") != std::string_view::npos; };
+  // A line with the arrow, or one with a damaged arrow that reads as a time line: text such as
+  // "A -> B" stays text.
+  auto isTimeLine = [&](size_t i) {
+    const std::string_view line = in[i];
+    if (line.find("-->") != std::string_view::npos) return true;
+    return line.find('>') != std::string_view::npos && ParseLooseSubRipTimeLine(line).has_value();
+  };
   auto isBlank = [&](size_t i) { return Trim(in[i]).empty(); };
   // A cue starts at its number line or, without one, at its time line.
   auto startsCue = [&](size_t i) {
     return isTimeLine(i) || (IsNumberLine(in[i]) && i + 1 < count && isTimeLine(i + 1));
+  };
+  // A cue whose time line has no end waits for the next cue's start.
+  struct Waiting {
+    int64_t start;
+    std::string text;
+    size_t line;
+  };
+  std::optional<Waiting> waiting;
+  char number[24];
+  auto append = [&](int64_t start, int64_t end, std::string_view text) {
+    out.AppendLine(IntToChars(number, ctx.retimer.Retime(start)));
+    out.AppendLine(IntToChars(number, ctx.retimer.Retime(end)));
+    out.AppendLine(text);
+  };
+  auto endWaiting = [&](std::optional<int64_t> nextStart) {
+    if (!waiting) return;
+    const int64_t end = nextStart ? *nextStart : waiting->start + kLastCueWithoutEndMs;
+    report.Changed(
+        waiting->line,
+        TimeLineReadAs(in[waiting->line - 1],
+                       ShownSubRipTime(waiting->start) + " --> " + ShownSubRipTime(end)) +
+            (nextStart ? std::string(", ohne Endzeit: endet, wo der nächste beginnt")
+                       : ", ohne Endzeit: " + std::to_string(kLastCueWithoutEndMs / 1000) +
+                             " Sekunden lang gezeigt"));
+    append(waiting->start, end, waiting->text);
+    waiting.reset();
   };
   std::string text;
   size_t i = 0;
@@ -197,17 +251,20 @@ ReadResult ReadSubRipRepaired(ReadContext& ctx) {
       report.Skipped(timeLine + 1, UnreadableTimeLine(line));
       continue;
     }
-    if (!times->start.regular || !times->end.regular) {
+    // A cue waiting for its end is said first, its line came first.
+    endWaiting(std::max<int64_t>(times->start.ms, 0));
+    if (times->end && (!times->start.regular || !times->end->regular || times->damagedArrow)) {
       report.Changed(timeLine + 1, TimeLineReadAs(line, ShownSubRipTime(times->start.ms) + " --> " +
-                                                            ShownSubRipTime(times->end.ms)));
+                                                            ShownSubRipTime(times->end->ms)));
     }
     const int64_t start = ClampedTime(times->start.ms, timeLine + 1, report);
-    const int64_t end = ClampedTime(times->end.ms, timeLine + 1, report);
-    char number[24];
-    out.AppendLine(IntToChars(number, ctx.retimer.Retime(start)));
-    out.AppendLine(IntToChars(number, ctx.retimer.Retime(end)));
-    out.AppendLine(text);
+    if (!times->end) {
+      waiting = Waiting{start, text, timeLine + 1};
+      continue;
+    }
+    append(start, ClampedTime(times->end->ms, timeLine + 1, report), text);
   }
+  endWaiting(std::nullopt);
   return {};
 }
 
@@ -219,7 +276,7 @@ void WriteSubRipCue(Converter& /*c*/, LineBuffer& out, size_t k, const Cue& cue)
   p = PutSubRipTime(p + 5, StrToInt(cue.end));
   out.AppendLine(IntToChars(number, static_cast<int64_t>(k + 1)));
   out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
-  AppendTextLines(out, cue.text);
+  AppendTextLines(out, cue.text, [](std::string_view line) { return Trim(line).empty(); });
   out.AppendLine({});
 }
 

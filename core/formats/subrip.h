@@ -20,10 +20,14 @@ std::string FormatSubRipTime(std::string_view ms);
 
 ReadResult ReadSubRip(ReadContext& ctx);
 // The repair reading: cues with or without numbers, any number of blank lines, loose time
-// fields (see ParseLooseTime), negative times clamped; a cue whose time line cannot be read is
-// skipped. Every such piece goes into the repair report.
+// fields (see ParseLooseTime), damaged arrows ("- >", "->", "—>"), negative times clamped; a
+// time line without an end time ends its cue where the next begins (the last after
+// kLastCueWithoutEndMs); a cue whose time line cannot be read is skipped. Every such piece goes
+// into the repair report.
 ReadResult ReadSubRipRepaired(ReadContext& ctx);
-// A line with "-->" between two times that the repair reading can read.
+// How long the repair reading shows a last cue whose time line has no end time.
+inline constexpr int64_t kLastCueWithoutEndMs = 5000;
+// A line with an arrow between two times that the repair reading can read.
 bool IsLooseSubRipTimeLine(std::string_view line);
 // Detection: "1" first and a second line of 29 characters ("00:03:30,292 --> 00:03:31,771");
 // by content, a time line first or after a number line.

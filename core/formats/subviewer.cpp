@@ -196,6 +196,7 @@ ReadResult ReadSubViewer(ReadContext& ctx) {
   }
   AppendLines(result.preamble, in, 0, f);
   if (repairing) {
+    ReportControlLines(in, *ctx.report);
     ReadRepairedBlocks(ctx, f);
   } else {
     in.DeleteFirst(f);

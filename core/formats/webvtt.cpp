@@ -1,6 +1,8 @@
 #include "core/formats/webvtt.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/cuelist.h"
 #include "core/failure.h"
@@ -37,8 +39,8 @@ bool IsOtherBlock(std::string_view line) {
   throw Failure("'" + QuoteForMessage(time) + "' ist keine gültige Zeit");
 }
 
-// "[h:]mm:ss.ttt" in milliseconds. Hours may have one digit or many (up to nine, so that no
-// product overflows); minutes and seconds have two, the fraction three.
+// "[h:]mm:ss.ttt" in milliseconds. Hours may have one digit or many; minutes and seconds have
+// two, the fraction three. A time beyond what every writer can write fails with its own words.
 int64_t ParseWebVttTime(std::string_view time) {
   const size_t dot = time.rfind('.');
   if (dot == std::string_view::npos || !IsDigits(time.substr(dot + 1)) || time.size() - dot != 4) {
@@ -49,8 +51,9 @@ int64_t ParseWebVttTime(std::string_view time) {
   if (clock.size() > 5) {
     const size_t colon = clock.size() - 6;
     std::string_view h = clock.substr(0, colon);
-    if (clock[colon] != ':' || !IsDigits(h) || h.size() > 9) ThrowBadTime(time);
-    for (char ch : h) hours = hours * 10 + (ch - '0');
+    if (clock[colon] != ':' || !IsDigits(h)) ThrowBadTime(time);
+    // Past a million hours the time is too large whatever the digits: no product overflows.
+    for (char ch : h) hours = std::min<int64_t>(hours * 10 + (ch - '0'), 1000000);
     clock = clock.substr(colon + 1);
   }
   if (clock.size() != 5 || clock[2] != ':' || !IsDigits(clock.substr(0, 2)) ||
@@ -59,8 +62,10 @@ int64_t ParseWebVttTime(std::string_view time) {
   }
   auto two = [](std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); };
   const std::string_view millis = time.substr(dot + 1);
-  return hours * 3600000 + two(clock) * 60000 + two(clock.substr(3)) * 1000 +
-         (millis[0] - '0') * 100 + two(millis.substr(1));
+  const int64_t ms = hours * 3600000 + two(clock) * 60000 + two(clock.substr(3)) * 1000 +
+                     (millis[0] - '0') * 100 + two(millis.substr(1));
+  if (ms > kLargestTimeMs) throw Failure(TimeTooLargeMessage(time));
+  return ms;
 }
 
 // The time after the arrow ends at the first blank; what follows are the cue's settings.
@@ -88,6 +93,24 @@ bool IsWebVttOnlyTag(std::string_view tag) {
   return false;
 }
 
+std::string WithoutWebVttOnlyTags(std::string_view text) {
+  std::string result;
+  size_t pos = 0;
+  for (;;) {
+    const size_t open = text.find('<', pos);
+    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
+    if (close == std::string_view::npos) break;
+    if (IsWebVttOnlyTag(text.substr(open + 1, close - open - 1))) {
+      result.append(text.substr(pos, open - pos));
+    } else {
+      result.append(text.substr(pos, close + 1 - pos));
+    }
+    pos = close + 1;
+  }
+  result.append(text.substr(pos));
+  return result;
+}
+
 }  // namespace
 
 bool DetectWebVtt(const LineBuffer& lines) {
@@ -98,21 +121,21 @@ bool DetectWebVttRepaired(const LineBuffer& lines, size_t first) {
   return Trim(lines[first]).starts_with(kWebVttSignature);
 }
 
-// The strict reading fails on a time line it cannot read, the repair reading leaves that cue
-// out, says so and reads on.
+// A block of the strict reading ends at a blank line, and also where a time line starts the
+// next cue without one: a NOTE, STYLE or REGION block or a cue's text never swallows a cue.
 ReadResult ReadWebVtt(ReadContext& ctx) {
   const LineBuffer& in = ctx.lines;
   LineBuffer& out = ctx.cues;
-  RepairReport* report = ctx.report;
   const size_t count = in.Count();
   ReadResult result;
   size_t i = 0;
-  // The header runs to the first blank line. A time line ends it too, so that a file which
-  // lacks that blank line loses no cue. Without the signature there is no header.
+  auto hasArrow = [&in](size_t k) { return in[k].find(kArrow) != std::string_view::npos; };
+  // The header runs to the first blank line or the first time line. Without the signature there
+  // is no header.
   if (count > 0 && in[0].starts_with(kWebVttSignature)) {
     do {
       ++i;
-    } while (i < count && !in[i].empty() && in[i].find(kArrow) == std::string_view::npos);
+    } while (i < count && !in[i].empty() && !hasArrow(i));
     AppendLines(result.preamble, in, 0, i);
   }
   out.Reserve(count);
@@ -125,36 +148,193 @@ ReadResult ReadWebVtt(ReadContext& ctx) {
       continue;
     }
     if (IsOtherBlock(in[i])) {
-      while (i < count && !in[i].empty()) ++i;
+      do {
+        ++i;
+      } while (i < count && !in[i].empty() && !hasArrow(i));
       continue;
     }
     // An identifier line may stand before the time line.
-    const size_t t = in[i].find(kArrow) == std::string_view::npos && i + 1 < count ? i + 1 : i;
+    const size_t t = !hasArrow(i) && i + 1 < count ? i + 1 : i;
     const size_t timeLine = in[t].empty() ? i : t;
     int64_t start = 0, end = 0;
-    if (report == nullptr) {
-      ParseTimeLine(ctx.retimer, in[timeLine], start, end);
-    } else {
-      try {
-        ParseTimeLine(ctx.retimer, in[timeLine], start, end);
-      } catch (const Failure&) {
-        // Caught on purpose: the repair reading reports the cue and goes on with the next block.
-        report->Skipped(timeLine + 1, UnreadableTimeLine(in[timeLine]));
-        while (i < count && !in[i].empty()) ++i;
-        continue;
-      }
-      start = ClampedTime(start, timeLine + 1, *report);
-      end = ClampedTime(end, timeLine + 1, *report);
-    }
+    ParseTimeLine(ctx.retimer, in[timeLine], start, end);
     out.AppendLine(IntToChars(number, start));
     out.AppendLine(IntToChars(number, end));
-    // The text ends at a blank line, or where the next cue's time line follows without one.
     text.clear();
-    for (i = t + 1; i < count && !in[i].empty() && in[i].find(kArrow) == std::string_view::npos;
-         ++i) {
+    for (i = t + 1; i < count && !in[i].empty() && !hasArrow(i); ++i) {
       if (i > t + 1) text.append("<br>");
       text.append(in[i]);
     }
+    out.AppendLine(text);
+  }
+  return result;
+}
+
+namespace {
+
+bool IsWebVttSpace(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\f' || ch == '\r' || ch == '\n';
+}
+
+// A timestamp as browsers collect it at s[at]: "mm:ss.ttt" or "h...:mm:ss.ttt", minutes and
+// seconds below 60. On success at is past it; the time may still be too large.
+std::optional<int64_t> CollectTimestamp(std::string_view s, size_t& at) {
+  auto digits = [&](int64_t& value) {
+    const size_t from = at;
+    value = 0;
+    for (; at < s.size() && IsDigit(s[at]); ++at) {
+      value = std::min<int64_t>(value * 10 + (s[at] - '0'), 1000000000000);
+    }
+    return at - from;
+  };
+  int64_t first = 0, second = 0, third = 0, fraction = 0;
+  const size_t firstDigits = digits(first);
+  if (firstDigits == 0) return std::nullopt;
+  const bool hours = firstDigits != 2 || first > 59;
+  if (at >= s.size() || s[at] != ':' || (++at, digits(second)) != 2) return std::nullopt;
+  int64_t h = 0, m = first, sec = second;
+  if (hours || (at < s.size() && s[at] == ':')) {
+    if (at >= s.size() || s[at] != ':' || (++at, digits(third)) != 2) return std::nullopt;
+    h = first;
+    m = second;
+    sec = third;
+  }
+  if (at >= s.size() || s[at] != '.' || (++at, digits(fraction)) != 3) return std::nullopt;
+  if (m > 59 || sec > 59) return std::nullopt;
+  return std::min<int64_t>(h, 1000000) * 3600000 + m * 60000 + sec * 1000 + fraction;
+}
+
+// What the repair reading makes of a time line.
+struct RepairedTimes {
+  int64_t start = 0;
+  int64_t end = 0;
+  std::string_view tooLarge;  // a time beyond kLargestTimeMs, as written
+};
+
+// A time line as browsers read it: blanks, a timestamp, blanks, the arrow, blanks, a
+// timestamp; the rest are the cue's settings.
+std::optional<RepairedTimes> CollectTimeLine(std::string_view line) {
+  size_t at = 0;
+  auto skipSpaces = [&] {
+    while (at < line.size() && IsWebVttSpace(line[at])) ++at;
+  };
+  RepairedTimes times;
+  auto timestamp = [&](int64_t& ms) {
+    const size_t from = at;
+    const auto t = CollectTimestamp(line, at);
+    if (!t) return false;
+    ms = *t;
+    if (ms > kLargestTimeMs && times.tooLarge.empty())
+      times.tooLarge = line.substr(from, at - from);
+    return true;
+  };
+  skipSpaces();
+  if (!timestamp(times.start)) return std::nullopt;
+  skipSpaces();
+  if (line.substr(at, kArrow.size()) != kArrow) return std::nullopt;
+  at += kArrow.size();
+  skipSpaces();
+  if (!timestamp(times.end)) return std::nullopt;
+  return times;
+}
+
+// Whether a cue text shows anything: what is left without its tags and blanks.
+bool ShowsNothing(std::string_view text) {
+  bool inTag = false;
+  for (char ch : text) {
+    if (inTag) {
+      inTag = ch != '>';
+    } else if (ch == '<') {
+      inTag = true;
+    } else if (!IsWebVttSpace(ch)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Browsers read a NUL as the replacement character.
+void AppendWithoutNul(std::string& out, std::string_view line) {
+  for (size_t nul; (nul = line.find('\0')) != std::string_view::npos;) {
+    out.append(line.substr(0, nul));
+    AppendUtf8(out, 0xFFFD);
+    line.remove_prefix(nul + 1);
+  }
+  out.append(line);
+}
+
+}  // namespace
+
+// The blocks of the W3C parsing rules, which every browser follows. The file's lines are
+// split already (CR LF, LF and CR alike).
+ReadResult ReadWebVttRepaired(ReadContext& ctx) {
+  const LineBuffer& in = ctx.lines;
+  LineBuffer& out = ctx.cues;
+  RepairReport& report = *ctx.report;
+  const size_t count = in.Count();
+  auto hasArrow = [&in](size_t k) { return in[k].find(kArrow) != std::string_view::npos; };
+  ReadResult result;
+  size_t i = 0;
+  while (i < count && Trim(in[i]).empty()) ++i;
+  if (i < count && Trim(in[i]).starts_with(kWebVttSignature)) {
+    // The header: the lines after the signature up to a blank line or a time line.
+    ++i;
+    while (i < count && !in[i].empty() && !hasArrow(i)) ++i;
+    AppendLines(result.preamble, in, 0, i);
+  } else {
+    i = 0;
+  }
+  std::string text;
+  char number[24];
+  while (i < count) {
+    ctx.ShowProgress(static_cast<int64_t>(i));
+    if (in[i].empty()) {
+      ++i;
+      continue;
+    }
+    // A time line is the block's first line, or its second after an identifier. A later line
+    // with an arrow ends the block and begins the next.
+    const size_t first = i;
+    std::optional<size_t> timeLine;
+    if (hasArrow(i)) {
+      timeLine = i++;
+    } else if (++i < count && hasArrow(i)) {
+      timeLine = i++;
+    }
+    const size_t textFrom = timeLine ? *timeLine + 1 : first;
+    while (i < count && !in[i].empty() && !hasArrow(i)) ++i;
+    if (!timeLine) {
+      if (!IsOtherBlock(in[first])) {
+        report.Skipped(first + 1, "Block ohne Zeitzeile ausgelassen: '" +
+                                      QuoteForMessage(Trim(in[first])) + "'");
+      }
+      continue;
+    }
+    const std::string_view line = in[*timeLine];
+    const auto times = CollectTimeLine(line);
+    if (!times) {
+      report.Skipped(*timeLine + 1, UnreadableTimeLine(line));
+      continue;
+    }
+    if (!times->tooLarge.empty()) {
+      report.Skipped(*timeLine + 1,
+                     TimeTooLargeMessage(times->tooLarge) + ", Untertitel ausgelassen");
+      continue;
+    }
+    text.clear();
+    bool nul = false;
+    for (size_t k = textFrom; k < i; ++k) {
+      if (k > textFrom) text.append("<br>");
+      nul = nul || in[k].find('\0') != std::string_view::npos;
+      AppendWithoutNul(text, in[k]);
+    }
+    if (ShowsNothing(text)) {
+      report.Changed(*timeLine + 1, "Untertitel ohne sichtbaren Text ausgelassen");
+      continue;
+    }
+    if (nul) report.Changed(textFrom + 1, "NUL-Zeichen als U+FFFD gelesen");
+    out.AppendLine(IntToChars(number, ctx.retimer.Retime(times->start)));
+    out.AppendLine(IntToChars(number, ctx.retimer.Retime(times->end)));
     out.AppendLine(text);
   }
   return result;
@@ -181,7 +361,16 @@ void WriteWebVttCue(Converter& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& 
   std::memcpy(p, " --> ", 5);
   p = PutClockTime(p + 5, StrToInt(cue.end), '.');
   out.AppendLine(std::string_view(line, static_cast<size_t>(p - line)));
-  AppendTextLines(out, cue.text);
+  AppendTextLines(
+      out, cue.text, [](std::string_view line) { return line.empty(); },
+      [](std::string_view line, LineBuffer& lines) {
+        // An arrow would make the line a time line: the next cue's, or a broken one.
+        if (line.find(kArrow) == std::string_view::npos) {
+          lines.AppendLine(line);
+        } else {
+          lines.AppendLine(ReplaceAllText(line, kArrow, "--&gt;"));
+        }
+      });
   out.AppendLine({});
 }
 
@@ -189,22 +378,25 @@ std::string WebVttOutputHeader(const std::string& current) {
   return !current.empty() && current[0] == '<' ? std::string() : current;
 }
 
-std::string WebVttTextForOtherFormats(std::string_view text) {
-  std::string result;
-  size_t pos = 0;
-  for (;;) {
-    const size_t open = text.find('<', pos);
-    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
-    if (close == std::string_view::npos) break;
-    if (IsWebVttOnlyTag(text.substr(open + 1, close - open - 1))) {
-      result.append(text.substr(pos, open - pos));
-    } else {
-      result.append(text.substr(pos, close + 1 - pos));
+std::string WebVttTextForOtherFormats(std::string_view text, bool otherReadsReferences) {
+  std::string result = WithoutWebVttOnlyTags(text);
+  if (otherReadsReferences || result.find('&') == std::string::npos) return result;
+  std::string decoded;
+  decoded.reserve(result.size());
+  for (size_t i = 0; i < result.size(); ++i) {
+    const std::string_view rest = std::string_view(result).substr(i);
+    char ch = result[i];
+    for (auto [reference, character] :
+         {std::pair<std::string_view, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}}) {
+      if (rest.starts_with(reference)) {
+        ch = character;
+        i += reference.size() - 1;
+        break;
+      }
     }
-    pos = close + 1;
+    decoded.push_back(ch);
   }
-  result.append(text.substr(pos));
-  return result;
+  return decoded;
 }
 
 }  // namespace velmora

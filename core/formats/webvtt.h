@@ -13,9 +13,14 @@ inline constexpr FormatCode kWebVtt{5};
 // The first line of every WebVTT file, and what detection looks for.
 inline constexpr std::string_view kWebVttSignature = "WEBVTT";
 
-// Both readings. The repair reading (a report in the context): a cue whose time line cannot
-// be read is left out and reported.
 ReadResult ReadWebVtt(ReadContext& ctx);
+// The repair reading reads blocks exactly as browsers do (the W3C parsing rules): a line of
+// blanks is no blank line, a line with an arrow is a time line wherever it stands in a block's
+// first two lines and begins a new block further down, NUL is read as U+FFFD. A cue whose time
+// line cannot be read, whose time is too large for the other formats, or whose text shows
+// nothing is left out, and so is a block without a time line; the report says so, except for
+// NOTE, STYLE and REGION blocks.
+ReadResult ReadWebVttRepaired(ReadContext& ctx);
 // Detection: the signature at the start of the first line; by content, at the start of the
 // first line that is not blank, blanks before it allowed. Tried first: the other formats'
 // first-line rules never match the signature, so only SubViewer's search for a time line
@@ -34,8 +39,9 @@ std::string WebVttOutputHeader(const std::string& current);
 
 // A cue text as the other formats carry it: without the class, voice, language and ruby
 // spans and the inline timestamps, which only WebVTT players understand and the others would
-// show as text; <b>, <i>, <u> and every other byte stay.
-std::string WebVttTextForOtherFormats(std::string_view text);
+// show as text; <b>, <i>, <u> and every other byte stay. "&lt;", "&gt;" and "&amp;" become the
+// characters they stand for, unless the other format reads them too (SAMI).
+std::string WebVttTextForOtherFormats(std::string_view text, bool otherReadsReferences);
 
 // A small file of the format, as the window shows it beside the format's button.
 inline constexpr std::string_view kWebVttSample =
@@ -74,9 +80,10 @@ inline constexpr FormatInfo kWebVttFormat{
     .outputHeader = WebVttOutputHeader,
     .writesUtf8 = true,
     .read = ReadWebVtt,
-    .readRepaired = ReadWebVtt,
+    .readRepaired = ReadWebVttRepaired,
     .writeCue = WriteWebVttCue,
     .textForOtherFormats = WebVttTextForOtherFormats,
+    .readsReferences = true,
     .detectRank = 10,
     .detect = DetectWebVtt,
     .detectRepaired = DetectWebVttRepaired,

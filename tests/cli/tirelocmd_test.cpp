@@ -337,6 +337,57 @@ TEST(TireloCmdRepair, LeadingOptionReadsWithRepairAndReports) {
   CheckRepairRuns(dir, runs, true);
 }
 
+TEST(TireloCmdRepair, MicroDvdWithoutAnyRateIsReadAtTheFilmRate) {
+  TempDir dir;
+  dir.Write("plain.sub", "{24}{48}A\r\n{72}{96}B\r\n");
+  // A frame-rate line that cannot be a rate is no cue either.
+  dir.Write("zero.sub", "{1}{1}0\r\n{24}{48}A\r\n");
+  const std::string kAtFilmRate = "1\r\n00:00:01,001 --> 00:00:02,002\r\nA\r\n\r\n";
+  const std::vector<RepairRun> runs = {
+      // The default reading keeps its message.
+      {{"plain.sub", "sr", "out.srt"}, 1, "Tirelocmd: Gleitkommadivision durch Null.\n", ""},
+      {{"--repair", "plain.sub", "sr", "out.srt"},
+       0,
+       "Tirelocmd: 'plain.sub', Zeile 1: keine Bildrate angegeben und keine in der Datei: 23.976 "
+       "angenommen.\n",
+       kAtFilmRate + "2\r\n00:00:03,003 --> 00:00:04,004\r\nB\r\n\r\n"},
+      {{"--repair", "plain.sub", "sr", "out.srt", "25"},
+       0,
+       "",
+       "1\r\n00:00:00,960 --> 00:00:01,920\r\nA\r\n\r\n"
+       "2\r\n00:00:02,880 --> 00:00:03,840\r\nB\r\n\r\n"},
+      {{"--repair", "zero.sub", "sr", "out.srt"},
+       0,
+       "Tirelocmd: 'zero.sub', Zeile 1: Bildrate '0' der Datei nicht verwendbar, Zeile "
+       "ausgelassen.\n"
+       "Tirelocmd: 'zero.sub', Zeile 2: keine Bildrate angegeben und keine in der Datei: 23.976 "
+       "angenommen.\n",
+       kAtFilmRate},
+  };
+  CheckRepairRuns(dir, runs, true);
+}
+
+TEST(TireloCmd, WebVttTimesBeyondWhatEveryWriterHoldsAreRefused) {
+  TempDir dir;
+  dir.Write("long.vtt",
+            "WEBVTT\r\n\r\n00:01.000 --> 00:02.000\r\nA\r\n\r\n"
+            "596:31:23.647 --> 596:31:23.648\r\nB\r\n\r\n"
+            "596:31:23.000 --> 596:31:23.647\r\nC\r\n");
+  const std::vector<RepairRun> runs = {
+      {{"long.vtt", "sr", "out.srt"},
+       1,
+       "Tirelocmd: Zeit '596:31:23.648' ist zu groß: jedes Format fasst höchstens "
+       "596:31:23.647.\n",
+       ""},
+      {{"--repair", "long.vtt", "md", "out.srt", "25"},
+       1,
+       "Tirelocmd: 'long.vtt', Zeile 6: Zeit '596:31:23.648' ist zu groß: jedes Format fasst "
+       "höchstens 596:31:23.647, Untertitel ausgelassen.\n",
+       "{25}{50}A\r\n{53687075}{53687091}C\r\n"},
+  };
+  CheckRepairRuns(dir, runs, true);
+}
+
 TEST(TireloCmdRepair, OptionsAloneShowTheUsageUnchanged) {
   TempDir dir;
   for (const V& args : {V{"--repair"}, V{"--repair", "--class", "ENCC"}, V{"--repair", "/?"}}) {

@@ -118,6 +118,35 @@ TEST(RepairReading, SubRip) {
          "00:00:02,000",
          "Zeile 2: negative Zeit auf 0 gesetzt",
          "Zeile 7: Untertitel ohne Zeitzeile ausgelassen"}}},
+      {"damaged arrows and time lines without an end",
+       kSubRip,
+       "1\r\n00:00:01,000 - > 00:00:02,000\r\nA\r\n\r\n"
+       "2\r\n00:00:03,000 ->00:00:04,000\r\nB -> C\r\n\r\n"
+       "3\r\n00:00:05,000 \xE2\x80\x94> 00:00:06,000\r\nD\r\n\r\n"
+       "4\r\n00:00:07,000 -->\r\nE\r\n\r\n"
+       "5\r\n00:00:09,000 -->  \r\nF\r\n",
+       {{}, "':0' ist kein gültiger Integerwert", {}},
+       {{"1000", "2000", "A", "3000", "4000", "B -> C", "5000", "6000", "D", "7000", "9000", "E",
+         "9000", "14000", "F"},
+        "",
+        {"Zeile 2: Zeitzeile '00:00:01,000 - > 00:00:02,000' gelesen als 00:00:01,000 --> "
+         "00:00:02,000",
+         "Zeile 6: Zeitzeile '00:00:03,000 ->00:00:04,000' gelesen als 00:00:03,000 --> "
+         "00:00:04,000",
+         "Zeile 10: Zeitzeile '00:00:05,000 \xE2\x80\x94> 00:00:06,000' gelesen als "
+         "00:00:05,000 --> 00:00:06,000",
+         "Zeile 14: Zeitzeile '00:00:07,000 -->' gelesen als 00:00:07,000 --> 00:00:09,000, ohne "
+         "Endzeit: endet, wo der nächste beginnt",
+         "Zeile 18: Zeitzeile '00:00:09,000 -->' gelesen als 00:00:09,000 --> 00:00:14,000, ohne "
+         "Endzeit: 5 Sekunden lang gezeigt"}}},
+      {"a text line of control bytes is dropped and said",
+       kSubRip,
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n" + std::string("\0\x01\0", 3) +
+           "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nB\r\n",
+       {{"1000", "2000", "A<br>" + std::string("\0\x01\0", 3), "3000", "4000", "B"}, "", {}},
+       {{"1000", "2000", "A", "3000", "4000", "B"},
+        "",
+        {"Zeile 4: Zeile aus Steuerzeichen ausgelassen"}}},
       {"a well-formed file reads the same in both readings",
        kSubRip,
        "1\r\n00:00:01,000 --> 00:00:02,500\r\nA\r\nB\r\n\r\n2\r\n00:01:00,040 --> "
@@ -195,8 +224,58 @@ TEST(RepairReading, WebVtt) {
        {{"1000", "2000", "A", "5000", "6000", "C"},
         "",
         {"Zeile 8: Zeitzeile '00:03,000 --> 00:04.000' nicht lesbar, Untertitel ausgelassen"}}},
+      // The blocks as browsers read them.
+      {"identifiers of every kind, a line of blanks is no blank line, a comment before a cue",
+       kWebVtt,
+       "WEBVTT\r\n\r\n1\r\n00:01.000 --> 00:02.000\r\nA\r\n \r\nA2\r\n\r\n"
+       "   \r\n00:03.000 --> 00:04.000\r\nB\r\n\r\n"
+       "NOTE said\r\nmore\r\n00:05.000 --> 00:06.000\r\nC\r\n\r\n"
+       "\xE2\x80\x94 id \xE2\x80\x94\r\n00:07.000 --> 00:08.000\r\nD\r\n",
+       {{"1000", "2000", "A<br> <br>A2", "3000", "4000", "B", "5000", "6000", "C", "7000", "8000",
+         "D"},
+        "",
+        {}},
+       {{"1000", "2000", "A<br> <br>A2", "3000", "4000", "B", "5000", "6000", "C", "7000", "8000",
+         "D"},
+        "",
+        {}}},
+      {"an arrow in an identifier, cues that show nothing, NUL, stray text, a time too large",
+       kWebVtt,
+       "WEBVTT\r\n\r\nid --> x\r\n00:01.000 --> 00:02.000\r\nA\r\n\r\n"
+       "00:03.000 --> 00:04.000\r\n\r\n"
+       "00:05.000 --> 00:06.000\r\n<i> </i>\r\n\r\n" +
+           std::string("00:07.000 --> 00:08.000\r\nN\0L\r\n\r\n", 32) +
+           "stray text\r\nmore\r\n\r\n"
+           "00:09.000 --> 1000:00:00.000\r\nZ\r\n",
+       {{}, "'id' ist keine gültige Zeit", {}},
+       {{"1000", "2000", "A", "7000", "8000", "N\xEF\xBF\xBDL"},
+        "",
+        {"Zeile 3: Zeitzeile 'id --> x' nicht lesbar, Untertitel ausgelassen",
+         "Zeile 7: Untertitel ohne sichtbaren Text ausgelassen",
+         "Zeile 9: Untertitel ohne sichtbaren Text ausgelassen",
+         "Zeile 13: NUL-Zeichen als U+FFFD gelesen",
+         "Zeile 15: Block ohne Zeitzeile ausgelassen: 'stray text'",
+         "Zeile 18: Zeit '1000:00:00.000' ist zu groß: jedes Format fasst höchstens "
+         "596:31:23.647, Untertitel ausgelassen"}}},
   };
   for (const Case& c : cases) Check(c);
+}
+
+TEST(RepairReading, MicroDvdWithoutRateTakesTheFilmRate) {
+  // The console without numbers: no rate given, the setting 0.
+  Reading r = Read(kMicroDvd, "{24}{48}A\r\n", false, 0);
+  EXPECT_EQ(r.failure, "Gleitkommadivision durch Null");
+  r = Read(kMicroDvd, "{24}{48}A\r\n", true, 0);
+  EXPECT_EQ(r.cues, (V{"1001", "2002", "A"}));
+  EXPECT_EQ(r.report,
+            (V{"Zeile 1: keine Bildrate angegeben und keine in der Datei: 23.976 angenommen"}));
+  // A rate line that names no usable rate is said and left out; the default rate stays.
+  for (const char* line : {"{1}{1}0", "{0}{0}-25", "{1}{1}1001.5 fps"}) {
+    r = Read(kMicroDvd, std::string(line) + "\r\n{25}{50}A\r\n", true);
+    EXPECT_EQ(r.cues, (V{"1000", "2000", "A"})) << line;
+    ASSERT_EQ(r.report.size(), 1u) << line;
+    EXPECT_TRUE(r.report[0].ends_with("der Datei nicht verwendbar, Zeile ausgelassen")) << line;
+  }
 }
 
 TEST(RepairReading, MicroDvdGivenRateWins) {
@@ -235,6 +314,16 @@ TEST(RepairReading, Sami) {
        {{"0", "1000", "One two<br>three", "2000", "7000", "Last"},
         "",
         {"Zeile 10: letzter Untertitel ohne Ende: 5 Sekunden lang gezeigt"}}},
+      // A player shows no empty line for them; SubRip and WebVTT would end the cue there.
+      {"line breaks that only lay out the source around a paragraph's text",
+       kSami,
+       "<SAMI>\r\n<BODY>\r\n<SYNC Start=1000><P>\r\n<br>\r\nHello<br>\r\n"
+       "<SYNC Start=2000><P><BR> World <br><br></P>\r\n<SYNC Start=3000><P>A<br><br>B\r\n"
+       "<SYNC Start=4000><P><br>\r\n</BODY>\r\n",
+       {{"1000", "", "2000", "3000", "<BR> World <br><br></P>", "3000", "4000", "A<br><br>B"},
+        "",
+        {}},
+       {{"1000", "2000", "Hello", "2000", "3000", "World", "3000", "4000", "A<br><br>B"}, "", {}}},
       {"a SYNC without a readable time is skipped",
        kSami,
        "<SAMI>\r\n<BODY>\r\n<SYNC Start=abc><P>Lost\r\n<SYNC Start=100><P>A\r\n"
@@ -338,6 +427,40 @@ TEST(RepairReading, Utf16WithMarkBecomesUtf8WithMark) {
     std::string bytes = c.bytes;
     EXPECT_EQ(DecodeUtf16WithMark(bytes), c.encoding);
     EXPECT_EQ(bytes, c.utf8);
+  }
+}
+
+TEST(RepairReading, APartCharacterAtTheEndOfUtf16Or32IsSaid) {
+  // "1", a time line and "A" as UTF-16 LE and UTF-32 BE with their marks, then a part of one
+  // character more.
+  const std::string text = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n";
+  std::string utf16 = "\xFF\xFE";
+  std::string utf32 = std::string("\0\0\xFE\xFF", 4);
+  for (char ch : text) {
+    utf16 += std::string{ch, '\0'};
+    utf32 += std::string{'\0', '\0', '\0', ch};
+  }
+  const struct {
+    std::string bytes;
+    std::string encoding;
+    std::string dropped;
+  } cases[] = {
+      {utf16, "UTF-16 LE", ""},
+      {utf16 + "B", "UTF-16 LE", "letztes Byte der Datei ausgelassen: kein ganzes UTF-16-Zeichen"},
+      {utf32 + std::string("\0\0\0", 3), "UTF-32 BE",
+       "letzte 3 Bytes der Datei ausgelassen: kein ganzes UTF-32-Zeichen"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.dropped);
+    Converter c;
+    c.LoadBytes(t.bytes, velmora::Reading::Repair, "in");
+    c.settings.inputFormat = kSubRip;
+    c.LiesDatei(velmora::Reading::Repair);
+    EXPECT_EQ(Lines(c.outdata), (V{"1000", "2000", "A"}));
+    V expected = {"'in', Zeile 1: " + t.encoding +
+                  " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8"};
+    if (!t.dropped.empty()) expected.push_back("'in', Zeile 3: " + t.dropped);
+    EXPECT_EQ(c.RepairReportLines(), expected);
   }
 }
 

@@ -150,6 +150,16 @@ TEST(SubRipWriter, NumbersCuesAndEndsEachWithABlankLine) {
   EXPECT_EQ(WriteSubRipText({}), "");
 }
 
+TEST(SubRipWriter, LeavesOutTheBlankLinesThatWouldEndACue) {
+  // A blank line inside a text (a SAMI paragraph that began with a break) would end the cue in
+  // every player; a text with nothing else is written as it always was.
+  EXPECT_EQ(WriteSubRipText({"0", "1000", "<br>A<br> <br>\t<br>B<br>", "1000", "2000", "<br>",
+                             "2000", "3000", " "}),
+            "1\r\n00:00:00,000 --> 00:00:01,000\r\nA\r\nB\r\n\r\n"
+            "2\r\n00:00:01,000 --> 00:00:02,000\r\n\r\n\r\n\r\n"
+            "3\r\n00:00:02,000 --> 00:00:03,000\r\n \r\n\r\n");
+}
+
 TEST(SubRipWriter, FailsBeforeSavingOnABadTime) {
   Converter c;
   c.settings.outputFormat = kSubRip;

@@ -4,8 +4,10 @@
 
 #include "core/detect.h"
 #include "core/failure.h"
+#include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
+#include "core/formats/subviewer.h"
 #include "core/formattable.h"
 #include "core/settings.h"
 #include "tests/core/format_test_util.h"
@@ -108,7 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"text_is_kept_byte_for_byte",
                  "WEBVTT\n\n00:01.000 --> 00:02.000\n<c.yellow>a</c> <00:01.500>&amp; \xE4\n",
                  {"1000", "2000", "<c.yellow>a</c> <00:01.500>&amp; \xE4"}},
-        ReadCase{"signature_only", "WEBVTT\n", {}}),
+        ReadCase{"signature_only", "WEBVTT\n", {}},
+        // A line with the arrow starts a cue: no other block swallows the cue after it.
+        ReadCase{"note_style_and_region_end_at_a_time_line",
+                 "WEBVTT\n\nNOTE said\n00:01.000 --> 00:02.000\nA\n\n"
+                 "STYLE\n::cue { color: red }\n00:03.000 --> 00:04.000\nB\n\n"
+                 "REGION\nid:r\n00:05.000 --> 00:06.000\nC\n",
+                 {"1000", "2000", "A", "3000", "4000", "B", "5000", "6000", "C"}},
+        ReadCase{"largest_time_every_writer_holds",
+                 "WEBVTT\n\n596:31:23.000 --> 596:31:23.647\nA\n",
+                 {"2147483000", "2147483647", "A"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebVttRead, SignatureAndHeaderAreThePreamble) {
@@ -154,8 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "'00:04.00' ist keine gültige Zeit"},
         Failing{"three_digit_minutes", "100:03.000 --> 100:04.000\nA\n",
                 "'100:03.000' ist keine gültige Zeit"},
+        // Beyond what the SubRip writer holds in 32 bits: refused as read, in the file's words.
         Failing{"ten_digit_hours", "1234567890:00:03.000 --> 1234567890:00:04.000\nA\n",
-                "'1234567890:00:03.000' ist keine gültige Zeit"},
+                "Zeit '1234567890:00:03.000' ist zu groß: jedes Format fasst höchstens "
+                "596:31:23.647"},
+        Failing{"one_millisecond_too_many", "00:01.000 --> 596:31:23.648\nA\n",
+                "Zeit '596:31:23.648' ist zu groß: jedes Format fasst höchstens 596:31:23.647"},
         Failing{"no_end", "00:03.000 -->\nA\n", "'' ist keine gültige Zeit"},
         Failing{"letter", "00:0x.000 --> 00:04.000\nA\n", "'00:0x.000' ist keine gültige Zeit"},
         // A block that is no cue and no NOTE, STYLE or REGION would be lost: it fails instead.
@@ -177,6 +192,50 @@ TEST(WebVttWrite, SignatureHeaderAndCues) {
                   "00:00:00.001 --> 00:00:00.002", "<font color=red>x</font>", ""}));
   c.settings.outputHeader.clear();
   EXPECT_EQ(WriteCues(c, kWebVtt, {}), (Cues{"WEBVTT", ""}));
+}
+
+TEST(WebVttWrite, NoTextLineEndsOrStartsACue) {
+  Converter c;
+  // Blank lines inside a text go, a text of blank lines only stays as it was; a line of blanks
+  // is text to every WebVTT reader; an arrow would make a time line.
+  EXPECT_EQ(WriteCues(c, kWebVtt,
+                      {"0", "1000", "<br>A<br><br> <br>B<br>",     //
+                       "1000", "2000", "<br>",                     //
+                       "2000", "3000", "00:04.000 --> 00:05.000",  //
+                       "3000", "4000", "a-->b--->c"}),
+            (Cues{"WEBVTT", "",                                                       //
+                  "00:00:00.000 --> 00:00:01.000", "A", " ", "B", "",                 //
+                  "00:00:01.000 --> 00:00:02.000", "", "", "",                        //
+                  "00:00:02.000 --> 00:00:03.000", "00:04.000 --&gt; 00:05.000", "",  //
+                  "00:00:03.000 --> 00:00:04.000", "a--&gt;b---&gt;c", ""}));
+}
+
+// Hostile texts written as WebVTT read back as the same cues in both readings, and as SubRip
+// the reader's escapes are the characters again.
+TEST(WebVttWrite, HostileTextsReadBackAsTheyWere) {
+  const Cues cues = {"1000", "2000", "00:09.000 --> 00:10.000<br>NOTE x",  //
+                     "3000", "4000", "--> <br>&lt;b&gt; --&gt;",           //
+                     "5000", "6000", "WEBVTT"};
+  Converter c;
+  const Cues written = WriteCues(c, kWebVtt, cues);
+  std::string file;
+  for (const auto& line : written) file += line + "\n";
+  for (Reading reading : {Reading::Strict, Reading::Repair}) {
+    Converter back;
+    back.indata.LoadFromBytes(file);
+    back.settings.inputFormat = kWebVtt;
+    back.LiesDatei(reading);
+    EXPECT_EQ(Lines(back.outdata), (Cues{"1000", "2000", "00:09.000 --&gt; 00:10.000<br>NOTE x",  //
+                                         "3000", "4000", "--&gt; <br>&lt;b&gt; --&gt;",           //
+                                         "5000", "6000", "WEBVTT"}));
+    EXPECT_TRUE(back.Report().Empty());
+    back.settings.outputFormat = kSubRip;
+    back.BuildOutput();
+    EXPECT_EQ(Lines(back.outdata),
+              (Cues{"1", "00:00:01,000 --> 00:00:02,000", "00:09.000 --> 00:10.000", "NOTE x", "",
+                    "2", "00:00:03,000 --> 00:00:04,000", "--> ", "<b> -->", "",  //
+                    "3", "00:00:05,000 --> 00:00:06,000", "WEBVTT", ""}));
+  }
 }
 
 TEST(WebVttWrite, ChoosingItDropsOnlyASamiHeader) {
@@ -203,7 +262,26 @@ TEST(WebVttTextForOtherFormats, DropsWhatOnlyWebVttPlayersUnderstand) {
       {"a < b > c, x<3, &amp;", "a < b > c, x<3, &amp;"},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(WebVttTextForOtherFormats(text), expected) << text;
+    EXPECT_EQ(WebVttTextForOtherFormats(text, true), expected) << text;
+  }
+}
+
+TEST(WebVttTextForOtherFormats, DecodesItsEscapesUnlessTheOtherFormatReadsThem) {
+  const std::string input =
+      "WEBVTT\n\n00:01.000 --> 00:02.000\n<v Ann>a &lt;b&gt; &amp;lt; &amp; &nbsp;&gt\n";
+  const std::pair<FormatCode, std::string> cases[] = {
+      {kSubRip, "a <b> &lt; & &nbsp;&gt"},
+      {kSubViewer, "a <b> &lt; & &nbsp;&gt"},
+      {kMicroDvd, "a <b> &lt; & &nbsp;&gt"},
+      {kSami, "a &lt;b&gt; &amp;lt; &amp; &nbsp;&gt"},
+  };
+  for (const auto& [out, text] : cases) {
+    Converter c;
+    ReadVtt(c, input);
+    c.settings.outputFormat = out;
+    c.BuildOutput();
+    const std::string all = c.outdata.Text();
+    EXPECT_NE(all.find(text), std::string::npos) << all;
   }
 }
 
