@@ -373,8 +373,8 @@ void TForm1::FitControls() {
   // Below the buttons, the encoding choice under its label across both columns in the input
   // half, the UTF-8 box in the output half.
   const int columnsWidth = leftWidth + kButtonGap + rightWidth;
-  const int fullWidth = std::max({columnsWidth, encodingLabel->sizeHint().width(),
-                                  utf8Output->sizeHint().width()});
+  const int fullWidth =
+      std::max({columnsWidth, encodingLabel->sizeHint().width(), utf8Output->sizeHint().width()});
   const int choiceHeight = std::max(buttonHeight - 2, encodingChoice->sizeHint().height());
 
   int panelHeight = 0;

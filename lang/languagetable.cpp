@@ -176,11 +176,11 @@ std::span<const LanguageTarget> Targets() {
         Hint(65, "utf8Output",
              "Schreibt die Ausgabe in UTF-8, auch wenn die Quelle einen anderen Zeichensatz hat")));
     first.push_back(Added(Caption(66, W::Main, "encodingLabel", "&Zeichensatz:")));
-    first.push_back(Added(Hint(
-        67, "encodingChoice",
-        "Der Zeichensatz der geöffneten Datei: automatisch erkannt oder hier gewählt")));
-    first.push_back(Added(
-        Ui(68, &UiTexts::txtDetectEncoding, "txtDetectEncoding", "Automatisch erkennen")));
+    first.push_back(
+        Added(Hint(67, "encodingChoice",
+                   "Der Zeichensatz der geöffneten Datei: automatisch erkannt oder hier gewählt")));
+    first.push_back(
+        Added(Ui(68, &UiTexts::txtDetectEncoding, "txtDetectEncoding", "Automatisch erkennen")));
     return first;
   }();
   return targets;

@@ -96,7 +96,8 @@ bool RemembersUtf8Output(const std::vector<std::string>& lines) {
 
 namespace {
 
-void WriteSettings(const RememberedLanguageFolders& folders, const std::vector<std::string>& lines) {
+void WriteSettings(const RememberedLanguageFolders& folders,
+                   const std::vector<std::string>& lines) {
   // The places to try, in order: where the next start looks first comes first.
   const bool userFile = !folders.user.empty() && NameTaken(PathIn(folders.user));
   std::vector<std::string> places;
