@@ -95,6 +95,10 @@ bool SplitEvent(std::string_view rest, size_t names, std::vector<std::string_vie
   return true;
 }
 
+std::string TooFewFieldsMessage(std::string_view line) {
+  return "'" + QuoteForMessage(line) + "' hat weniger Felder als die Format-Zeile";
+}
+
 [[noreturn]] void ThrowBadTime(std::string_view time) {
   throw Failure("'" + QuoteForMessage(time) + "' ist keine gültige Zeit");
 }
@@ -152,7 +156,7 @@ std::string SubStationScript::ResolvedStyle(std::string_view name) const {
   return "Default";
 }
 
-SubStationScript ParseSubStationScript(const LineBuffer& lines, RepairReport* report) {
+SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing) {
   SubStationScript script;
   Section section = Section::None;
   bool ssaStyles = false;
@@ -207,10 +211,10 @@ SubStationScript ParseSubStationScript(const LineBuffer& lines, RepairReport* re
       event.dialogue = dialogue;
       if (!SplitEvent(line.substr(dialogue ? 9 : 8), eventNames.size(), event.fields,
                       event.text)) {
-        const std::string message =
-            "'" + QuoteForMessage(line) + "' hat weniger Felder als die Format-Zeile";
-        if (report == nullptr) throw Failure(message);
-        report->Skipped(i + 1, message + ", Ereignis ausgelassen");
+        if (!repairing) throw Failure(TooFewFieldsMessage(line));
+        // The reader reports it in its place among the other pieces.
+        event.fields.clear();
+        script.events.push_back(std::move(event));
         continue;
       }
       auto field = [&](std::string_view name) {
@@ -243,8 +247,8 @@ Target TargetOf(FormatCode output) {
   if (output == kSubRip) return {true, true, true, false};
   if (output == kWebVtt) return {true, false, true, true};
   if (output == kSami) return {true, true, false, true};
-  // SubViewer and MicroDVD players show tags as text: the text alone.
-  return {};
+  // Italics, bold and underline as every other input gives them to the other formats.
+  return {true, false, false, false};
 }
 
 // An event's text as another format carries it, and what it shows (for finding layered copies).
@@ -360,11 +364,15 @@ class TextMapper {
         if (alignment_ == 0) Alignment(rest);
         return;
       case 'c':
-        Colour(rest);
+      case '1': {
+        // "\c" and "\1c" set the text's colour; "\clip" and the others do not.
+        const std::string_view value = tag[0] == 'c' ? rest : rest.substr(rest.starts_with('c'));
+        if ((tag[0] == 'c' || rest.starts_with('c')) &&
+            (value.empty() || value[0] == '&' || value[0] == 'H' || value[0] == 'h')) {
+          Colour(value);
+        }
         return;
-      case '1':
-        if (rest.starts_with('c')) Colour(rest.substr(1));
-        return;
+      }
       default:
         return;
     }
@@ -498,10 +506,19 @@ ReadResult ReadAsCues(ReadContext& ctx, const SubStationScript& script) {
   for (const SubStationEvent& event : script.events) {
     if (!event.dialogue) continue;
     ctx.ShowProgress(static_cast<int64_t>(event.line));
-    const auto start = EventTime(event.start, event, ctx.report, ", Untertitel ausgelassen");
+    if (event.fields.empty()) {
+      ctx.report->Skipped(event.line + 1,
+                          TooFewFieldsMessage(ctx.lines[event.line]) + ", Ereignis ausgelassen");
+      continue;
+    }
+    auto start = EventTime(event.start, event, ctx.report, ", Untertitel ausgelassen");
     if (!start) continue;
-    const auto end = EventTime(event.end, event, ctx.report, ", Untertitel ausgelassen");
+    auto end = EventTime(event.end, event, ctx.report, ", Untertitel ausgelassen");
     if (!end || *end <= *start) continue;
+    if (ctx.report != nullptr) {
+      start = ClampedTime(*start, event.line + 1, *ctx.report);
+      end = ClampedTime(*end, event.line + 1, *ctx.report);
+    }
     MappedText mapped = mapper.Map(event.text);
     if (!mapped.showsSomething) continue;
     // Copies of one line on several layers (border, shadow, glow) are one cue.
@@ -516,14 +533,8 @@ ReadResult ReadAsCues(ReadContext& ctx, const SubStationScript& script) {
   out.Reserve(items.size() * 3);
   char number[24];
   for (const Item& item : items) {
-    int64_t start = item.start;
-    int64_t end = item.end;
-    if (ctx.report != nullptr) {
-      start = ClampedTime(start, item.line + 1, *ctx.report);
-      end = ClampedTime(end, item.line + 1, *ctx.report);
-    }
-    out.AppendLine(IntToChars(number, ctx.retimer.Retime(start)));
-    out.AppendLine(IntToChars(number, ctx.retimer.Retime(end)));
+    out.AppendLine(IntToChars(number, ctx.retimer.Retime(item.start)));
+    out.AppendLine(IntToChars(number, ctx.retimer.Retime(item.end)));
     out.AppendLine(item.text);
   }
   return {};
@@ -531,9 +542,12 @@ ReadResult ReadAsCues(ReadContext& ctx, const SubStationScript& script) {
 
 // The kinds of line the reader hands the writer when a script is written as itself: a line to
 // write as it is, or an event line whose two time fields (by their index among the fields) the
-// writer replaces with the cue's times.
+// writer replaces with the cue's times. A control byte first, which no event text of another
+// reading begins with, so that the writer never takes a cue text for one of them.
+constexpr char kMark = '\x01';
 constexpr char kKeptLine = 'L';
 constexpr char kTimedLine = 'T';
+constexpr size_t kMostFields = 60;
 
 // An SSA style as ASS writes it: the outline colour is SSA's tertiary colour, the alignment
 // the numpad's, the fields ASS added take their neutral values, AlphaLevel goes.
@@ -565,12 +579,12 @@ std::string AssStyleOf(const std::vector<std::string_view>& names, std::string_v
   return line;
 }
 
-void AppendHeaderLines(std::string_view header, LineBuffer& out, char kind) {
+// The header editor's lines (CR LF, LF or CR), each after prefix.
+void AppendHeaderLines(std::string_view header, LineBuffer& out, std::string_view prefix) {
   std::string line;
   while (!header.empty()) {
     const size_t end = header.find_first_of("\r\n");
-    line.assign(1, kind);
-    if (kind == 0) line.clear();
+    line.assign(prefix);
     line.append(header.substr(0, end));
     out.AppendLine(line);
     if (end == std::string_view::npos) break;
@@ -586,7 +600,7 @@ ReadResult ReadAsScript(ReadContext& ctx, const SubStationScript& script) {
   const bool retimes = ctx.retimer.TimeFactor() != 1.0 || ctx.retimer.OffsetSeconds() != 0.0;
   char number[24];
   auto keep = [&](std::string_view line) {
-    std::string text(1, kKeptLine);
+    std::string text{kMark, kKeptLine};
     text.append(line);
     out.AppendLine("0");
     out.AppendLine("0");
@@ -599,13 +613,13 @@ ReadResult ReadAsScript(ReadContext& ctx, const SubStationScript& script) {
     bool ssa = false;
     while (from < count && SectionOfLine(in[from], ssa) != Section::Events) ++from;
     LineBuffer header;
-    AppendHeaderLines(ctx.outputHeader, header, kKeptLine);
+    AppendHeaderLines(ctx.outputHeader, header, std::string{kMark, kKeptLine});
     for (size_t k = 0; k < header.Count(); ++k) {
       out.AppendLine("0");
       out.AppendLine("0");
       out.AppendLine(header[k]);
     }
-    if (header.Count() > 0 && header[header.Count() - 1].size() > 1) keep({});
+    if (header.Count() > 0 && header[header.Count() - 1].size() > 2) keep({});
   }
   bool ssaStyles = false;
   std::vector<std::string_view> styleNames = SplitFields("Name");
@@ -652,6 +666,11 @@ ReadResult ReadAsScript(ReadContext& ctx, const SubStationScript& script) {
       continue;
     }
     const SubStationEvent& event = script.events[next];
+    if (event.fields.empty()) {
+      ctx.report->Skipped(i + 1, TooFewFieldsMessage(raw) + ", Zeile unverändert");
+      keep(raw);
+      continue;
+    }
     // SSA's Marked field becomes ASS's layer 0, which is how players read it.
     std::string_view kept = raw;
     if (script.ssa && event.markedIndex < event.fields.size() - 1) {
@@ -674,11 +693,12 @@ ReadResult ReadAsScript(ReadContext& ctx, const SubStationScript& script) {
       start = ParseSubStationTime(event.start);
       end = ParseSubStationTime(event.end);
     }
-    if (!retimes || !start || !end || event.startIndex > 60 || event.endIndex > 60) {
+    if (!retimes || !start || !end || event.startIndex > kMostFields ||
+        event.endIndex > kMostFields) {
       keep(kept);
       continue;
     }
-    std::string text(1, kTimedLine);
+    std::string text{kMark, kTimedLine};
     text.push_back(static_cast<char>('0' + event.startIndex));
     text.push_back(static_cast<char>('0' + event.endIndex));
     text.append(kept);
@@ -792,28 +812,30 @@ bool DetectSubStationRepaired(const LineBuffer& lines, size_t first) {
 }
 
 ReadResult ReadSubStation(ReadContext& ctx) {
-  const SubStationScript script = ParseSubStationScript(ctx.lines, ctx.report);
+  const SubStationScript script = ParseSubStationScript(ctx.lines, ctx.Repairing());
   return ctx.outputFormat == kSubStation ? ReadAsScript(ctx, script) : ReadAsCues(ctx, script);
 }
 
 void WriteSubStationHead(const std::string& header, LineBuffer& out) {
-  AppendHeaderLines(header, out, 0);
+  AppendHeaderLines(header, out, {});
   if (out.Count() > 0 && !Trim(out[out.Count() - 1]).empty()) out.AppendLine({});
   out.AppendLine("[Events]");
   out.AppendLine(kEventFormat);
 }
 
 void WriteSubStationCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
-  if (c.settings.inputFormat == kSubStation && !cue.text.empty()) {
-    const std::string_view text = cue.text.substr(1);
-    if (cue.text[0] == kKeptLine) {
+  if (c.settings.inputFormat == kSubStation && cue.text.size() >= 2 && cue.text[0] == kMark) {
+    const std::string_view text = cue.text.substr(2);
+    if (cue.text[1] == kKeptLine) {
       out.AppendLine(text);
       return;
     }
-    if (cue.text[0] == kTimedLine && text.size() >= 2) {
+    auto index = [](char ch) { return static_cast<size_t>(static_cast<unsigned char>(ch) - '0'); };
+    if (cue.text[1] == kTimedLine && text.size() >= 2 && text[0] >= '0' && text[1] >= '0' &&
+        index(text[0]) <= kMostFields && index(text[1]) <= kMostFields) {
       std::string_view line = text.substr(2);
-      const auto start = FieldRegion(line, static_cast<size_t>(text[0] - '0'));
-      const auto end = FieldRegion(line, static_cast<size_t>(text[1] - '0'));
+      const auto start = FieldRegion(line, index(text[0]));
+      const auto end = FieldRegion(line, index(text[1]));
       const auto [first, second] = start.first < end.first ? std::pair{start, end}
                                                              : std::pair{end, start};
       const std::string firstTime =

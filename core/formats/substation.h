@@ -30,7 +30,8 @@ std::string FormatSubStationTime(int64_t ms);
 struct SubStationEvent {
   size_t line = 0;       // 0-based input line
   bool dialogue = true;  // "Dialogue:", else "Comment:"
-  std::vector<std::string_view> fields;  // as written, blanks around them trimmed, Text last
+  // As written, blanks around them trimmed, Text last; none for an event with too few.
+  std::vector<std::string_view> fields;
   std::string_view start, end, style;    // the fields of those names, empty when missing
   std::string_view text;                 // everything after the comma before it
   // The indexes of the Start, End and (SSA) Marked fields; npos when missing.
@@ -52,8 +53,9 @@ struct SubStationScript {
 };
 // Splits the script's sections; fails like the strict reader on a Format line of the events
 // whose last field is not Text, and on an event with fewer fields than its Format line.
-// The repair reading (a report given) leaves out an event with too few fields and says so.
-SubStationScript ParseSubStationScript(const LineBuffer& lines, RepairReport* report = nullptr);
+// In the repair reading an event with too few fields fails no more: it is kept without fields,
+// for the reader to report.
+SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing = false);
 
 // One reader for both readings. Written as SubStation, the script goes through whole: every
 // line in its order, the time fields of Dialogue and Comment lines retimed when a retiming is
