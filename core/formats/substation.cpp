@@ -267,6 +267,7 @@ class TextMapper {
     MappedText r;
     out_ = &r.text;
     open_.clear();
+    wanted_.clear();
     drawing_ = false;
     alignment_ = 0;
     const bool utf8 = IsValidUtf8(text);
@@ -288,6 +289,7 @@ class TextMapper {
       if (ch == '\\' && i + 1 < text.size()) {
         const char next = text[i + 1];
         if (next == 'N' || (next == 'n' && breakAtSoftBreak_)) {
+          Sync();
           r.text.append("<br>");
           r.shown.push_back('\n');
           i += 2;
@@ -295,6 +297,7 @@ class TextMapper {
         }
         if (next == 'n' || next == 'h') {
           const std::string_view blank = next == 'h' && utf8 ? kNoBreakSpace : " ";
+          Sync();
           r.text.append(blank);
           r.shown.append(blank);
           i += 2;
@@ -303,6 +306,7 @@ class TextMapper {
       }
       if (static_cast<unsigned char>(ch) > ' ') r.showsSomething = true;
       r.shown.push_back(ch);
+      Sync();
       if (target_.references && (ch == '<' || ch == '>' || ch == '&')) {
         r.text.append(ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : "&amp;");
       } else {
@@ -358,7 +362,7 @@ class TextMapper {
         if (IsNumberOrNothing(rest) && !rest.empty()) drawing_ = StrToInt64(rest.substr(0, 6)) > 0;
         return;
       case 'r':
-        CloseAbove(0);
+        wanted_.clear();
         return;
       case 'a':
         if (alignment_ == 0) Alignment(rest);
@@ -421,24 +425,30 @@ class TextMapper {
     Set('f', true, rgb);
   }
 
-  // Opens or closes a tag; closing one closes and reopens those opened after it, so that the
-  // tags nest.
+  // A tag as the override tags want it from here on. The tags are written only before the
+  // next text, so that tags turned on and off between two pieces of text leave nothing.
   void Set(char tag, bool on, const std::string& colour) {
-    const auto it = std::find_if(open_.begin(), open_.end(),
+    const auto it = std::find_if(wanted_.begin(), wanted_.end(),
                                  [tag](const Open& o) { return o.tag == tag; });
-    if (on) {
-      if (it != open_.end()) return;
-      open_.push_back({tag, colour});
-      Write(open_.back(), true);
-      return;
+    const bool had = it != wanted_.end();
+    const bool same = had && it->colour == colour;
+    if (had && (!on || !same)) wanted_.erase(it);
+    if (on && !same) wanted_.push_back({tag, colour});
+  }
+
+  // Writes the tags the text before has open into the tags wanted now: closing one closes
+  // those opened after it and opens again those still wanted, so that the tags nest.
+  void Sync() {
+    size_t same = 0;
+    while (same < open_.size() && same < wanted_.size() && open_[same].tag == wanted_[same].tag &&
+           open_[same].colour == wanted_[same].colour) {
+      ++same;
     }
-    if (it == open_.end()) return;
-    const size_t at = static_cast<size_t>(it - open_.begin());
-    std::vector<Open> reopen(open_.begin() + static_cast<std::ptrdiff_t>(at) + 1, open_.end());
-    CloseAbove(at);
-    for (const Open& o : reopen) {
-      open_.push_back(o);
-      Write(o, true);
+    if (same == open_.size() && same == wanted_.size()) return;
+    CloseAbove(same);
+    for (size_t k = same; k < wanted_.size(); ++k) {
+      open_.push_back(wanted_[k]);
+      Write(wanted_[k], true);
     }
   }
 
@@ -468,6 +478,7 @@ class TextMapper {
   bool breakAtSoftBreak_;
   std::string* out_ = nullptr;
   std::vector<Open> open_;
+  std::vector<Open> wanted_;
   bool drawing_ = false;
   int alignment_ = 0;
 };

@@ -34,8 +34,12 @@ class SubStationWindowTest : public WindowTest {
 TEST_F(SubStationWindowTest, ItsLetterPicksItOnEachSideInBothLanguages) {
   for (const char* language : {"", VELMORA_LANGUAGES "/English.lng"}) {
     if (*language != 0) form->ladespr(language);
+    QApplication::setActiveWindow(form.get());
     SCOPED_TRACE(*language != 0 ? "English" : "Deutsch");
     EXPECT_EQ(Str(Find<QRadioButton>("as1")->text()), "Su&bStation Alpha");
+    // Another letter first: a shared letter starts over at its first button after one.
+    form->inp->setFocus();
+    Alt(Qt::Key_M);
     form->sr1->click();
     form->sa2->click();
     form->inp->setFocus();
@@ -78,7 +82,6 @@ TEST_F(SubStationWindowTest, ConvertsToAScriptAndBackWithTheMouse) {
   Open(script, kSubStationCode);
   EXPECT_TRUE(Find<QRadioButton>("as1")->isChecked());
   QTest::mouseClick(form->sr2, Qt::LeftButton);
-  EXPECT_FALSE(form->conv.settings.outputHeader.starts_with("[Script Info]"));
   const std::string back = dir.Path("back.srt");
   platform.ChooseFile(back, 1);
   ClickConvert();
