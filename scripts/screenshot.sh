@@ -107,15 +107,20 @@ windows() {
     main=$(xdotool search --sync --name '^Velmora' | head -1)
     sleep 0.5
 
-    click_at 127 308 # over the header button: its hint shows in the status bar
+    # Places for six format rows: the rows of the upper half stand where they did, its
+    # buttons 15 pixels lower; everything in the lower half 30 pixels lower.
+    click_at 127 338 # over the header button: its hint shows in the status bar
     shot "main-$language$suffix"
     click 30 92   # WebVTT, the fifth format button, on both sides with its sample
-    click 30 285
+    click 30 300
     shot "webvtt-$language$suffix"
-    click 127 171 # the info button
+    click 30 107  # SubStation Alpha, the sixth, on both sides with its sample
+    click 30 315
+    shot "substation-$language$suffix"
+    click 127 186 # the info button
     shot "about-$language$suffix"
     dismiss
-    click 47 308 # the sync calculator
+    click 47 338 # the sync calculator
     await 'Sync it!'
     # The longest entry there is, an hhmmss time with milliseconds, must show whole.
     xdotool type --delay 20 000018.351
@@ -123,26 +128,26 @@ windows() {
     dismiss
     # The timing prompts; the frame rates ask only for MicroDVD, so it is chosen on both sides.
     # Escape leaves each value as it was.
-    click 127 364 # offset
+    click 127 394 # offset
     await "$(title "$language" 41)"
     shot "prompt-offset-$language$suffix"
     dismiss
-    click 47 336 # factor
+    click 47 366 # factor
     await "$(title "$language" 56)"
     shot "prompt-factor-$language$suffix"
     dismiss
     click 30 67   # MicroDVD in
-    click 30 260  # MicroDVD out
-    click 127 143 # input frame rate
+    click 30 275  # MicroDVD out
+    click 127 158 # input frame rate
     await "$(title "$language" 40)"
     shot "prompt-input-fps-$language$suffix"
     dismiss
-    click 127 336 # output frame rate
+    click 127 366 # output frame rate
     await "$(title "$language" 39)"
     shot "prompt-output-fps-$language$suffix"
     dismiss
-    click 30 276  # SAMI out again: MicroDVD has no header
-    click 127 308 # the header editor, last: it stays open over the main window
+    click 30 291  # SAMI out again: MicroDVD has no header
+    click 127 338 # the header editor, last: it stays open over the main window
     shot "header-editor-$language$suffix"
     stop_app
   done

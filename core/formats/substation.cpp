@@ -179,7 +179,8 @@ SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing) 
       }
     }
     if (section == Section::Info) {
-      if (const auto v = ValueOf(line, "WrapStyle")) script.wrapStyle = static_cast<int>(LeadingNumberValue(*v));
+      if (const auto v = ValueOf(line, "WrapStyle"))
+        script.wrapStyle = static_cast<int>(LeadingNumberValue(*v));
     } else if (section == Section::Styles) {
       if (const auto v = ValueOf(line, "Format")) {
         styleNames = SplitFields(*v);
@@ -209,8 +210,7 @@ SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing) 
       SubStationEvent event;
       event.line = i;
       event.dialogue = dialogue;
-      if (!SplitEvent(line.substr(dialogue ? 9 : 8), eventNames.size(), event.fields,
-                      event.text)) {
+      if (!SplitEvent(line.substr(dialogue ? 9 : 8), eventNames.size(), event.fields, event.text)) {
         if (!repairing) throw Failure(TooFewFieldsMessage(line));
         // The reader reports it in its place among the other pieces.
         event.fields.clear();
@@ -342,6 +342,12 @@ class TextMapper {
     return s.find_first_not_of("0123456789") == std::string_view::npos;
   }
 
+  // A tag's digits as a number, any past a million counted as a million.
+  static int64_t TagNumber(std::string_view digits) {
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    return digits.size() > 6 ? 1000000 : digits.empty() ? 0 : StrToInt64(digits);
+  }
+
   void Tag(std::string_view tag) {
     if (tag.empty()) return;
     const std::string_view rest = tag.substr(1);
@@ -351,7 +357,7 @@ class TextMapper {
       case 'u':
       case 's':
         if (IsNumberOrNothing(rest)) {
-          const int64_t value = rest.empty() ? 0 : std::min<int64_t>(StrToInt64(rest), 1000);
+          const int64_t value = TagNumber(rest);
           const bool on = value == 1 || (tag[0] == 'b' && value >= 700);
           if (tag[0] == 's' ? target_.strikeAndColour : target_.italicBoldUnderline) {
             Set(tag[0], on, {});
@@ -359,7 +365,7 @@ class TextMapper {
         }
         return;
       case 'p':
-        if (IsNumberOrNothing(rest) && !rest.empty()) drawing_ = StrToInt64(rest.substr(0, 6)) > 0;
+        if (IsNumberOrNothing(rest) && !rest.empty()) drawing_ = TagNumber(rest) > 0;
         return;
       case 'r':
         wanted_.clear();
@@ -428,8 +434,8 @@ class TextMapper {
   // A tag as the override tags want it from here on. The tags are written only before the
   // next text, so that tags turned on and off between two pieces of text leave nothing.
   void Set(char tag, bool on, const std::string& colour) {
-    const auto it = std::find_if(wanted_.begin(), wanted_.end(),
-                                 [tag](const Open& o) { return o.tag == tag; });
+    const auto it =
+        std::find_if(wanted_.begin(), wanted_.end(), [tag](const Open& o) { return o.tag == tag; });
     const bool had = it != wanted_.end();
     const bool same = had && it->colour == colour;
     if (had && (!on || !same)) wanted_.erase(it);
@@ -575,13 +581,29 @@ std::string AssStyleOf(const std::vector<std::string_view>& names, std::string_v
     alignment = std::to_string(kNumpad[a]);
   }
   const std::string_view outline = get("OutlineColour", get("TertiaryColour", "&H00000000"));
-  const std::string_view parts[] = {
-      get("Name", "Default"), get("Fontname", "Arial"), get("Fontsize", "20"),
-      get("PrimaryColour", "&H00FFFFFF"), get("SecondaryColour", "&H000000FF"), outline,
-      get("BackColour", "&H00000000"), get("Bold", "0"), get("Italic", "0"), "0", "0", "100",
-      "100", "0", "0", get("BorderStyle", "1"), get("Outline", "2"), get("Shadow", "2"),
-      alignment, get("MarginL", "10"), get("MarginR", "10"), get("MarginV", "10"),
-      get("Encoding", "1")};
+  const std::string_view parts[] = {get("Name", "Default"),
+                                    get("Fontname", "Arial"),
+                                    get("Fontsize", "20"),
+                                    get("PrimaryColour", "&H00FFFFFF"),
+                                    get("SecondaryColour", "&H000000FF"),
+                                    outline,
+                                    get("BackColour", "&H00000000"),
+                                    get("Bold", "0"),
+                                    get("Italic", "0"),
+                                    "0",
+                                    "0",
+                                    "100",
+                                    "100",
+                                    "0",
+                                    "0",
+                                    get("BorderStyle", "1"),
+                                    get("Outline", "2"),
+                                    get("Shadow", "2"),
+                                    alignment,
+                                    get("MarginL", "10"),
+                                    get("MarginR", "10"),
+                                    get("MarginV", "10"),
+                                    get("Encoding", "1")};
   std::string line = "Style: ";
   for (size_t i = 0; i < std::size(parts); ++i) {
     if (i > 0) line.push_back(',');
@@ -759,7 +781,8 @@ std::string EventTextOf(std::string_view text) {
     std::string_view name = tag.substr(0, tag.find_first_of(" \t/"));
     if (EqualsNoCase(name, "br")) {
       result.append("\\N");
-    } else if (name.size() == 1 && std::string_view("ibusIBUS").find(name[0]) != std::string_view::npos) {
+    } else if (name.size() == 1 &&
+               std::string_view("ibusIBUS").find(name[0]) != std::string_view::npos) {
       result.append("{\\");
       result.push_back(AsciiLower(name[0]));
       result.append(closing ? "0}" : "1}");
@@ -847,8 +870,8 @@ void WriteSubStationCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& 
       std::string_view line = text.substr(2);
       const auto start = FieldRegion(line, index(text[0]));
       const auto end = FieldRegion(line, index(text[1]));
-      const auto [first, second] = start.first < end.first ? std::pair{start, end}
-                                                             : std::pair{end, start};
+      const auto [first, second] =
+          start.first < end.first ? std::pair{start, end} : std::pair{end, start};
       const std::string firstTime =
           FormatSubStationTime(StrToInt64(start.first < end.first ? cue.start : cue.end));
       const std::string secondTime =

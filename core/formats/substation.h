@@ -32,8 +32,8 @@ struct SubStationEvent {
   bool dialogue = true;  // "Dialogue:", else "Comment:"
   // As written, blanks around them trimmed, Text last; none for an event with too few.
   std::vector<std::string_view> fields;
-  std::string_view start, end, style;    // the fields of those names, empty when missing
-  std::string_view text;                 // everything after the comma before it
+  std::string_view start, end, style;  // the fields of those names, empty when missing
+  std::string_view text;               // everything after the comma before it
   // The indexes of the Start, End and (SSA) Marked fields; npos when missing.
   size_t startIndex = std::string_view::npos;
   size_t endIndex = std::string_view::npos;

@@ -71,8 +71,10 @@ struct FormatCase {
   std::string_view hides = {};
 };
 const std::map<std::string, FormatCase, std::less<>> kCases = {
-    {"sr", {"dialogue.srt", &kSubRip}},        {"sv", {"information.sub", &kSubViewer}},
-    {"md", {"styled_frames.sub", &kMicroDvd}}, {"sa", {"styled_head.smi", &kSami}},
+    {"sr", {"dialogue.srt", &kSubRip}},
+    {"sv", {"information.sub", &kSubViewer}},
+    {"md", {"styled_frames.sub", &kMicroDvd}},
+    {"sa", {"styled_head.smi", &kSami}},
     {"vt", {"dialogue.vtt", &kWebVtt}},
     // An override block hides the MicroDVD code: a script's players never show it.
     {"as", {"dialogue.ass", &kSubStation, true, "{Y:i}"}},

@@ -68,8 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Script("Dialogue: Ann,0:00:02.00,0:00:01.00,Default,0,Hi\n",
                         "Format: Name, End, Start, Style, Layer, Text\n"),
                  {"1000", "2000", "Hi"}},
-        ReadCase{"four_fields", Script("Dialogue: 0:00:01.00,0:00:02.50,Default,Hi\n",
-                                       "Format: Start, End, Style, Text\n"),
+        ReadCase{"four_fields",
+                 Script("Dialogue: 0:00:01.00,0:00:02.50,Default,Hi\n",
+                        "Format: Start, End, Style, Text\n"),
                  {"1000", "2500", "Hi"}},
         ReadCase{"commas_in_text",
                  Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Yes, no, maybe\n"),
@@ -108,12 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1000", "2000",
                   "{\\an8}<i>It</i>'s <b><u>so</u></b><u> <s>very</s></u><br>"
                   "<font color=\"#FF8000\">hot</font> here!"}},
+        // A number too long for any integer is still just a tag.
+        ReadCase{"tag_numbers_of_any_length",
+                 Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
+                        "{\\i99999999999999999999\\p00000000000000000000001}a{\\p0}b\n"),
+                 {"1000", "2000", "b"}},
         ReadCase{"the_older_alignment_codes",
                  Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\a6}top\n"),
                  {"1000", "2000", "{\\an8}top"}},
         ReadCase{"soft_breaks_break_with_wrap_style_2",
-                 "[Script Info]\nWrapStyle: 2\n\n[Events]\n" +
-                     std::string(kFormat) +
+                 "[Script Info]\nWrapStyle: 2\n\n[Events]\n" + std::string(kFormat) +
                      "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,one\\ntwo\n",
                  {"1000", "2000", "one<br>two"}},
         ReadCase{"events_before_their_format_line",
@@ -126,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SubStationRead, MarkupByTargetFormat) {
-  const std::string script =
-      Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\an8}{\\i1}a{\\i0} < "
-             "{\\s1}&{\\s0} {\\c&HFF0000&}b\n");
+  const std::string script = Script(
+      "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\an8}{\\i1}a{\\i0} < "
+      "{\\s1}&{\\s0} {\\c&HFF0000&}b\n");
   const struct {
     FormatCode output;
     std::string text;
@@ -154,8 +159,7 @@ TEST(SubStationRead, StrictReadingFails) {
        "'0:0x:02.00' ist keine gültige Zeit"},
       {"too_few_fields", Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default\n"),
        "'Dialogue: 0,0:00:01.00,0:00:02.00,Default' hat weniger Felder als die Format-Zeile"},
-      {"format_without_text_last",
-       Script("", "Format: Layer, Start, End, Text, Style\n"),
+      {"format_without_text_last", Script("", "Format: Layer, Start, End, Text, Style\n"),
        "Die Format-Zeile der Ereignisse endet nicht mit Text: 'Format: Layer, Start, End, Text, "
        "Style'"},
       {"time_too_large", Script("Dialogue: 0,0:00:01.00,597:00:00.00,Default,,0,0,0,,a\n"),
@@ -174,12 +178,11 @@ TEST(SubStationRead, StrictReadingFails) {
 
 TEST(SubStationRead, RepairReadingSkipsWhatItCannotReadAndSaysSo) {
   Converter c;
-  const Cues cues =
-      ReadFor(c,
-              Script("Dialogue: 0,0:00:01.00,0:0x:02.00,Default,,0,0,0,,a\n"
-                     "Dialogue: 0,0:00:01.00\n"
-                     "Dialogue: 0,-1:00:00.00,0:00:03.00,Default,,0,0,0,,b\n"),
-              kSubRip, Reading::Repair);
+  const Cues cues = ReadFor(c,
+                            Script("Dialogue: 0,0:00:01.00,0:0x:02.00,Default,,0,0,0,,a\n"
+                                   "Dialogue: 0,0:00:01.00\n"
+                                   "Dialogue: 0,-1:00:00.00,0:00:03.00,Default,,0,0,0,,b\n"),
+                            kSubRip, Reading::Repair);
   EXPECT_EQ(cues, (Cues{"0", "3000", "b"}));
   EXPECT_EQ(c.RepairReportLines(),
             (std::vector<std::string>{
@@ -205,7 +208,8 @@ std::vector<std::string> Convert(Converter& c, std::string_view bytes, double of
 
 const std::string kKept =
     "[Script Info]\n; keep me\n\n[V4+ Styles]\nFormat: Name, Fontname\nStyle: Default,Arial\n\n"
-    "[Events]\n" + std::string(kFormat) +
+    "[Events]\n" +
+    std::string(kFormat) +
     "Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\k1}karaoke code\n"
     "Dialogue: 0,0:00:03.00,0:00:04.99,Default,,0,0,0,,{\\p1}m 0 0 l 1 1\n"
     "Dialogue: 0, 0:00:01.00 , 0:00:02.00 ,Default,,0,0,0,,a, b\n"
@@ -312,8 +316,7 @@ TEST(SubStationDetect, FirstLineThatIsNotBlank) {
                                 "\n  \n[script info]\r\n", " [SCRIPT INFO] ; made by hand\n"}) {
     LineBuffer lines;
     lines.LoadFromBytes(text);
-    EXPECT_EQ(DetectFormat(lines, Reading::Strict), std::optional<FormatCode>(kSubStation))
-        << text;
+    EXPECT_EQ(DetectFormat(lines, Reading::Strict), std::optional<FormatCode>(kSubStation)) << text;
   }
   LineBuffer other;
   other.LoadFromBytes("[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a\n");

@@ -192,15 +192,14 @@ TEST_F(LanguageTest, SwitchingToEnglishAndBackLeavesNoTextOfTheOther) {
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(Str(form->Button2->text()), "&Open file");
   for (const LanguageTarget& t : LanguageTargets()) {
-    // Names (SubStation Alpha's caption is one), "Offset", "Info" and "OK" are the same words in both languages, and the language
-    // button's hint speaks both on purpose.
+    // Names (SubStation Alpha's caption is one), "Offset", "Info" and "OK" are the same words in
+    // both languages, and the language button's hint speaks both on purpose.
     const std::string shown = Shown(*form, platform, t);
     EXPECT_FALSE(shown.empty()) << Name(t);
     if (shown == t.defaultText) {
       EXPECT_TRUE(shown.find("Velmora") != std::string::npos ||
                   shown.find("Offset") != std::string::npos || shown == "&OK" || shown == "&Info" ||
-                  shown == "Change language/Sprache ändern" ||
-                  shown == kSubStationFormat.caption)
+                  shown == "Change language/Sprache ändern" || shown == kSubStationFormat.caption)
           << Name(t) << ": " << shown;
     }
   }

@@ -808,11 +808,12 @@ TEST_F(WindowTest, HelpOpensTheFileBesideTheProgram) {
 }
 
 TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
-  EXPECT_EQ(QtPlatform::NameFilters(TForm1::kSaveFilter),
-            QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
-                         "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)",
-                         "WebVTT Dateien (*.vtt)", "Advanced SubStation Alpha Dateien (*.ass *.ssa)",
-                         "Textdateien (*.txt)", "Alle Dateien (*)"}));
+  EXPECT_EQ(
+      QtPlatform::NameFilters(TForm1::kSaveFilter),
+      QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
+                   "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)", "WebVTT Dateien (*.vtt)",
+                   "Advanced SubStation Alpha Dateien (*.ass *.ssa)", "Textdateien (*.txt)",
+                   "Alle Dateien (*)"}));
   auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "smi", ""}, true, nullptr);
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(dialog->selectedNameFilter(), "SAMI Dateien (*.smi)");
@@ -821,10 +822,9 @@ TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   ASSERT_NE(types, nullptr);
   const std::pair<Qt::Key, const char*> steps[] = {
-      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},
-      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"},
-      {Qt::Key_Down, "vtt"}, {Qt::Key_Down, ""},    {Qt::Key_Down, "txt"},
-      {Qt::Key_Down, ""}};
+      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},   {Qt::Key_Down, "sub"},
+      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"}, {Qt::Key_Down, "vtt"}, {Qt::Key_Down, ""},
+      {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
   for (const auto& [key, suffix] : steps) {
     QTest::keyClick(types, key);
     EXPECT_EQ(Str(dialog->defaultSuffix()), suffix) << Str(types->currentText());

@@ -1,12 +1,13 @@
 // SubStation Alpha in the window: its buttons on both sides with the mouse and with its own
 // letter, in German and in English, and a script converted there and back.
+#include "core/formats/substation.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 
 #include "core/formats/subrip.h"
-#include "core/formats/substation.h"
 #include "tests/gui/window_test.h"
 
 namespace velmora {

@@ -31,7 +31,8 @@ std::vector<Event> RendererEvents(std::string bytes, const std::string& codepage
   std::unique_ptr<ASS_Library, void (*)(ASS_Library*)> library(ass_library_init(),
                                                                ass_library_done);
   // Its notes on the scripts' oddities would only crowd the test's output.
-  ass_set_message_cb(library.get(), [](int, const char*, va_list, void*) {}, nullptr);
+  ass_set_message_cb(
+      library.get(), [](int, const char*, va_list, void*) {}, nullptr);
   std::string page = codepage;
   std::unique_ptr<ASS_Track, void (*)(ASS_Track*)> track(
       ass_read_memory(library.get(), bytes.data(), bytes.size(),
