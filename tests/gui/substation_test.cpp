@@ -90,5 +90,25 @@ TEST_F(SubStationWindowTest, ConvertsToAScriptAndBackWithTheMouse) {
   EXPECT_EQ(ReadFile(back), "\xEF\xBB\xBF" + std::string(kTenLineSubRip));
 }
 
+TEST_F(SubStationWindowTest, DroppedScriptIsDetectedAndADroppedFileGetsTheScriptsName) {
+  // A script dropped with SubRip chosen for output is read as a script.
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  const std::string script = dir.Write("film.ass", std::string(kSubStationSample));
+  platform.ChooseFile(dir.Path("film.srt"), 1);
+  ASSERT_TRUE(Drop({script}));
+  EXPECT_TRUE(Find<QRadioButton>("as1")->isChecked());
+  EXPECT_EQ(ReadFile(dir.Path("film.srt")),
+            "1\r\n00:00:02,500 --> 00:00:05,000\r\nIs the ferry still running?\r\n\r\n"
+            "2\r\n00:00:05,800 --> 00:00:08,200\r\nOnly until <i>nine</i>.\r\n\r\n"
+            "3\r\n00:00:09,000 --> 00:00:11,750\r\n{\\an8}(horn sounds)\r\n\r\n"
+            "4\r\n00:00:12,400 --> 00:00:15,900\r\nThen we'd better run.\r\nBoth laugh.\r\n\r\n");
+  // With SubStation chosen for output, a dropped file is proposed under its name as a script.
+  QTest::mouseClick(Find<QRadioButton>("as2"), Qt::LeftButton);
+  platform.ChooseFile(dir.Path("again.ass"), kSubStationCode);
+  ASSERT_TRUE(Drop({dir.Write("in.srt", kTenLineSubRip)}));
+  EXPECT_EQ(platform.dialogs.back().request.fileName, dir.Path("in.ass"));
+  EXPECT_TRUE(ReadFile(dir.Path("again.ass")).starts_with("\xEF\xBB\xBF[Script Info]\r\n"));
+}
+
 }  // namespace
 }  // namespace velmora
