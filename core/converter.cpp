@@ -31,7 +31,9 @@ class OutputWriter {
     // Text in another encoding than UTF-8 becomes UTF-8 where the output must be UTF-8; the
     // header is in the input's encoding too (the header editor writes it so).
     if (c.ConvertsToUtf8()) recoder_.emplace(c.InputEncoding().name, "UTF-8");
-    if (format_ != nullptr && format_->header) {
+    const FormatInfo* source = FindFormat(c.settings.inputFormat);
+    if (format_ != nullptr && format_->header &&
+        !(source == format_ && format_->readerWritesOwnHead)) {
       const std::string header =
           recoder_ ? recoder_->Convert(c.settings.outputHeader) : c.settings.outputHeader;
       if (format_->writeHead != nullptr) {
@@ -42,7 +44,6 @@ class OutputWriter {
     }
     // The cue list holds the text as the input format wrote it; markup only that format's
     // players understand goes when another format is written.
-    const FormatInfo* source = FindFormat(c.settings.inputFormat);
     if (source != format_ && source != nullptr && format_ != nullptr) {
       textForOthers_ = source->textForOtherFormats;
       readsReferences_ = format_->readsReferences;
@@ -290,7 +291,9 @@ void Converter::RunReader(Reading reading) {
                       .options = readOptions,
                       .report = repairing ? &report_ : nullptr,
                       .observer = observer,
-                      .inputPath = inputPath};
+                      .inputPath = inputPath,
+                      .outputFormat = settings.outputFormat,
+                      .outputHeader = settings.outputHeader};
   OnSide(FailureSide::Input, [&] { lastRead_ = (repairing ? f->readRepaired : f->read)(context); });
 }
 
@@ -381,6 +384,7 @@ bool Converter::ConvertsToUtf8() const {
 bool Converter::WritesByteOrderMark() const {
   if (inputHadByteOrderMark) return true;
   const FormatInfo* output = FindFormat(settings.outputFormat);
+  if (output != nullptr && output->marksUtf8) return true;
   return output != nullptr && !output->writesUtf8 && ConvertsToUtf8();
 }
 

@@ -3,6 +3,7 @@
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
+#include "core/formats/substation.h"
 #include "core/formats/subviewer.h"
 #include "core/formats/webvtt.h"
 #include "core/text.h"
@@ -14,7 +15,7 @@ namespace {
 // The one list of formats. Its order is the order of the codes, of the window's buttons and of
 // the dialogs' filter entries; each row is defined in its format's header.
 constexpr FormatInfo kFormats[] = {
-    kSubRipFormat, kSubViewerFormat, kMicroDvdFormat, kSamiFormat, kWebVttFormat,
+    kSubRipFormat, kSubViewerFormat, kMicroDvdFormat, kSamiFormat, kWebVttFormat, kSubStationFormat,
 };
 
 constexpr bool CodesInOrder() {
@@ -74,6 +75,14 @@ bool CountsFrames(int32_t code) {
 void ChooseOutputFormat(ConversionSettings& settings, FormatCode code) {
   settings.outputFormat = code;
   const FormatInfo* f = FindFormat(code);
+  // A header of another format's own kind would be written as text ahead of the cues.
+  if (f != nullptr && f->header) {
+    for (const FormatInfo& other : kFormats) {
+      if (&other != f && other.ownsHeader != nullptr && other.ownsHeader(settings.outputHeader)) {
+        settings.outputHeader.clear();
+      }
+    }
+  }
   if (f != nullptr && f->outputHeader != nullptr) {
     settings.outputHeader = f->outputHeader(settings.outputHeader);
   }

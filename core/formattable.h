@@ -67,6 +67,15 @@ struct FormatInfo {
   bool writesBelowZeroAsZero = false;
   // The writer makes its own form of a cue's text before it writes it (a copy of the text).
   bool reworksTextOnWrite = false;
+  // Written as itself, the format's reader hands over the whole input, its head included, so
+  // that no line of it is lost: the writer writes no head of its own then (SubStation).
+  bool readerWritesOwnHead = false;
+  // The output begins with a UTF-8 byte-order mark whatever the input had: the format's
+  // players read text without one in the system's code page.
+  bool marksUtf8 = false;
+  // Whether a header is the format's own kind, which no other format can write: another
+  // format that writes a header drops it when it is chosen for output. nullptr for none.
+  bool (*ownsHeader)(std::string_view header) = nullptr;
 };
 
 // The formats in code order, codes 1 to n without gaps.

@@ -9,6 +9,7 @@
 #include "core/observer.h"
 #include "core/repair.h"
 #include "core/retimer.h"
+#include "core/settings.h"
 
 namespace velmora {
 
@@ -52,6 +53,11 @@ struct ReadContext {
   ConversionObserver* observer = nullptr;
   // The file's name as given, for messages.
   std::string_view inputPath = {};
+  // What the cues are written as, and the header the user chose for it: a reader whose
+  // format keeps its own input whole when written as itself (FormatInfo::readerWritesOwnHead)
+  // reads for it.
+  FormatCode outputFormat{};
+  std::string_view outputHeader = {};
 
   bool Repairing() const { return report != nullptr; }
   // Progress of the reader at input line i.

@@ -119,6 +119,9 @@ windows() {
     click 30 92   # WebVTT, the fifth format button, on both sides with its sample
     click 30 "$(out_row 325)"
     shot "webvtt-$language$suffix"
+    click 30 $((92 + grow)) # the last format row, on both sides with its sample
+    click 30 "$(out_row $((325 + grow)))"
+    shot "last-format-$language$suffix"
     click 127 "$(in_below 171)" # the info button
     shot "about-$language$suffix"
     dismiss

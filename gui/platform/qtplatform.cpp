@@ -79,7 +79,13 @@ QStringList QtPlatform::NameFilters(const std::string& filter) {
     // Qt reads the patterns from the parentheses, so a description that already names its
     // pattern there gets the translated one instead of a second pair.
     const QString named = QStringLiteral("(") + pattern + QStringLiteral(")");
-    if (description.endsWith(named)) description.chop(named.size());
+    const QString spaced =
+        QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+    if (description.endsWith(named)) {
+      description.chop(named.size());
+    } else if (description.endsWith(spaced)) {
+      description.chop(spaced.size());
+    }
     filters << description.trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                    QStringLiteral(")");
   }

@@ -9,10 +9,12 @@
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
+#include "core/formats/substation.h"
 #include "core/formats/subviewer.h"
 #include "core/formats/webvtt.h"
 #include "core/formattable.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "tests/cli/console.h"
 #include "tests/core/format_test_util.h"
 
@@ -48,6 +50,13 @@ const std::string kWebVtt =
     "00:00:01.000 --> 00:00:03.520\r\nHello,\r\nworld!\r\n\r\n"
     "00:00:04.000 --> 00:00:06.000\r\n{Y:i}Grüße aus Köln\r\n\r\n"
     "01:00:00.040 --> 01:00:02.000\r\nLast <i>one</i>\r\n\r\n";
+const std::string kSubStation =
+    "\xEF\xBB\xBF" + testing::WithCrLf(std::string(defaultSubStationHeader) + "\n") +
+    "\r\n[Events]\r\n"
+    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n"
+    "Dialogue: 0,0:00:01.00,0:00:03.52,Default,,0,0,0,,Hello,\\Nworld!\r\n"
+    "Dialogue: 0,0:00:04.00,0:00:06.00,Default,,0,0,0,,{Y:i}Grüße aus Köln\r\n"
+    "Dialogue: 0,1:00:00.04,1:00:02.00,Default,,0,0,0,,Last {\\i1}one{\\i0}\r\n";
 
 // Per format, by its key: a fixture of the format and the three cues as it writes them. The
 // fixtures hold the same three cues, each in its own format and dressing: an [INFORMATION]
@@ -56,12 +65,25 @@ const std::string kWebVtt =
 struct FormatCase {
   std::string fixture;
   const std::string* written;
+  // Written as itself, the format keeps its fixture whole, line ends and a mark aside
+  // (SubStation scripts); and the text its own markup hides from the other formats.
+  bool keepsItsFixture = false;
+  std::string_view hides = {};
 };
 const std::map<std::string, FormatCase, std::less<>> kCases = {
-    {"sr", {"dialogue.srt", &kSubRip}},        {"sv", {"information.sub", &kSubViewer}},
-    {"md", {"styled_frames.sub", &kMicroDvd}}, {"sa", {"styled_head.smi", &kSami}},
+    {"sr", {"dialogue.srt", &kSubRip}},
+    {"sv", {"information.sub", &kSubViewer}},
+    {"md", {"styled_frames.sub", &kMicroDvd}},
+    {"sa", {"styled_head.smi", &kSami}},
     {"vt", {"dialogue.vtt", &kWebVtt}},
+    // An override block hides the MicroDVD code: a script's players never show it.
+    {"as", {"dialogue.ass", &kSubStation, true, "{Y:i}"}},
 };
+
+// A file's text as the SubStation writer keeps it: CR LF line ends behind a UTF-8 mark.
+std::string KeptWhole(const std::string& text) {
+  return "\xEF\xBB\xBF" + testing::WithCrLf(text);
+}
 
 // Every pair of the format table's formats.
 struct Pair {
@@ -91,7 +113,13 @@ TEST_P(EveryPair, ConvertsByteForByte) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFile(target), *output->second.written);
+  std::string expected = *output->second.written;
+  if (p.input == p.output && input->second.keepsItsFixture) {
+    expected = KeptWhole(ReadFile(Fixture(input->second.fixture)));
+  } else if (!input->second.hides.empty()) {
+    expected = ReplaceAllText(expected, input->second.hides, "");
+  }
+  EXPECT_EQ(ReadFile(target), expected);
 }
 
 std::vector<Pair> AllPairs() {

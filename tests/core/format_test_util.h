@@ -29,6 +29,17 @@ inline std::string FileText(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
+// The text with CR LF for every lone LF.
+inline std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 // Reads `input` (the whole file text) as `format` and returns the cue list.
 inline std::vector<std::string> ReadCues(Converter& c, FormatCode format, std::string_view input) {
   c.indata.SetText(input);

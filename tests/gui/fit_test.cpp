@@ -13,6 +13,7 @@
 #include <QTest>
 #include <array>
 
+#include "core/formats/substation.h"
 #include "core/formats/webvtt.h"
 #include "gui/platform/qtplatform.h"
 #include "gui/syncform.h"
@@ -92,7 +93,7 @@ TEST_P(FitTest, MainWindowShowsEveryCaptionWhole) {
   ExpectCaptionsWhole(*form);
   ExpectNoOverlaps(*form);
   // Both languages keep the window as drawn.
-  EXPECT_EQ(form->minimumSize(), QSize(338, 506));
+  EXPECT_EQ(form->minimumSize(), QSize(338, 536));
 }
 
 TEST_P(FitTest, SyncCalculatorShowsEveryTextWhole) {
@@ -161,14 +162,10 @@ TEST_P(FitTest, PromptsAreWideEnoughForTheirTitles) {
 INSTANTIATE_TEST_SUITE_P(Languages, FitTest,
                          ::testing::Values("built-in", "Deutsch.lng", "English.lng"));
 
-// The real rows and two more, as the next formats will add them.
+// The six real rows and one more, as the next format will add it.
 std::array<FormatInfo, 7> SevenFormats() {
   std::array<FormatInfo, 7> rows{};
   std::copy(Formats().begin(), Formats().end(), rows.begin());
-  rows[5] = kWebVttFormat;
-  rows[5].code = FormatCode{6};
-  rows[5].key = "as";
-  rows[5].caption = "A&SS Format";
   rows[6] = kWebVttFormat;
   rows[6].code = FormatCode{7};
   rows[6].key = "tt";
@@ -194,9 +191,9 @@ TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
       EXPECT_EQ(radio->geometry(), QRect(8, 9 + 15 * static_cast<int>(i), 113, 16)) << Str(name);
     }
   }
-  // Two rows more: 30 pixels in each half; every other control keeps its distance to the rows
+  // A row more: 15 pixels in each half; every other control keeps its distance to the rows
   // and its size, the frames grow by what the halves grow.
-  const int grow = 30;
+  const int grow = 15;
   const struct {
     const char* name;
     int down, taller;
@@ -216,10 +213,10 @@ TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
     ASSERT_NE(seven, nullptr) << m.name;
     EXPECT_EQ(seven->geometry(), five.translated(0, m.down).adjusted(0, 0, 0, m.taller)) << m.name;
   }
-  EXPECT_EQ(wide.size(), QSize(338, 506 + 2 * grow));
-  EXPECT_EQ(wide.minimumSize(), QSize(338, 506 + 2 * grow));
-  EXPECT_FALSE(wide.FormCanResize(346, 533 + 2 * grow - 1));
-  EXPECT_TRUE(wide.FormCanResize(346, 533 + 2 * grow));
+  EXPECT_EQ(wide.size(), QSize(338, 536 + 2 * grow));
+  EXPECT_EQ(wide.minimumSize(), QSize(338, 536 + 2 * grow));
+  EXPECT_FALSE(wide.FormCanResize(346, 563 + 2 * grow - 1));
+  EXPECT_TRUE(wide.FormCanResize(346, 563 + 2 * grow));
 
   // The new rows are in the groups: clicks and the arrow keys choose them.
   QTest::mouseClick(wide.findChild<QRadioButton*>(QStringLiteral("tt1")), Qt::LeftButton);
@@ -233,7 +230,7 @@ TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
   }
   EXPECT_EQ(wide.conv.settings.outputFormat, 1);
   QTest::mouseClick(wide.findChild<QRadioButton*>(QStringLiteral("as2")), Qt::LeftButton);
-  EXPECT_EQ(wide.conv.settings.outputFormat, 6);
+  EXPECT_EQ(wide.conv.settings.outputFormat, kSubStationFormat.code);
 }
 
 // Fusion's radio indicator and its spacing as drawn at 144 dpi (QT_FONT_DPI=144), while the
@@ -255,10 +252,10 @@ TEST_F(WindowTest, RowsAndCaptionsFollowTheStyleAndTheFont) {
   ExpectCaptionsWhole(*form);
   ExpectNoOverlaps(*form);
   EXPECT_EQ(form->sr1->height(), 23);
-  EXPECT_GT(form->minimumHeight(), 506);
+  EXPECT_GT(form->minimumHeight(), 536);
   QApplication::setStyle(QStyleFactory::create(style));
   EXPECT_EQ(form->sr1->geometry(), QRect(8, 9, 113, 16));
-  EXPECT_EQ(form->minimumSize(), QSize(338, 506));
+  EXPECT_EQ(form->minimumSize(), QSize(338, 536));
 
   // A larger font, as a desktop's font setting would give a window that follows it.
   QFont large = form->font();

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/formats/sami.h"
+#include "core/formats/substation.h"
 #include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/previewform.h"
@@ -78,8 +79,10 @@ TEST_F(KeyboardTest, ArrowKeysSelectRoundTheGroup) {
     const char* selected;
     int outputFormat;
   } steps[] = {
-      {Qt::Key_Down, "vt2", 5},  {Qt::Key_Down, "sr2", 1}, {Qt::Key_Down, "sv2", 2},
-      {Qt::Key_Right, "md2", 3}, {Qt::Key_Up, "sv2", 2},   {Qt::Key_Left, "sr2", 1},
+      {Qt::Key_Down, "vt2", 5},  {Qt::Key_Down, "as2", kSubStationFormat.code},
+      {Qt::Key_Down, "sr2", 1},  {Qt::Key_Down, "sv2", 2},
+      {Qt::Key_Right, "md2", 3}, {Qt::Key_Up, "sv2", 2},
+      {Qt::Key_Left, "sr2", 1},  {Qt::Key_Up, "as2", kSubStationFormat.code},
       {Qt::Key_Up, "vt2", 5},    {Qt::Key_Up, "sa2", 4},
   };
   for (const auto& s : steps) {
@@ -95,8 +98,8 @@ TEST_F(KeyboardTest, ArrowKeysSelectRoundTheGroup) {
   EXPECT_TRUE(form->sr1->isChecked());
   form->sr1->setFocus();
   Key(Qt::Key_Up);
-  EXPECT_EQ(FocusedName(), "vt1");
-  EXPECT_EQ(form->conv.settings.inputFormat, 5);
+  EXPECT_EQ(FocusedName(), "as1");
+  EXPECT_EQ(form->conv.settings.inputFormat, kSubStationFormat.code);
   EXPECT_TRUE(form->sa2->isChecked());
 }
 
@@ -155,10 +158,10 @@ TEST_F(KeyboardTest, ConvertsToWebVttFromTheKeyboardAlone) {
   EXPECT_EQ(form->conv.settings.outputFormat, kWebVtt);
   EXPECT_TRUE(form->vt1->isChecked());
 
-  // From SubRip: the arrow keys leave WebVTT and come back to it.
+  // The arrow keys leave WebVTT and come back to it.
   form->vt1->setFocus();
   Key(Qt::Key_Down);
-  EXPECT_EQ(FocusedName(), "sr1");
+  EXPECT_EQ(FocusedName(), "as1");
   Key(Qt::Key_Up);
   EXPECT_TRUE(form->vt1->isChecked());
   const std::string input = dir.Write("in.srt", kTenLineSubRip);
@@ -182,6 +185,7 @@ TEST_F(KeyboardTest, ConvertsToWebVttFromTheKeyboardAlone) {
   EXPECT_TRUE(form->vt1->isChecked());
   QApplication::setActiveWindow(form.get());
   form->vt2->setFocus();
+  Key(Qt::Key_Down);
   Key(Qt::Key_Down);
   EXPECT_TRUE(form->sr2->isChecked());
   const std::string back = dir.Path("back.srt");

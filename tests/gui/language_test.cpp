@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "core/formats/substation.h"
 #include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/mainform.h"
@@ -95,7 +96,7 @@ TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
 
   ASSERT_EQ(platform.dialogs.size(), 1u);
   EXPECT_EQ(platform.dialogs[0].request.filter, OpenFilter());
-  EXPECT_EQ(platform.dialogs[0].request.filterIndex, 7);
+  EXPECT_EQ(platform.dialogs[0].request.filterIndex, LanguageFilterIndex());
   EXPECT_EQ(platform.dialogs[0].request.folder, platform.SettingsFolders().program);
   EXPECT_TRUE(platform.messages.empty());
   for (const LanguageTarget& t : LanguageTargets()) {
@@ -124,7 +125,7 @@ TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
   platform.CancelDialog();
   QTest::mouseClick(form->Button2, Qt::LeftButton);
   EXPECT_EQ(platform.dialogs.back().request.filter, "L36");
-  EXPECT_EQ(platform.dialogs.back().request.filterIndex, 7);
+  EXPECT_EQ(platform.dialogs.back().request.filterIndex, LanguageFilterIndex());
 
   EXPECT_EQ(ReadFile(Ini()), path + "\r\n");
   EXPECT_EQ(Restart(), std::nullopt);
@@ -169,7 +170,7 @@ TEST_F(LanguageTest, CancelChangesNothingButTheFilterIndex) {
   QTest::mouseClick(form->Button5, Qt::LeftButton);
   ExpectBuiltInTexts();
   EXPECT_FALSE(std::filesystem::exists(Ini()));
-  EXPECT_EQ(form->odFilterIndex, 7);
+  EXPECT_EQ(form->odFilterIndex, LanguageFilterIndex());
   // Until an input format is chosen again.
   form->md1->setChecked(true);
   EXPECT_EQ(form->odFilterIndex, 3);
@@ -191,14 +192,14 @@ TEST_F(LanguageTest, SwitchingToEnglishAndBackLeavesNoTextOfTheOther) {
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(Str(form->Button2->text()), "&Open file");
   for (const LanguageTarget& t : LanguageTargets()) {
-    // Names, "Offset", "Info" and "OK" are the same words in both languages, and the language
-    // button's hint speaks both on purpose.
+    // Names (SubStation Alpha's caption is one), "Offset", "Info" and "OK" are the same words in
+    // both languages, and the language button's hint speaks both on purpose.
     const std::string shown = Shown(*form, platform, t);
     EXPECT_FALSE(shown.empty()) << Name(t);
     if (shown == t.defaultText) {
       EXPECT_TRUE(shown.find("Velmora") != std::string::npos ||
                   shown.find("Offset") != std::string::npos || shown == "&OK" || shown == "&Info" ||
-                  shown == "Change language/Sprache ändern")
+                  shown == "Change language/Sprache ändern" || shown == kSubStationFormat.caption)
           << Name(t) << ": " << shown;
     }
   }
@@ -236,15 +237,18 @@ TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
   QTest::mouseClick(form->Button2, Qt::LeftButton);
   const QStringList parts =
       QString::fromStdString(platform.dialogs.back().request.filter).split('|');
-  ASSERT_EQ(parts.size(), 16);
+  ASSERT_EQ(parts.size(), 2 * (LanguageFilterIndex() + 1));
   EXPECT_EQ(Str(parts[8]), "WebVTT Dateien (*.vtt)");
+  EXPECT_EQ(Str(parts[2 * (kSubStationFormat.code - 1)]), kSubStationFormat.filter.substr(0, 47));
   EXPECT_EQ(Str(parts[2 * (LanguageFilterIndex() - 1) + 1]), "*.lng");
   EXPECT_EQ(platform.dialogs.back().request.filterIndex, kWebVtt);
 
   // The shipped file has both lines.
   ChooseLanguage(Languages("English.lng"));
   EXPECT_EQ(Str(form->vt2->text()), "&WebVTT format");
-  EXPECT_NE(form->odFilter.find("WebVTT files (*.vtt)|*.vtt|Text files"), std::string::npos);
+  EXPECT_NE(form->odFilter.find("WebVTT files (*.vtt)|*.vtt|Advanced SubStation Alpha files "
+                                "(*.ass *.ssa)|*.ass;*.ssa|Text files"),
+            std::string::npos);
 }
 
 // The German layout repeats letters on purpose; the English one gives each control of a window

@@ -60,7 +60,7 @@ TEST_F(WindowTest, StartUpState) {
   EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(1))));
   EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(4))));
   EXPECT_FALSE(form->previewform->isVisible());
-  EXPECT_EQ(form->size(), QSize(338, 506));
+  EXPECT_EQ(form->size(), QSize(338, 536));
 }
 
 TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
@@ -71,38 +71,40 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
     QRect place;
   };
   const Case cases[] = {
-      // The format rows closed up for the fifth; the buttons below kept their places.
+      // The format rows closed up for the fifth; the buttons below moved down for the sixth.
       {"sv1", "Sub&Viewer Format", "", {8, 24, 113, 16}},
       {"sr1", "&SubRip Format", "", {8, 9, 113, 16}},
       {"md1", "&MicroDVD Format", "", {8, 39, 113, 16}},
       {"sa1", "S&AMI Format", "", {8, 54, 113, 16}},
       {"vt1", "&WebVTT Format", "", {8, 69, 113, 16}},
-      {"Button2", "&Datei öffnen", "Öffnet eine Untertiteldatei", {8, 88, 75, 25}},
+      {"as1", "Su&bStation Alpha", "", {8, 84, 113, 16}},
+      {"Button2", "&Datei öffnen", "Öffnet eine Untertiteldatei", {8, 103, 75, 25}},
       {"auto",
        "&Auto Format",
        "Versucht, das Format der geöffneten Datei zu bestimmen",
-       {8, 116, 75, 25}},
-      {"Button3", "&Hilfe", "Zeigt die Hilfe", {8, 144, 75, 25}},
-      {"Button4", "&Info", "Zeigt Programm-Informationen", {88, 144, 75, 25}},
+       {8, 131, 75, 25}},
+      {"Button3", "&Hilfe", "Zeigt die Hilfe", {8, 159, 75, 25}},
+      {"Button4", "&Info", "Zeigt Programm-Informationen", {88, 159, 75, 25}},
       {"infrmbtn",
        "F&rames / Sek",
        "Ändert die Eingangs-Framerate (Standard: 25)",
-       {88, 116, 75, 25}},
-      {"Button5", "S&prache", "Change language/Sprache ändern", {88, 88, 75, 25}},
+       {88, 131, 75, 25}},
+      {"Button5", "S&prache", "Change language/Sprache ändern", {88, 103, 75, 25}},
       {"sr2", "&SubRip Format", "", {8, 9, 113, 16}},
       {"sv2", "Sub&Viewer Format", "", {8, 24, 113, 16}},
       {"md2", "&MicroDVD Format", "", {8, 39, 113, 16}},
       {"sa2", "S&AMI Format", "", {8, 54, 113, 16}},
       {"vt2", "&WebVTT Format", "", {8, 69, 113, 16}},
-      {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)", {88, 116, 75, 25}},
-      {"hbtn", "&Kopfdaten", "Bearbeitet die Kopfdaten der Datei", {88, 88, 75, 25}},
-      {"offbtn", "O&ffset", "Verschiebt die Zeitdaten der Untertitel", {88, 144, 75, 25}},
+      {"as2", "Su&bStation Alpha", "", {8, 84, 113, 16}},
+      {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)", {88, 131, 75, 25}},
+      {"hbtn", "&Kopfdaten", "Bearbeitet die Kopfdaten der Datei", {88, 103, 75, 25}},
+      {"offbtn", "O&ffset", "Verschiebt die Zeitdaten der Untertitel", {88, 159, 75, 25}},
       {"Button1",
        "&Konvertieren",
        "Konvertiert und speichert die Untertiteldatei",
-       {8, 144, 75, 25}},
-      {"syncbtn", "&Sync", "", {8, 88, 75, 25}},
-      {"fbtn", "&Faktor", "Verschiebt die Zeitdaten der Untertitel", {8, 116, 75, 25}},
+       {8, 159, 75, 25}},
+      {"syncbtn", "&Sync", "", {8, 103, 75, 25}},
+      {"fbtn", "&Faktor", "Verschiebt die Zeitdaten der Untertitel", {8, 131, 75, 25}},
   };
   for (const Case& c : cases) {
     auto* button = Find<QAbstractButton>(c.name);
@@ -111,13 +113,13 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
     EXPECT_EQ(Str(button->property("velmoraHint").toString()), c.hint) << c.name;
     EXPECT_EQ(button->geometry(), c.place) << c.name;
   }
-  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 506.
+  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 536.
   const std::pair<const char*, QRect> frame[] = {
-      {"GroupBox1", {0, 0, 338, 233}},    {"Panel2", {2, 15, 171, 216}},
-      {"GroupBox2", {173, 15, 163, 216}}, {"inp", {2, 15, 159, 199}},
-      {"GroupBox3", {0, 233, 338, 233}},  {"Panel3", {2, 15, 171, 216}},
-      {"GroupBox4", {173, 15, 163, 216}}, {"outp", {2, 15, 159, 199}},
-      {"pb", {0, 466, 338, 21}},          {"sb", {0, 487, 338, 19}},
+      {"GroupBox1", {0, 0, 338, 248}},    {"Panel2", {2, 15, 171, 231}},
+      {"GroupBox2", {173, 15, 163, 231}}, {"inp", {2, 15, 159, 214}},
+      {"GroupBox3", {0, 248, 338, 248}},  {"Panel3", {2, 15, 171, 231}},
+      {"GroupBox4", {173, 15, 163, 231}}, {"outp", {2, 15, 159, 214}},
+      {"pb", {0, 496, 338, 21}},          {"sb", {0, 517, 338, 19}},
   };
   for (const auto& [name, place] : frame) EXPECT_EQ(Find(name)->geometry(), place) << name;
   EXPECT_EQ(Str(form->GroupBox1->title()), " Eingangsdaten ");
@@ -127,11 +129,11 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
 TEST_F(WindowTest, GrowingGivesTheExtraRoomToTheOutputHalfAndTheMemos) {
   form->resize(438, 606);
   QApplication::processEvents();
-  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 233));
-  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 233, 438, 333));
+  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 248));
+  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 248, 438, 318));
   EXPECT_EQ(form->Panel2->width(), 171);
-  EXPECT_EQ(form->inp->size(), QSize(259, 199));
-  EXPECT_EQ(form->outp->size(), QSize(259, 299));
+  EXPECT_EQ(form->inp->size(), QSize(259, 214));
+  EXPECT_EQ(form->outp->size(), QSize(259, 284));
   EXPECT_EQ(form->pb->geometry(), QRect(0, 566, 438, 21));
   EXPECT_EQ(form->sb->geometry(), QRect(0, 587, 438, 19));
 }
@@ -140,17 +142,17 @@ TEST_F(WindowTest, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
   const struct {
     int w, h;
     bool accepted;
-  } cases[] = {{346, 533, true},  {345, 533, false}, {346, 532, false},
-               {345, 900, false}, {900, 532, false}, {800, 600, true}};
+  } cases[] = {{346, 563, true},  {345, 563, false}, {346, 562, false},
+               {345, 900, false}, {900, 562, false}, {800, 600, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(form->FormCanResize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
   }
 }
 
 TEST_F(WindowTest, MinimumSizeIsTheOpeningSize) {
-  EXPECT_EQ(form->minimumSize(), QSize(338, 506));
+  EXPECT_EQ(form->minimumSize(), QSize(338, 536));
   form->resize(300, 300);
-  EXPECT_EQ(form->size(), QSize(338, 506));
+  EXPECT_EQ(form->size(), QSize(338, 536));
 }
 
 TEST_F(WindowTest, WebVttChosenWithTheMouseOnBothSidesConverts) {
@@ -406,7 +408,7 @@ TEST_F(WindowTest, TypedNameGetsTheExtensionOfTheChosenFilter) {
 
   // Dropped files too; "Alle Dateien" adds nothing.
   platform.ChooseFile(dir.Path("dropped"), 4);
-  platform.ChooseFile(dir.Path("plain"), 7);
+  platform.ChooseFile(dir.Path("plain"), 8);
   EXPECT_TRUE(Drop({input, input}));
   EXPECT_TRUE(FileExists(dir.Path("dropped.smi")));
   EXPECT_TRUE(FileExists(dir.Path("plain")));
@@ -423,8 +425,10 @@ TEST(SaveNames, NameWithoutExtensionGetsTheFiltersOne) {
       {"/d/film", 3, "/d/film.sub"},
       {"/d/film", 4, "/d/film.smi"},
       {"/d/film", 5, "/d/film.vtt"},
-      {"/d/film", 6, "/d/film.txt"},
-      {"/d/film", 7, "/d/film"},
+      // Two patterns: the name typed decides between them.
+      {"/d/film", 6, "/d/film"},
+      {"/d/film", 7, "/d/film.txt"},
+      {"/d/film", 8, "/d/film"},
       {"/d/film.srt", 4, "/d/film.srt"},
       {"/d/film.part1", 1, "/d/film.part1"},
       {"/d.v2/film", 1, "/d.v2/film.srt"},
@@ -804,10 +808,12 @@ TEST_F(WindowTest, HelpOpensTheFileBesideTheProgram) {
 }
 
 TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
-  EXPECT_EQ(QtPlatform::NameFilters(TForm1::kSaveFilter),
-            QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
-                         "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)",
-                         "WebVTT Dateien (*.vtt)", "Textdateien (*.txt)", "Alle Dateien (*)"}));
+  EXPECT_EQ(
+      QtPlatform::NameFilters(TForm1::kSaveFilter),
+      QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
+                   "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)", "WebVTT Dateien (*.vtt)",
+                   "Advanced SubStation Alpha Dateien (*.ass *.ssa)", "Textdateien (*.txt)",
+                   "Alle Dateien (*)"}));
   auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "smi", ""}, true, nullptr);
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(dialog->selectedNameFilter(), "SAMI Dateien (*.smi)");
@@ -816,9 +822,9 @@ TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   ASSERT_NE(types, nullptr);
   const std::pair<Qt::Key, const char*> steps[] = {
-      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},
-      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"},
-      {Qt::Key_Down, "vtt"}, {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
+      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},   {Qt::Key_Down, "sub"},
+      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"}, {Qt::Key_Down, "vtt"}, {Qt::Key_Down, ""},
+      {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
   for (const auto& [key, suffix] : steps) {
     QTest::keyClick(types, key);
     EXPECT_EQ(Str(dialog->defaultSuffix()), suffix) << Str(types->currentText());

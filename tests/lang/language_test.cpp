@@ -139,7 +139,11 @@ TEST(LanguageTable, OpenFilterGetsWebVttAfterTheFourFormats) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(OpenFilterWithEntry(c.filter, c.entry, kWebVtt - 1), c.expected);
-  EXPECT_EQ(LanguageFilterIndex(), 7);
+  // The language files' entry comes after every format's and the text files'.
+  const std::string filter(OpenFilter());
+  size_t at = 0;
+  for (int bars = 0; bars < 2 * (LanguageFilterIndex() - 1); ++bars) at = filter.find('|', at) + 1;
+  EXPECT_EQ(filter.substr(at, filter.find('|', at) - at), "Sprachdateien (*.lng)");
 }
 
 TEST(LanguageTable, UiTextDefaults) {

@@ -1,0 +1,324 @@
+#include "core/formats/substationtext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/webvtt.h"
+#include "core/numbers.h"
+#include "core/text.h"
+
+namespace velmora {
+
+namespace {
+
+// The no-break space of \h: UTF-8 in UTF-8 text; text in a code page gets a plain blank, as
+// no one byte is the no-break space in all of them.
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+// The markup another format's players understand, for the format a script is written as.
+struct Target {
+  bool italicBoldUnderline = false;
+  bool strikeAndColour = false;
+  bool alignment = false;   // "{\an8}" at the start, read by SubRip and WebVTT players
+  bool references = false;  // "<", ">", "&" written as "&lt;", "&gt;", "&amp;"
+};
+
+Target TargetOf(FormatCode output) {
+  if (output == kSubRip) return {true, true, true, false};
+  if (output == kWebVtt) return {true, false, true, true};
+  if (output == kSami) return {true, true, false, true};
+  // Italics, bold and underline as every other input gives them to the other formats.
+  return {true, false, false, false};
+}
+
+class TextMapper {
+ public:
+  TextMapper(const Target& target, bool breakAtSoftBreak)
+      : target_(target), breakAtSoftBreak_(breakAtSoftBreak) {}
+
+  MappedText Map(std::string_view text) {
+    MappedText r;
+    out_ = &r.text;
+    open_.clear();
+    wanted_.clear();
+    drawing_ = false;
+    alignment_ = 0;
+    const bool utf8 = IsValidUtf8(text);
+    size_t i = 0;
+    while (i < text.size()) {
+      const char ch = text[i];
+      if (ch == '{') {
+        const size_t close = text.find('}', i);
+        if (close != std::string_view::npos) {
+          Block(text.substr(i + 1, close - i - 1));
+          i = close + 1;
+          continue;
+        }
+      }
+      if (drawing_) {
+        ++i;
+        continue;
+      }
+      if (ch == '\\' && i + 1 < text.size()) {
+        const char next = text[i + 1];
+        if (next == 'N' || (next == 'n' && breakAtSoftBreak_)) {
+          Sync();
+          r.text.append("<br>");
+          r.shown.push_back('\n');
+          i += 2;
+          continue;
+        }
+        if (next == 'n' || next == 'h') {
+          const std::string_view blank = next == 'h' && utf8 ? kNoBreakSpace : " ";
+          Sync();
+          r.text.append(blank);
+          r.shown.append(blank);
+          i += 2;
+          continue;
+        }
+      }
+      if (static_cast<unsigned char>(ch) > ' ') r.showsSomething = true;
+      r.shown.push_back(ch);
+      Sync();
+      if (target_.references && (ch == '<' || ch == '>' || ch == '&')) {
+        r.text.append(ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : "&amp;");
+      } else {
+        r.text.push_back(ch);
+      }
+      ++i;
+    }
+    CloseAbove(0);
+    if (alignment_ != 0 && target_.alignment) {
+      r.text.insert(0, std::string("{\\an") + static_cast<char>('0' + alignment_) + "}");
+    }
+    return r;
+  }
+
+ private:
+  // The tags of one override block, each from its "\" to the next one outside parentheses.
+  void Block(std::string_view block) {
+    size_t at = block.find('\\');
+    while (at != std::string_view::npos) {
+      size_t end = at + 1;
+      int depth = 0;
+      while (end < block.size() && (depth > 0 || block[end] != '\\')) {
+        if (block[end] == '(') ++depth;
+        if (block[end] == ')' && depth > 0) --depth;
+        ++end;
+      }
+      Tag(Trim(block.substr(at + 1, end - at - 1)));
+      at = end < block.size() ? end : std::string_view::npos;
+    }
+  }
+
+  static bool IsNumberOrNothing(std::string_view s) {
+    return s.find_first_not_of("0123456789") == std::string_view::npos;
+  }
+
+  // A tag's digits as a number, any past a million counted as a million.
+  static int64_t TagNumber(std::string_view digits) {
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    return digits.size() > 6 ? 1000000 : digits.empty() ? 0 : StrToInt64(digits);
+  }
+
+  void Tag(std::string_view tag) {
+    if (tag.empty()) return;
+    const std::string_view rest = tag.substr(1);
+    switch (tag[0]) {
+      case 'i':
+      case 'b':
+      case 'u':
+      case 's':
+        if (IsNumberOrNothing(rest)) {
+          const int64_t value = TagNumber(rest);
+          const bool on = value == 1 || (tag[0] == 'b' && value >= 700);
+          if (tag[0] == 's' ? target_.strikeAndColour : target_.italicBoldUnderline) {
+            Set(tag[0], on, {});
+          }
+        }
+        return;
+      case 'p':
+        if (IsNumberOrNothing(rest) && !rest.empty()) drawing_ = TagNumber(rest) > 0;
+        return;
+      case 'r':
+        wanted_.clear();
+        return;
+      case 'a':
+        if (alignment_ == 0) Alignment(rest);
+        return;
+      case 'c':
+      case '1': {
+        // "\c" and "\1c" set the text's colour; "\clip" and the others do not.
+        const std::string_view value = tag[0] == 'c' ? rest : rest.substr(rest.starts_with('c'));
+        if ((tag[0] == 'c' || rest.starts_with('c')) &&
+            (value.empty() || value[0] == '&' || value[0] == 'H' || value[0] == 'h')) {
+          Colour(value);
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  void Alignment(std::string_view rest) {
+    if (rest.starts_with('n')) {
+      if (rest.size() == 2 && rest[1] >= '1' && rest[1] <= '9') alignment_ = rest[1] - '0';
+      return;
+    }
+    // The older codes: 1 to 3 at the bottom, +4 at the top, +8 in the middle.
+    static constexpr int kNumpad[] = {0, 1, 2, 3, 0, 7, 8, 9, 0, 4, 5, 6};
+    int32_t value = 0;
+    if (!rest.empty() && IsNumberOrNothing(rest) && rest.size() <= 2 && TryStrToInt(rest, value) &&
+        value >= 1 && value <= 11) {
+      alignment_ = kNumpad[value];
+    }
+  }
+
+  // "&HBBGGRR&" (the "&"s optional, up to eight hex digits with the alpha in front); nothing
+  // resets the colour to the style's.
+  void Colour(std::string_view rest) {
+    if (!target_.strikeAndColour) return;
+    if (rest.starts_with('&')) rest.remove_prefix(1);
+    if (rest.starts_with('H') || rest.starts_with('h')) rest.remove_prefix(1);
+    uint32_t value = 0;
+    size_t digits = 0;
+    for (; digits < rest.size() && digits < 8; ++digits) {
+      const char c = AsciiLower(rest[digits]);
+      const int v = IsDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+      if (v < 0) break;
+      value = value * 16 + static_cast<uint32_t>(v);
+    }
+    if (digits == 0) {
+      Set('f', false, {});
+      return;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string rgb = "#";
+    for (int shift : {0, 8, 16}) {
+      const uint32_t byte = (value >> shift) & 0xFF;
+      rgb.push_back(kHex[byte >> 4]);
+      rgb.push_back(kHex[byte & 15]);
+    }
+    Set('f', false, {});
+    Set('f', true, rgb);
+  }
+
+  // A tag as the override tags want it from here on. The tags are written only before the
+  // next text, so that tags turned on and off between two pieces of text leave nothing.
+  void Set(char tag, bool on, const std::string& colour) {
+    const auto it =
+        std::find_if(wanted_.begin(), wanted_.end(), [tag](const Open& o) { return o.tag == tag; });
+    const bool had = it != wanted_.end();
+    const bool same = had && it->colour == colour;
+    if (had && (!on || !same)) wanted_.erase(it);
+    if (on && !same) wanted_.push_back({tag, colour});
+  }
+
+  // Writes the tags the text before has open into the tags wanted now: closing one closes
+  // those opened after it and opens again those still wanted, so that the tags nest.
+  void Sync() {
+    size_t same = 0;
+    while (same < open_.size() && same < wanted_.size() && open_[same].tag == wanted_[same].tag &&
+           open_[same].colour == wanted_[same].colour) {
+      ++same;
+    }
+    if (same == open_.size() && same == wanted_.size()) return;
+    CloseAbove(same);
+    for (size_t k = same; k < wanted_.size(); ++k) {
+      open_.push_back(wanted_[k]);
+      Write(wanted_[k], true);
+    }
+  }
+
+  struct Open {
+    char tag;
+    std::string colour;
+  };
+
+  void CloseAbove(size_t keep) {
+    while (open_.size() > keep) {
+      Write(open_.back(), false);
+      open_.pop_back();
+    }
+  }
+
+  void Write(const Open& o, bool opening) {
+    if (o.tag == 'f') {
+      out_->append(opening ? "<font color=\"" + o.colour + "\">" : "</font>");
+      return;
+    }
+    out_->append(opening ? "<" : "</");
+    out_->push_back(o.tag);
+    out_->push_back('>');
+  }
+
+  Target target_;
+  bool breakAtSoftBreak_;
+  std::string* out_ = nullptr;
+  std::vector<Open> open_;
+  std::vector<Open> wanted_;
+  bool drawing_ = false;
+  int alignment_ = 0;
+};
+
+}  // namespace
+
+MappedText MapSubStationText(std::string_view text, FormatCode output, bool breakAtSoftBreak) {
+  return TextMapper(TargetOf(output), breakAtSoftBreak).Map(text);
+}
+
+// A cue text of another format as an event's text: its line breaks, <i>, <b>, <u>, <s> and
+// font colours as override tags; any other tag is left out, as players would show it as text.
+std::string SubStationTextOf(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + 16);
+  size_t i = 0;
+  while (i < text.size()) {
+    const char ch = text[i];
+    const size_t close = ch == '<' ? text.find('>', i) : std::string_view::npos;
+    if (close == std::string_view::npos || i + 1 >= text.size() ||
+        !(std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/')) {
+      result.push_back(ch);
+      ++i;
+      continue;
+    }
+    std::string_view tag = Trim(text.substr(i + 1, close - i - 1));
+    i = close + 1;
+    const bool closing = tag.starts_with('/');
+    if (closing) tag = Trim(tag.substr(1));
+    std::string_view name = tag.substr(0, tag.find_first_of(" \t/"));
+    if (EqualsNoCase(name, "br")) {
+      result.append("\\N");
+    } else if (name.size() == 1 &&
+               std::string_view("ibusIBUS").find(name[0]) != std::string_view::npos) {
+      result.append("{\\");
+      result.push_back(AsciiLower(name[0]));
+      result.append(closing ? "0}" : "1}");
+    } else if (EqualsNoCase(name, "font")) {
+      if (closing) {
+        result.append("{\\c}");
+        continue;
+      }
+      const size_t hash = tag.find('#');
+      if (FindNoCase(tag, "color") == std::string_view::npos || hash == std::string_view::npos ||
+          hash + 7 > tag.size()) {
+        continue;
+      }
+      const std::string_view rgb = tag.substr(hash + 1, 6);
+      if (rgb.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) continue;
+      result.append("{\\c&H");
+      for (size_t at : {4, 2, 0}) {
+        result.push_back(AsciiUpper(rgb[at]));
+        result.push_back(AsciiUpper(rgb[at + 1]));
+      }
+      result.append("&}");
+    }
+  }
+  return result;
+}
+
+}  // namespace velmora
