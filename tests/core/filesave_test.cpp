@@ -1,6 +1,7 @@
 // Saving must never harm what the target name points to: special files are written, not
 // replaced; links are followed only where the kernel would; nothing temporary is left behind.
 #include "core/filesave.h"
+#include "core/tempfileregistry.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
