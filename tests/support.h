@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/failure.h"
 
 namespace velmora {
 
@@ -53,6 +56,17 @@ inline std::string ReadFile(const std::string& path) {
 
 inline std::string Fixture(const std::string& name) {
   return std::string(VELMORA_FIXTURES) + "/" + name;
+}
+
+// The message of the failure f throws, or "" when it throws none: a test that expects a
+// failure compares it with the message the user must see.
+inline std::string FailureOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Failure& e) {
+    return e.Message();
+  }
+  return "";
 }
 
 }  // namespace velmora

@@ -201,12 +201,7 @@ TEST_F(SettingsTest, WithoutAnyFolderForSettingsTheBoxSaysSoAndTheLanguageStaysF
 
   // A copy of one's own without a user folder names its own folder's file, the one it tried.
   const std::string program = platform.folders.Path("program/missing");
-  try {
-    RememberLanguage({program, "", false}, "/x/English.lng");
-    ADD_FAILURE() << "written into a missing folder";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "Datei " + program + "/Tirelo.ini kann nicht erstellt werden");
-  }
+  EXPECT_EQ(FailureOf([&] { RememberLanguage({program, "", false}, "/x/English.lng"); }), "Datei " + program + "/Tirelo.ini kann nicht erstellt werden") << "written into a missing folder";
 }
 
 }  // namespace
