@@ -84,8 +84,9 @@ void OnClick(QPushButton* button, TForm1* form, H handler) {
   QObject::connect(button, &QPushButton::clicked, form, [form, handler] { (form->*handler)(); });
 }
 
-// The format buttons that have handlers of their own, by object name: those everyone who
-// knows the program looks for. A format without one goes straight to the shared choice.
+// The format buttons that have handlers of their own, by object name: the members and
+// handlers the rest of the code and the tests use by these names. A format without one goes
+// straight to the shared choice.
 struct NamedFormatButton {
   std::string_view name;
   QRadioButton* TForm1::*button;
@@ -267,8 +268,9 @@ void TForm1::BuildControls() {
   chain.append({frmbtn, hbtn, offbtn, Button1, syncbtn, fbtn});
   for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 
-  // Crossed on purpose: the open button Button2 runs Button1Click and the convert button
-  // Button1 runs Button2Click, the names everyone who knows the program looks for.
+  // Crossed, and kept so: the open button Button2 runs Button1Click (open) and the convert
+  // button Button1 runs Button2Click (convert); the rest of the code, the help and the tests
+  // find both by these names, so they stay even where they no longer say which is which.
   OnClick(Button2, this, &TForm1::Button1Click);
   OnClick(Button1, this, &TForm1::Button2Click);
   OnClick(autoBtn, this, &TForm1::autoClick);
