@@ -138,7 +138,7 @@ std::string_view AttributeValue(std::string_view tag, std::string_view name) {
     if (i >= tag.size() || tag[i] != '=') continue;
     ++i;
     while (i < tag.size() && tag[i] == ' ') ++i;
-    char quote = i < tag.size() && (tag[i] == '"' || tag[i] == '\'') ? tag[i] : 0;
+    char quote = i < tag.size() && (tag[i] == '"' || tag[i] == '\'') ? tag[i] : '\0';
     if (quote) ++i;
     size_t end = i;
     while (end < tag.size() && (quote ? tag[end] != quote : IsNameChar(tag[end]))) ++end;
