@@ -1058,7 +1058,8 @@ std::string ProposedTarget(const std::string& source, FormatCode outputFormat) {
   const std::string base = stem.string();
   if (extension.empty()) extension = proposed.extension().string();
   for (int n = 2; n < 100; ++n) {
-    const std::string candidate = base + " (" + std::to_string(n) + ")" + extension;
+    std::string candidate = base;
+    candidate.append(" (").append(std::to_string(n)).append(")").append(extension);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
   }
