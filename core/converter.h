@@ -78,6 +78,9 @@ class Converter {
   // (readOptions.encoding) or uchardet's guess. Decided once per loaded file, on first use
   // (a reading decides it before it changes indata, when it or the output needs it).
   const Encoding& InputEncoding() const;
+  // After the user names another code page, or none: the loaded input's encoding is decided
+  // again on next use.
+  void ReconsiderEncoding() { encoding_.reset(); }
   // Whether the output's text is converted to UTF-8 from the input's encoding: the output
   // format is UTF-8 by definition or the user asked for UTF-8, and the input is not UTF-8.
   bool ConvertsToUtf8() const;

@@ -100,6 +100,18 @@ void CheckEncodingName(std::string_view name) {
   }
 }
 
+std::span<const std::string_view> CommonEncodingNames() {
+  static constexpr std::string_view kNames[] = {
+      "UTF-8",        "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+      "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258",
+      "windows-874",  "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-5",   "ISO-8859-7",
+      "ISO-8859-9",   "ISO-8859-15",  "KOI8-R",       "KOI8-U",       "CP866",
+      "CP850",        "CP932",        "EUC-JP",       "CP949",        "GB18030",
+      "CP950",
+  };
+  return kNames;
+}
+
 Encoding DecideEncoding(const LineBuffer& lines, bool hadUtf8Mark, std::string_view named) {
   Encoding e;
   if (hadUtf8Mark) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,11 @@ Encoding DecideEncoding(const LineBuffer& lines, bool hadUtf8Mark, std::string_v
 
 // Throws Failure("Der Zeichensatz '…' ist unbekannt") for a name iconv does not know.
 void CheckEncodingName(std::string_view name);
+
+// The code pages a user is offered by name, as iconv knows them: the Windows code pages, the
+// ISO and KOI8 sets that old files from Unix systems use, and the East Asian ones. Any other
+// name iconv knows can still be given on the command line.
+std::span<const std::string_view> CommonEncodingNames();
 
 // Text from one encoding into another through iconv. A byte sequence the source encoding does
 // not hold becomes U+FFFD in UTF-8 (or "?" in another target); a character the target cannot

@@ -217,6 +217,17 @@ void TForm1::BuildControls() {
   Button4 = Button(Panel2, "Button4", QString(), QString(), 0, 0);
   infrmbtn = Button(Panel2, "infrmbtn", QString(), QString(), 0, 0);
   Button5 = Button(Panel2, "Button5", QString(), QString(), 0, 0);
+  // Below the buttons, where the file's reading is set up: the code page of a file without
+  // a byte-order mark, detected until the user names one.
+  encodingLabel = AutoSizeLabel(Panel2, "encodingLabel", QString(), 0, 0);
+  encodingChoice = new QComboBox(Panel2);
+  encodingChoice->setObjectName(QStringLiteral("encodingChoice"));
+  encodingChoice->addItem(QString());
+  for (std::string_view name : CommonEncodingNames()) {
+    encodingChoice->addItem(QString::fromLatin1(name.data(), qsizetype(name.size())));
+  }
+  encodingChoice->setMaxVisibleItems(encodingChoice->count());
+  encodingLabel->setBuddy(encodingChoice);
 
   GroupBox3 = Group(Panel1, "GroupBox3", QString());
   GroupBox4 = Group(GroupBox3, "GroupBox4", QString());
@@ -234,6 +245,8 @@ void TForm1::BuildControls() {
   syncbtn = Button(Panel3, "syncbtn", QStringLiteral("&Sync"), QString(), 0, 0);
   fbtn = Button(Panel3, "fbtn", QString(),
                 Display(DefaultText(LanguageWindow::Main, "offbtn", LanguageSlot::Hint)), 0, 0);
+  utf8Output = new QCheckBox(Panel3);
+  utf8Output->setObjectName(QStringLiteral("utf8Output"));
 
   pb = new QProgressBar(this);
   pb->setObjectName(QStringLiteral("pb"));
@@ -246,6 +259,7 @@ void TForm1::BuildControls() {
   sb->setSizeGripEnabled(true);
 
   ApplyDefaultTexts(this, LanguageWindow::Main);
+  encodingChoice->setItemText(0, Display(uiTexts.txtDetectEncoding));
 
   // The layout's state (the first format on both sides); start-up changes some of it.
   inputFormats->buttons().front()->setChecked(true);
@@ -263,9 +277,9 @@ void TForm1::BuildControls() {
   // Tab order: each parent's controls in their order, parents depth first.
   QList<QWidget*> chain = {inp};
   for (QAbstractButton* b : inputFormats->buttons()) chain.append(b);
-  chain.append({Button2, autoBtn, Button3, Button4, infrmbtn, Button5, outp});
+  chain.append({Button2, autoBtn, Button3, Button4, infrmbtn, Button5, encodingChoice, outp});
   for (QAbstractButton* b : outputFormats->buttons()) chain.append(b);
-  chain.append({frmbtn, hbtn, offbtn, Button1, syncbtn, fbtn});
+  chain.append({frmbtn, hbtn, offbtn, Button1, syncbtn, fbtn, utf8Output});
   for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 
   // Crossed, and kept so: the open button Button2 runs Button1Click (open) and the convert
@@ -283,6 +297,11 @@ void TForm1::BuildControls() {
   OnClick(offbtn, this, &TForm1::offbtnClick);
   OnClick(syncbtn, this, &TForm1::syncbtnClick);
   OnClick(fbtn, this, &TForm1::fbtnClick);
+  connect(encodingChoice, &QComboBox::activated, this, &TForm1::EncodingChosen);
+  // The setting follows the box however it changes; only the user's change is remembered.
+  connect(utf8Output, &QCheckBox::toggled, this,
+          [this](bool checked) { conv.settings.utf8Output = checked; });
+  connect(utf8Output, &QCheckBox::clicked, this, &TForm1::Utf8OutputClicked);
 
   OrderAccelerators();
 
@@ -353,6 +372,13 @@ void TForm1::FitControls() {
   const int buttonSpace = kButtonPitch - kButtonHeight;
   const int rightX = kRowsLeft + leftWidth + kButtonGap;
 
+  // Below the buttons, the encoding choice under its label across both columns in the input
+  // half, the UTF-8 box in the output half.
+  const int columnsWidth = leftWidth + kButtonGap + rightWidth;
+  const int fullWidth =
+      std::max({columnsWidth, encodingLabel->sizeHint().width(), utf8Output->sizeHint().width()});
+  const int choiceHeight = std::max(buttonHeight - 2, encodingChoice->sizeHint().height());
+
   int panelHeight = 0;
   for (const Half& half : halves) {
     int y = kRowsTop;
@@ -366,10 +392,21 @@ void TForm1::FitControls() {
       half.right[i]->setGeometry(rightX, y, rightWidth, buttonHeight);
       y += buttonHeight + buttonSpace;
     }
+    if (half.formats == inputFormats) {
+      const int labelHeight = encodingLabel->sizeHint().height();
+      encodingLabel->setGeometry(kRowsLeft, y, fullWidth, labelHeight);
+      y += labelHeight + 1;
+      encodingChoice->setGeometry(kRowsLeft, y, columnsWidth, choiceHeight);
+      y += choiceHeight + buttonSpace;
+    } else {
+      const int boxHeight = std::max(rowHeight, utf8Output->sizeHint().height());
+      utf8Output->setGeometry(kRowsLeft, y, fullWidth, boxHeight);
+      y += boxHeight + buttonSpace;
+    }
     panelHeight = std::max(panelHeight, y - buttonSpace + kPanelBottom);
   }
-  panelWidth_ =
-      std::max({kPanelWidth, kRowsLeft + rowWidth + kRowsLeft, rightX + rightWidth + kRowsLeft});
+  panelWidth_ = std::max({kPanelWidth, kRowsLeft + rowWidth + kRowsLeft,
+                          rightX + rightWidth + kRowsLeft, kRowsLeft + fullWidth + kRowsLeft});
   halfHeight_ = kPanelTop + panelHeight + 2;
   setMinimumSize(2 + panelWidth_ + kPreviewWidth + 2, 2 * halfHeight_ + kBarsHeight);
   PlaceFrames(width(), height());
@@ -415,8 +452,13 @@ std::optional<int> TForm1::FormCreate(const std::vector<std::string>& args) {
   // A command line never applies the remembered language, so it does not read the settings
   // file either: a script must not stop at a box about a file it never asked for.
   if (args.empty()) {
-    platform_.Guarded(
-        [&] { rememberedLanguage_ = ReadRememberedLanguage(platform_.SettingsFolders()); });
+    platform_.Guarded([&] {
+      if (std::optional<std::vector<std::string>> lines =
+              ReadSettingsLines(platform_.SettingsFolders())) {
+        rememberedLanguage_ = lines->empty() ? std::string() : lines->front();
+        utf8Output->setChecked(RemembersUtf8Output(*lines));
+      }
+    });
   }
   uiTexts.AssignDefaults();
   std::optional<int> status;
@@ -449,7 +491,7 @@ void TForm1::OrderAccelerators() {
   QList<QAbstractButton*> order = inputFormats->buttons();
   order.append({Button2, Button5, autoBtn, infrmbtn, Button3, Button4});
   order.append(outputFormats->buttons());
-  order.append({syncbtn, hbtn, fbtn, frmbtn, Button1, offbtn});
+  order.append({syncbtn, hbtn, fbtn, frmbtn, Button1, offbtn, utf8Output});
   velmora::OrderAccelerators(order);
 }
 
@@ -489,6 +531,7 @@ void TForm1::ladespr(const std::string& path) {
   for (size_t code = 1; code < odFilterEntries.size(); ++code) {
     odFilter = OpenFilterWithEntry(odFilter, odFilterEntries[code], code - 1);
   }
+  encodingChoice->setItemText(0, Display(uiTexts.txtDetectEncoding));
   OrderAccelerators();
   FitControls();
   platform_.SetRepairCaption(ToUtf8ForDisplay(uiTexts.txtRepair));
@@ -763,6 +806,24 @@ void TForm1::Button5Click() {
   });
 }
 
+void TForm1::EncodingChosen(int index) {
+  const std::span<const std::string_view> names = CommonEncodingNames();
+  conv.readOptions.encoding =
+      index > 0 && size_t(index) <= names.size() ? std::string(names[size_t(index - 1)]) : "";
+  conv.ReconsiderEncoding();
+  // A file already open is shown and its header kept in the encoding just chosen.
+  if (repairablePath_.empty()) return;
+  (void)conv.InputEncoding();
+  if (hdform) hdform->FollowTextEncoding();
+  if (previewform && previewform->isVisible()) {
+    previewform->Fill(conv.indata, uiTexts.txtPreviewOpened, conv.InputEncoding());
+  }
+}
+
+void TForm1::Utf8OutputClicked(bool checked) {
+  platform_.Guarded([&] { RememberUtf8Output(platform_.SettingsFolders(), checked); });
+}
+
 void TForm1::syncbtnClick() {
   if (!sync) return;
   sync->FitTexts();
@@ -844,6 +905,12 @@ void TForm1::schreibdatei(const std::string& target) {
   }
   if (reading_ == Reading::Repair && !conv.Report().Empty()) {
     ReportRepairs(conv.RepairReportLines());
+  }
+  // Text converted to UTF-8 says from what, as the console does; the repair reading's report
+  // said it already.
+  if (reading_ == Reading::Strict && !conv.EncodingNote().empty()) {
+    platform_.MessageBox(conv.EncodingNote(), ToUtf8ForDisplay(platform_.ApplicationTitle()),
+                         MessageIcon::Information, MessageButtons::Ok);
   }
   // Cues stacked up at the start are saved as the formats write them; the box says how many.
   if (const std::string moved = conv.MovedToZeroWarning(); !moved.empty()) ReportWarning(moved);

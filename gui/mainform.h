@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -95,6 +98,10 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   void frmbtnClick();
   void offbtnClick();
   void fbtnClick();
+  // The input's encoding choice: entry 0 detects, the others name a code page.
+  void EncodingChosen(int index);
+  // The output in UTF-8 box, changed by the user: applied and remembered.
+  void Utf8OutputClicked(bool checked);
 
   // Loads a subtitle file into indata for a reading and notes its encoding for the header
   // editor.
@@ -137,6 +144,8 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QPushButton* Button4;
   QPushButton* infrmbtn;
   QPushButton* Button5;
+  QLabel* encodingLabel;
+  QComboBox* encodingChoice;
   QGroupBox* GroupBox2;
   QPlainTextEdit* inp;
   QGroupBox* GroupBox3;
@@ -154,6 +163,7 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   QPushButton* Button1;
   QPushButton* syncbtn;
   QPushButton* fbtn;
+  QCheckBox* utf8Output;
   QProgressBar* pb;
   QStatusBar* sb = nullptr;
   // The format buttons of each side, one for each format row in the rows' order; a button's id

@@ -29,7 +29,7 @@ class LanguageFile {
   // the question about replacing the file being converted, the box about a format not
   // recognised) came later: a file without them keeps those texts' defaults
   // (LanguageTarget::added).
-  static constexpr size_t kLineCount = 64;
+  static constexpr size_t kLineCount = 69;
 
   LanguageFile() = default;
   explicit LanguageFile(std::vector<std::string> lines) : lines_(std::move(lines)) {}

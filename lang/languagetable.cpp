@@ -170,6 +170,17 @@ std::span<const LanguageTarget> Targets() {
            "%s ist die Datei, die gerade umgewandelt wird. Mit dem Ergebnis überschreiben?")));
     first.push_back(Added(Ui(63, &UiTexts::txtUnknownFormat, "txtUnknownFormat",
                              "Das Format der Datei %s wurde nicht erkannt")));
+    // The output in UTF-8 box and the input's encoding choice.
+    first.push_back(Added(Caption(64, W::Main, "utf8Output", "In &UTF-8 speichern")));
+    first.push_back(Added(
+        Hint(65, "utf8Output",
+             "Schreibt die Ausgabe in UTF-8, auch wenn die Quelle einen anderen Zeichensatz hat")));
+    first.push_back(Added(Caption(66, W::Main, "encodingLabel", "&Zeichensatz:")));
+    first.push_back(
+        Added(Hint(67, "encodingChoice",
+                   "Der Zeichensatz der geöffneten Datei: automatisch erkannt oder hier gewählt")));
+    first.push_back(
+        Added(Ui(68, &UiTexts::txtDetectEncoding, "txtDetectEncoding", "Automatisch erkennen")));
     return first;
   }();
   return targets;

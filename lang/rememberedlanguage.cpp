@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,13 +19,34 @@ std::string PathIn(const std::string& folder) {
   return folder + "/" + kRememberedLanguageFileName;
 }
 
-void WriteSettingsFile(const std::string& path, const std::string& languageFile) {
+// More than any version writes; a file that grew beyond it by hand keeps its first lines.
+constexpr size_t kMostSettingsLines = 64;
+
+constexpr std::string_view kUtf8OutputLine = "utf8=1";
+
+bool IsUtf8OutputLine(std::string_view line) {
+  return line.starts_with("utf8=");
+}
+
+void WriteSettingsFile(const std::string& path, const std::vector<std::string>& lines) {
   SafeFileWriter writer(path);
   // Only the window writes this file: a FIFO in its place must not freeze it.
   writer.NeverWaitForReader();
-  writer.Write(languageFile);
-  writer.Write("\r\n");
+  for (const std::string& line : lines) {
+    writer.Write(line);
+    writer.Write("\r\n");
+  }
   writer.Commit();
+}
+
+// The lines there are now, for a writer that keeps those it does not own; a file that cannot
+// be read is replaced, as it always was.
+std::vector<std::string> CurrentSettingsLines(const RememberedLanguageFolders& folders) {
+  try {
+    return ReadSettingsLines(folders).value_or(std::vector<std::string>{});
+  } catch (const Failure&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -49,19 +71,33 @@ bool IsInstalledProgramFolder(const std::string& folder) {
   return !ec && target == fs::canonical(here / "Tirelo", ec) && !ec;
 }
 
-std::optional<std::string> ReadRememberedLanguage(const RememberedLanguageFolders& folders) {
+std::optional<std::vector<std::string>> ReadSettingsLines(
+    const RememberedLanguageFolders& folders) {
   for (const std::string* folder : {&folders.user, &folders.program}) {
     if (folder->empty()) continue;
     const std::string path = PathIn(*folder);
     if (!NameTaken(path)) continue;
     // Read at every start of the window, which must never wait on a FIFO.
-    std::vector<std::string> lines = ReadFirstLines(path, 1, FileKinds::RegularOnly);
-    return lines.empty() ? std::string() : std::move(lines.front());
+    return ReadFirstLines(path, kMostSettingsLines, FileKinds::RegularOnly);
   }
   return std::nullopt;
 }
 
-void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile) {
+std::optional<std::string> ReadRememberedLanguage(const RememberedLanguageFolders& folders) {
+  std::optional<std::vector<std::string>> lines = ReadSettingsLines(folders);
+  if (!lines) return std::nullopt;
+  return lines->empty() ? std::string() : std::move(lines->front());
+}
+
+bool RemembersUtf8Output(const std::vector<std::string>& lines) {
+  return lines.size() > 1 &&
+         std::find(lines.begin() + 1, lines.end(), kUtf8OutputLine) != lines.end();
+}
+
+namespace {
+
+void WriteSettings(const RememberedLanguageFolders& folders,
+                   const std::vector<std::string>& lines) {
   // The places to try, in order: where the next start looks first comes first.
   const bool userFile = !folders.user.empty() && NameTaken(PathIn(folders.user));
   std::vector<std::string> places;
@@ -80,7 +116,7 @@ void RememberLanguage(const RememberedLanguageFolders& folders, const std::strin
                                    ? PathIn(folders.program)
                                    : PathIn(places.front());
   // A line end inside the name would make the next start read another file's name.
-  if (languageFile.find_first_of("\r\n") != std::string::npos) {
+  if (!lines.empty() && lines.front().find_first_of("\r\n") != std::string::npos) {
     throw Failure(CannotCreateMessage(reported));
   }
   for (const std::string& folder : places) {
@@ -89,13 +125,34 @@ void RememberLanguage(const RememberedLanguageFolders& folders, const std::strin
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
       }
-      WriteSettingsFile(PathIn(folder), languageFile);
+      WriteSettingsFile(PathIn(folder), lines);
       return;
     } catch (const Failure&) {
       // Read-only; the next place, and the first one named when none will do.
     }
   }
   throw Failure(CannotCreateMessage(reported));
+}
+
+}  // namespace
+
+void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile) {
+  std::vector<std::string> lines = CurrentSettingsLines(folders);
+  if (lines.empty()) lines.emplace_back();
+  lines.front() = languageFile;
+  WriteSettings(folders, lines);
+}
+
+void RememberUtf8Output(const RememberedLanguageFolders& folders, bool utf8Output) {
+  std::vector<std::string> lines = CurrentSettingsLines(folders);
+  const bool hadFile = !lines.empty();
+  if (!hadFile) lines.emplace_back();
+  lines.erase(std::remove_if(lines.begin() + 1, lines.end(),
+                             [](const std::string& line) { return IsUtf8OutputLine(line); }),
+              lines.end());
+  if (utf8Output) lines.emplace_back(kUtf8OutputLine);
+  if (!utf8Output && !hadFile) return;
+  WriteSettings(folders, lines);
 }
 
 }  // namespace velmora

@@ -2,11 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
-// "Tirelo.ini", the file that remembers which language file was chosen last. It holds one
-// line, the language file's full path name; nothing else of the program is ever saved.
+// "Tirelo.ini", the window's settings file. Its first line is the full path name of the
+// language file chosen last (empty when none was chosen); the lines after it are settings of
+// the form "name=value", of which the program knows "utf8=1" (the output in UTF-8 box is
+// checked). Readers ignore lines they do not know and writers keep them, so that an older
+// or newer version's settings survive this one.
 
 inline constexpr const char* kRememberedLanguageFileName = "Tirelo.ini";
 
@@ -34,18 +38,30 @@ std::string UserConfigFolder();
 // werden") when a settings file exists but cannot be read.
 std::optional<std::string> ReadRememberedLanguage(const RememberedLanguageFolders& folders);
 
+// Every line of the first settings file found, or nothing when there is none; throws as
+// ReadRememberedLanguage.
+std::optional<std::vector<std::string>> ReadSettingsLines(const RememberedLanguageFolders& folders);
+
+// Whether settings lines (as ReadSettingsLines gives them) say the output in UTF-8 box is
+// checked.
+bool RemembersUtf8Output(const std::vector<std::string>& lines);
+
 // The failure when no folder for the settings file is known (an installed program run without
 // HOME and XDG_CONFIG_HOME).
 inline constexpr const char* kNoSettingsFolderMessage =
     "Die Sprache kann nicht gespeichert werden: weder HOME noch XDG_CONFIG_HOME ist gesetzt, "
     "kein Ordner für Einstellungen bekannt";
 
-// Writes the path as the only line of the settings file the next start reads first, replacing
-// an earlier one: the user's file where it exists; else, for a copy of one's own, the one in
+// Writes the path as the first line of the settings file the next start reads first, keeping
+// its other lines: the user's file where it exists; else, for a copy of one's own, the one in
 // the program's folder when that can be written; else the user's (its folder made when
 // missing). Throws Failure("Datei %s kann nicht erstellt werden") naming the first file it
 // tried when none can be written, or when the path cannot be kept on one line; with
 // kNoSettingsFolderMessage when there is no place to try.
 void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile);
+
+// Writes or removes the line "utf8=1" in the same file and places, keeping every other line;
+// without a settings file, an unchecked box writes nothing. Throws as RememberLanguage.
+void RememberUtf8Output(const RememberedLanguageFolders& folders, bool utf8Output);
 
 }  // namespace velmora

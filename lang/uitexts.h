@@ -30,6 +30,8 @@ struct UiTexts {
   std::string txtOverwriteSource;
   // An input that detection did not recognise, with a format left from an earlier file.
   std::string txtUnknownFormat;
+  // The encoding choice's first entry: the file's encoding is detected.
+  std::string txtDetectEncoding;
 
   UiTexts() { AssignDefaults(); }
   // Sets every entry to its German default.

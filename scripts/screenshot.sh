@@ -59,8 +59,15 @@ start_display() {
 
 # Places inside the main window's client area, from its control table, in layout pixels.
 # (Relative to the window itself: under a window manager the geometry xdotool reports for it
-# counts the title bar twice.)
+# counts the title bar twice.) The places are those of five format rows; each further row of
+# the format table moves what lies below the rows in its half by a row's pitch, and the output
+# half by the input half's growth.
 scale=1
+rows=$(sed -n '/kFormats\[\] = {/,/};/p' "$here/core/formattable.cpp" | grep -o 'k[A-Za-z]*Format\b' | wc -l)
+grow=$((15 * (rows - 5)))
+in_below() { echo $(($1 + grow)); }         # input half, below the rows
+out_row() { echo $(($1 + grow)); }          # output half, a format row
+out_below() { echo $(($1 + 2 * grow)); }    # output half, below the rows
 click_at() { xdotool mousemove --window "$main" $((scale * $1)) $((scale * $2)); sleep 0.3; }
 click() {
   click_at "$1" "$2"
@@ -107,15 +114,15 @@ windows() {
     main=$(xdotool search --sync --name '^Velmora' | head -1)
     sleep 0.5
 
-    click_at 127 308 # over the header button: its hint shows in the status bar
+    click_at 127 "$(out_below 348)" # over the header button: its hint shows in the status bar
     shot "main-$language$suffix"
     click 30 92   # WebVTT, the fifth format button, on both sides with its sample
-    click 30 285
+    click 30 "$(out_row 325)"
     shot "webvtt-$language$suffix"
-    click 127 171 # the info button
+    click 127 "$(in_below 171)" # the info button
     shot "about-$language$suffix"
     dismiss
-    click 47 308 # the sync calculator
+    click 47 "$(out_below 348)" # the sync calculator
     await 'Sync it!'
     # The longest entry there is, an hhmmss time with milliseconds, must show whole.
     xdotool type --delay 20 000018.351
@@ -123,26 +130,26 @@ windows() {
     dismiss
     # The timing prompts; the frame rates ask only for MicroDVD, so it is chosen on both sides.
     # Escape leaves each value as it was.
-    click 127 364 # offset
+    click 127 "$(out_below 404)" # offset
     await "$(title "$language" 41)"
     shot "prompt-offset-$language$suffix"
     dismiss
-    click 47 336 # factor
+    click 47 "$(out_below 376)" # factor
     await "$(title "$language" 56)"
     shot "prompt-factor-$language$suffix"
     dismiss
     click 30 67   # MicroDVD in
-    click 30 260  # MicroDVD out
-    click 127 143 # input frame rate
+    click 30 "$(out_row 300)"  # MicroDVD out
+    click 127 "$(in_below 143)" # input frame rate
     await "$(title "$language" 40)"
     shot "prompt-input-fps-$language$suffix"
     dismiss
-    click 127 336 # output frame rate
+    click 127 "$(out_below 376)" # output frame rate
     await "$(title "$language" 39)"
     shot "prompt-output-fps-$language$suffix"
     dismiss
-    click 30 276  # SAMI out again: MicroDVD has no header
-    click 127 308 # the header editor, last: it stays open over the main window
+    click 30 "$(out_row 316)"  # SAMI out again: MicroDVD has no header
+    click 127 "$(out_below 348)" # the header editor, last: it stays open over the main window
     shot "header-editor-$language$suffix"
     stop_app
   done

@@ -92,7 +92,7 @@ TEST_P(FitTest, MainWindowShowsEveryCaptionWhole) {
   ExpectCaptionsWhole(*form);
   ExpectNoOverlaps(*form);
   // Both languages keep the window as drawn.
-  EXPECT_EQ(form->minimumSize(), QSize(338, 426));
+  EXPECT_EQ(form->minimumSize(), QSize(338, 506));
 }
 
 TEST_P(FitTest, SyncCalculatorShowsEveryTextWhole) {
@@ -216,10 +216,10 @@ TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
     ASSERT_NE(seven, nullptr) << m.name;
     EXPECT_EQ(seven->geometry(), five.translated(0, m.down).adjusted(0, 0, 0, m.taller)) << m.name;
   }
-  EXPECT_EQ(wide.size(), QSize(338, 426 + 2 * grow));
-  EXPECT_EQ(wide.minimumSize(), QSize(338, 426 + 2 * grow));
-  EXPECT_FALSE(wide.FormCanResize(346, 453 + 2 * grow - 1));
-  EXPECT_TRUE(wide.FormCanResize(346, 453 + 2 * grow));
+  EXPECT_EQ(wide.size(), QSize(338, 506 + 2 * grow));
+  EXPECT_EQ(wide.minimumSize(), QSize(338, 506 + 2 * grow));
+  EXPECT_FALSE(wide.FormCanResize(346, 533 + 2 * grow - 1));
+  EXPECT_TRUE(wide.FormCanResize(346, 533 + 2 * grow));
 
   // The new rows are in the groups: clicks and the arrow keys choose them.
   QTest::mouseClick(wide.findChild<QRadioButton*>(QStringLiteral("tt1")), Qt::LeftButton);
@@ -255,10 +255,10 @@ TEST_F(WindowTest, RowsAndCaptionsFollowTheStyleAndTheFont) {
   ExpectCaptionsWhole(*form);
   ExpectNoOverlaps(*form);
   EXPECT_EQ(form->sr1->height(), 23);
-  EXPECT_GT(form->minimumHeight(), 426);
+  EXPECT_GT(form->minimumHeight(), 506);
   QApplication::setStyle(QStyleFactory::create(style));
   EXPECT_EQ(form->sr1->geometry(), QRect(8, 9, 113, 16));
-  EXPECT_EQ(form->minimumSize(), QSize(338, 426));
+  EXPECT_EQ(form->minimumSize(), QSize(338, 506));
 
   // A larger font, as a desktop's font setting would give a window that follows it.
   QFont large = form->font();

@@ -46,6 +46,8 @@ TEST_F(KeyboardTest, TabEntersEachGroupAtItsSelectedButton) {
   // The output group starts with SAMI selected, although SubRip comes first in its order.
   form->Button5->setFocus();
   Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedName(), "encodingChoice");
+  Key(Qt::Key_Tab);
   EXPECT_EQ(FocusedName(), "outp");
   Key(Qt::Key_Tab);
   EXPECT_EQ(FocusedName(), "sa2");

@@ -60,7 +60,7 @@ TEST_F(WindowTest, StartUpState) {
   EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(1))));
   EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(4))));
   EXPECT_FALSE(form->previewform->isVisible());
-  EXPECT_EQ(form->size(), QSize(338, 426));
+  EXPECT_EQ(form->size(), QSize(338, 506));
 }
 
 TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
@@ -111,13 +111,13 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
     EXPECT_EQ(Str(button->property("velmoraHint").toString()), c.hint) << c.name;
     EXPECT_EQ(button->geometry(), c.place) << c.name;
   }
-  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 426.
+  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 506.
   const std::pair<const char*, QRect> frame[] = {
-      {"GroupBox1", {0, 0, 338, 193}},    {"Panel2", {2, 15, 171, 176}},
-      {"GroupBox2", {173, 15, 163, 176}}, {"inp", {2, 15, 159, 159}},
-      {"GroupBox3", {0, 193, 338, 193}},  {"Panel3", {2, 15, 171, 176}},
-      {"GroupBox4", {173, 15, 163, 176}}, {"outp", {2, 15, 159, 159}},
-      {"pb", {0, 386, 338, 21}},          {"sb", {0, 407, 338, 19}},
+      {"GroupBox1", {0, 0, 338, 233}},    {"Panel2", {2, 15, 171, 216}},
+      {"GroupBox2", {173, 15, 163, 216}}, {"inp", {2, 15, 159, 199}},
+      {"GroupBox3", {0, 233, 338, 233}},  {"Panel3", {2, 15, 171, 216}},
+      {"GroupBox4", {173, 15, 163, 216}}, {"outp", {2, 15, 159, 199}},
+      {"pb", {0, 466, 338, 21}},          {"sb", {0, 487, 338, 19}},
   };
   for (const auto& [name, place] : frame) EXPECT_EQ(Find(name)->geometry(), place) << name;
   EXPECT_EQ(Str(form->GroupBox1->title()), " Eingangsdaten ");
@@ -125,32 +125,32 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
 }
 
 TEST_F(WindowTest, GrowingGivesTheExtraRoomToTheOutputHalfAndTheMemos) {
-  form->resize(438, 526);
+  form->resize(438, 606);
   QApplication::processEvents();
-  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 193));
-  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 193, 438, 293));
+  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 233));
+  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 233, 438, 333));
   EXPECT_EQ(form->Panel2->width(), 171);
-  EXPECT_EQ(form->inp->size(), QSize(259, 159));
-  EXPECT_EQ(form->outp->size(), QSize(259, 259));
-  EXPECT_EQ(form->pb->geometry(), QRect(0, 486, 438, 21));
-  EXPECT_EQ(form->sb->geometry(), QRect(0, 507, 438, 19));
+  EXPECT_EQ(form->inp->size(), QSize(259, 199));
+  EXPECT_EQ(form->outp->size(), QSize(259, 299));
+  EXPECT_EQ(form->pb->geometry(), QRect(0, 566, 438, 21));
+  EXPECT_EQ(form->sb->geometry(), QRect(0, 587, 438, 19));
 }
 
 TEST_F(WindowTest, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
   const struct {
     int w, h;
     bool accepted;
-  } cases[] = {{346, 453, true},  {345, 453, false}, {346, 452, false},
-               {345, 900, false}, {900, 452, false}, {800, 600, true}};
+  } cases[] = {{346, 533, true},  {345, 533, false}, {346, 532, false},
+               {345, 900, false}, {900, 532, false}, {800, 600, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(form->FormCanResize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
   }
 }
 
 TEST_F(WindowTest, MinimumSizeIsTheOpeningSize) {
-  EXPECT_EQ(form->minimumSize(), QSize(338, 426));
+  EXPECT_EQ(form->minimumSize(), QSize(338, 506));
   form->resize(300, 300);
-  EXPECT_EQ(form->size(), QSize(338, 426));
+  EXPECT_EQ(form->size(), QSize(338, 506));
 }
 
 TEST_F(WindowTest, WebVttChosenWithTheMouseOnBothSidesConverts) {
