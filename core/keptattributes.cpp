@@ -93,8 +93,7 @@ unsigned GroupBitsWithoutAcl(const std::string& acl, unsigned mode) {
 void KeptAttributes::ReadFrom(int dirFd, const std::string& name, const struct stat& target) {
   // Read through a descriptor of the very file that was checked; a file we may not read is
   // reached through its /proc path, where the kernel still lists its attributes.
-  int fd =
-      ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   const bool readable = fd >= 0;
   if (!readable) fd = ::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;

@@ -505,8 +505,8 @@ class RepairedSamiBody {
     if (!start.empty() && TryStrToInt64(start, ms) && ms > -1000000000000 && ms < 1000000000000) {
       syncTime_ = ClampedTime(ms, syncLine_, *ctx_.report);
     } else {
-      ctx_.report->Skipped(syncLine_,
-                           "SYNC '" + QuoteForMessage(tag) + "' ohne lesbare Startzeit ausgelassen");
+      ctx_.report->Skipped(
+          syncLine_, "SYNC '" + QuoteForMessage(tag) + "' ohne lesbare Startzeit ausgelassen");
     }
   }
 

@@ -30,8 +30,8 @@ int64_t ParseSubRipMs(const Retimer& r, std::string_view line, size_t at) {
     for (int k : kDigits) plain = plain && p[k] >= '0' && p[k] <= '9';
     if (plain) {
       auto two = [p](int k) { return (p[k] - '0') * 10 + (p[k + 1] - '0'); };
-      int64_t ms = int64_t{two(0)} * 3600000 + int64_t{two(3)} * 60000 +
-                   int64_t{two(6)} * 1000 + int64_t{p[9] - '0'} * 100 + two(10);
+      int64_t ms = int64_t{two(0)} * 3600000 + int64_t{two(3)} * 60000 + int64_t{two(6)} * 1000 +
+                   int64_t{p[9] - '0'} * 100 + two(10);
       return r.Retime(ms);
     }
   }

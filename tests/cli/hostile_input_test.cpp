@@ -150,8 +150,8 @@ TEST(HostileInput, ReadOnlyTargetIsKept) {
     dir.Write("out.srt", "protected");
     std::filesystem::permissions(dir.Path("out.srt"), std::filesystem::perms::owner_read);
     std::filesystem::create_directory(dir.Path("locked"));
-    std::filesystem::permissions(
-        dir.Path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.Path("locked"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
     for (std::string target : {"out.srt", "locked/out.srt"}) {
       CmdResult r = RunCmdIn(dir, {"in.srt", "sr", target});
       EXPECT_EQ(r.status, 1);

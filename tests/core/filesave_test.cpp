@@ -1,7 +1,6 @@
 // Saving must never harm what the target name points to: special files are written, not
 // replaced; links are followed only where the kernel would; nothing temporary is left behind.
 #include "core/filesave.h"
-#include "core/tempfileregistry.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 
 #include "core/failure.h"
 #include "core/linebuffer.h"
+#include "core/tempfileregistry.h"
 #include "tests/support.h"
 
 namespace velmora {

@@ -61,7 +61,8 @@ TEST(FramesToMs, Failures) {
   for (const Case& k : cases) {
     Converter c;
     c.settings.inputFps = k.fps;
-    EXPECT_EQ(FailureOf([&] { FramesToMs(Retimer(c.settings), k.frames); }), k.message) << k.frames << " at " << k.fps;
+    EXPECT_EQ(FailureOf([&] { FramesToMs(Retimer(c.settings), k.frames); }), k.message)
+        << k.frames << " at " << k.fps;
   }
 }
 

@@ -57,7 +57,8 @@ TEST(SamiParts, PositionsBeyondTwoGigabytes) {
   Converter c;
   std::string zeros;
   for (int i = 0; i < 19; ++i) zeros += "\\x00";
-  EXPECT_EQ(FailureOf([&] { SamiSyncTime(Retimer(c.settings), line); }), "'" + zeros + "…' ist kein gültiger Integerwert");
+  EXPECT_EQ(FailureOf([&] { SamiSyncTime(Retimer(c.settings), line); }),
+            "'" + zeros + "…' ist kein gültiger Integerwert");
   ::munmap(map, kSize);
 }
 

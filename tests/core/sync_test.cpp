@@ -122,7 +122,8 @@ TEST(SyncCalculation, DivisionByZeroFailsAndOnlyResetsTheFactor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SyncResults r{7, 8, 9, 0};
-    EXPECT_EQ(FailureOf([&] { CalculateSync(c.entries, c.in, c.out, r); }), c.message) << "no failure";
+    EXPECT_EQ(FailureOf([&] { CalculateSync(c.entries, c.in, c.out, r); }), c.message)
+        << "no failure";
     EXPECT_EQ(r.resultOffset, 7);
     EXPECT_EQ(r.resultInputFps, 8);
     EXPECT_EQ(r.resultOutputFps, 9);

@@ -212,7 +212,11 @@ TEST_F(SettingsTest, WithoutAnyFolderForSettingsTheBoxSaysSoAndTheLanguageStaysF
 
   // A copy of one's own without a user folder names its own folder's file, the one it tried.
   const std::string program = platform.folders.Path("program/missing");
-  EXPECT_EQ(FailureOf([&] { RememberLanguage({program, "", false}, "/x/English.lng"); }), "Datei " + program + "/Tirelo.ini kann nicht erstellt werden") << "written into a missing folder";
+  EXPECT_EQ(FailureOf([&] {
+              RememberLanguage({program, "", false}, "/x/English.lng");
+            }),
+            "Datei " + program + "/Tirelo.ini kann nicht erstellt werden")
+      << "written into a missing folder";
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ TEST(LanguageFile, OnlyTheLinesInUseAreRead) {
 TEST(LanguageFile, UnreadableFileFails) {
   TempDir dir;
   for (const std::string& path : {dir.Path("missing.lng"), dir.path}) {
-    EXPECT_EQ(FailureOf([&] { LanguageFile::Load(path); }), "Datei " + path + " kann nicht geöffnet werden") << path;
+    EXPECT_EQ(FailureOf([&] { LanguageFile::Load(path); }),
+              "Datei " + path + " kann nicht geöffnet werden")
+        << path;
   }
 }
 
@@ -182,7 +184,8 @@ TEST_F(RememberedLanguageTest, UnwritableProgramFolderFallsBackToTheUserFolder) 
 
   // Neither writable: the program's settings file is named.
   folders.user = dir.Path("plain/config");
-  EXPECT_EQ(FailureOf([&] { RememberLanguage(folders, "/x/Deutsch.lng"); }), "Datei " + ProgramIni() + " kann nicht erstellt werden");
+  EXPECT_EQ(FailureOf([&] { RememberLanguage(folders, "/x/Deutsch.lng"); }),
+            "Datei " + ProgramIni() + " kann nicht erstellt werden");
 }
 
 TEST_F(RememberedLanguageTest, UserFileWinsAndAnUnreadableFileFails) {
@@ -194,7 +197,8 @@ TEST_F(RememberedLanguageTest, UserFileWinsAndAnUnreadableFileFails) {
   EXPECT_EQ(ReadRememberedLanguage(folders), "/p.lng");
 
   std::filesystem::create_directory(UserIni());  // there, but no file to read
-  EXPECT_EQ(FailureOf([&] { ReadRememberedLanguage(folders); }), "Datei " + UserIni() + " kann nicht geöffnet werden");
+  EXPECT_EQ(FailureOf([&] { ReadRememberedLanguage(folders); }),
+            "Datei " + UserIni() + " kann nicht geöffnet werden");
 }
 
 TEST_F(RememberedLanguageTest, NameWithALineEndIsRefused) {
