@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/tirelocmd.h"
-#include "core/filesave.h"
+#include "core/tempfileregistry.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -36,9 +36,15 @@ constexpr Mend kMends[] = {
 // Bytes beyond ASCII a text needs before uchardet's guess counts.
 constexpr size_t kFewestLettersToDetect = 8;
 
+// iconv_open's failure value is (iconv_t)-1: an integer made a pointer, the one way to
+// compare with it.
+bool IconvOpenFailed(iconv_t cd) {
+  return cd == reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
+
 bool IconvKnows(const std::string& name) {
   iconv_t cd = iconv_open("UTF-8", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (IconvOpenFailed(cd)) return false;
   iconv_close(cd);
   return true;
 }
@@ -170,7 +176,7 @@ struct TextRecoder::State {
 TextRecoder::TextRecoder(std::string_view from, std::string_view to)
     : state_(std::make_unique<State>()) {
   state_->cd = iconv_open(std::string(to).c_str(), std::string(from).c_str());
-  if (state_->cd == reinterpret_cast<iconv_t>(-1)) {
+  if (IconvOpenFailed(state_->cd)) {
     throw Failure("Der Zeichensatz '" + QuoteForMessage(from) + "' ist unbekannt");
   }
   state_->toUtf8 = to == "UTF-8";

@@ -1,72 +1,28 @@
 #include "core/filesave.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
-#include <vector>
 
 #include "core/failure.h"
+#include "core/linksafepath.h"
+#include "core/tempfileregistry.h"
 #include "core/text.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr long kProcSuperMagic = 0x9fa0;
 constexpr size_t kBufferSize = size_t{1} << 20;
-constexpr int kMaxLinkHops = 40;
 constexpr size_t kWriteBehind = size_t{8} << 20;
 constexpr size_t kHoldInMemory = size_t{16} << 20;
-
-// The one named temporary file that may exist at a time, for the signal handler. This is
-// process state, not conversion state: a program writes one file at a time.
-volatile sig_atomic_t gTempArmed = 0;
-int gTempDirFd = -1;
-char gTempName[16];
-
-void RemoveTempAndDie(int sig) {
-  if (gTempArmed) ::unlinkat(gTempDirFd, gTempName, 0);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-// Blocks the signals that remove the temporary file while its name changes hands, so the
-// handler never sees half an update.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-void ArmTemp(int dirFd, const std::string& name) {
-  gTempArmed = 0;
-  gTempDirFd = dirFd;
-  std::memcpy(gTempName, name.c_str(), name.size() + 1);
-  gTempArmed = 1;
-}
 
 // Short on purpose: the target's name may already use the whole 255 bytes a name can have.
 std::string RandomTempName() {
@@ -95,187 +51,12 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// A folder we may not list can still be written into: then it is opened as a path only.
-int OpenFolder(int at, const std::string& folder, int flags = 0) {
-  int fd = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
-  if (fd < 0 && errno == EACCES)
-    fd = ::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
-  return fd;
-}
-
-// Splits at the last "/": the folder part ("" for none) and the name.
-void SplitPath(const std::string& path, std::string& folder, std::string& name) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    folder.clear();
-    name = path;
-  } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
-}
-
-bool ReadLinkAt(int dirFd, const std::string& name, std::string& target) {
-  for (size_t size = 256;; size *= 2) {
-    target.resize(size);
-    const ssize_t n = ::readlinkat(dirFd, name.c_str(), target.data(), size);
-    if (n < 0) return false;
-    if (static_cast<size_t>(n) < size) {
-      target.resize(static_cast<size_t>(n));
-      return !target.empty();
-    }
-    if (size > 65536) return false;
-  }
-}
-
-// In a world-writable sticky folder (like /tmp) a link owned neither by us nor by the
-// folder's owner may have been planted by anyone: the kernel refuses to follow it where
-// fs.protected_symlinks is on, and we refuse it everywhere.
-bool MayFollowLink(int dirFd, const struct stat& link) {
-  struct stat dir {};
-  if (::fstat(dirFd, &dir) != 0) return false;
-  const bool stickyAndOpen = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
-  return !stickyAndOpen || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
-}
-
-// Pushes the names of path onto a stack, the first name on top.
-void PushNames(const std::string& path, std::vector<std::string>& names) {
-  size_t end = path.size();
-  while (end > 0) {
-    const size_t slash = path.rfind('/', end - 1);
-    const size_t begin = slash == std::string::npos ? 0 : slash + 1;
-    if (end > begin && path.compare(begin, end - begin, ".") != 0)
-      names.push_back(path.substr(begin, end - begin));
-    if (slash == std::string::npos) break;
-    end = slash;
-  }
-}
-
-// Opens a folder one name at a time, following links ourselves, so that the link rule
-// holds for every name of the path and not only for the last one. Returns -1 on failure.
-int OpenFolderPath(int at, const std::string& path, int& hops) {
-  int current =
-      OpenFolder(path.starts_with('/') ? AT_FDCWD : at, path.starts_with('/') ? "/" : ".");
-  std::vector<std::string> names;
-  PushNames(path, names);
-  while (current >= 0 && !names.empty()) {
-    const std::string name = std::move(names.back());
-    names.pop_back();
-    struct stat st {};
-    int next = -1;
-    if (::fstatat(current, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // nothing to open
-    } else if (S_ISDIR(st.st_mode)) {
-      next = OpenFolder(current, name, O_NOFOLLOW);
-    } else if (S_ISLNK(st.st_mode) && ++hops <= kMaxLinkHops && MayFollowLink(current, st)) {
-      std::string target;
-      if (ReadLinkAt(current, name, target)) {
-        PushNames(target, names);
-        next = target.starts_with('/') ? OpenFolder(AT_FDCWD, "/") : ::dup(current);
-      }
-    }
-    ::close(current);
-    current = next;
-  }
-  return current;
-}
-
-// What a replaced file carries beside its bytes and mode: its extended attributes (the access
-// ACL among them) and the attribute flags that only say how it is stored and backed up.
-constexpr char kAccessAcl[] = "system.posix_acl_access";
-constexpr int kKeptFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_COMPR_FL | FS_NOCOMP_FL;
-
-// What the user set (user.*), who may read and write (the access ACL) and the file's SELinux
-// context describe the file whatever it holds. The rest goes with the old bytes: a capability
-// is a grant for a program, security.ima and security.evm are digests of the old content,
-// trusted.* belongs to the program that set it, and a default ACL to folders only.
-bool KeptOnNewContent(std::string_view name) {
-  return (name.starts_with("user.") && name.size() > 5) || name == kAccessAcl ||
-         name == "security.selinux";
-}
-
-// Reads the file's extended attributes; a file system without them has none.
-void ReadAttributes(int fd, const std::string& procPath,
-                    std::vector<std::pair<std::string, std::string>>& attributes) {
-  const auto list = [&](char* out, size_t size) {
-    return fd >= 0 ? ::flistxattr(fd, out, size) : ::llistxattr(procPath.c_str(), out, size);
-  };
-  const auto get = [&](const char* name, void* out, size_t size) {
-    return fd >= 0 ? ::fgetxattr(fd, name, out, size)
-                   : ::getxattr(procPath.c_str(), name, out, size);
-  };
-  std::string names;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const ssize_t size = list(nullptr, 0);
-    if (size <= 0) return;
-    names.resize(static_cast<size_t>(size));
-    const ssize_t got = list(names.data(), names.size());
-    if (got >= 0) {
-      names.resize(static_cast<size_t>(got));
-      break;
-    }
-    if (errno != ERANGE) return;
-    names.clear();
-  }
-  for (size_t at = 0; at < names.size();) {
-    const std::string name = names.c_str() + at;
-    at += name.size() + 1;
-    if (!KeptOnNewContent(name)) continue;
-    std::string value;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      const ssize_t size = get(name.c_str(), nullptr, 0);
-      if (size < 0) break;
-      value.resize(static_cast<size_t>(size));
-      const ssize_t got = get(name.c_str(), value.data(), value.size());
-      if (got >= 0) {
-        value.resize(static_cast<size_t>(got));
-        attributes.emplace_back(name, std::move(value));
-        break;
-      }
-      if (errno != ERANGE) break;
-    }
-  }
-}
-
-// The group bits a file may have when its ACL could not be kept: what the owning group
-// itself is granted, never the mask that also covered the named users and groups.
-unsigned GroupBitsWithoutAcl(const std::string& acl, unsigned mode) {
-  constexpr uint16_t kGroupObj = 0x04;
-  constexpr uint16_t kMask = 0x10;
-  unsigned group = (mode >> 3) & 7;
-  unsigned mask = 7;
-  for (size_t at = 4; at + 8 <= acl.size(); at += 8) {
-    uint16_t tag = 0;
-    uint16_t perm = 0;
-    std::memcpy(&tag, acl.data() + at, 2);
-    std::memcpy(&perm, acl.data() + at + 2, 2);
-    if (tag == kGroupObj) group = perm & 7u;
-    if (tag == kMask) mask = perm & 7u;
-  }
-  return (group & mask & ((mode >> 3) & 7)) << 3;
-}
-
 }  // namespace
 
 std::string CannotCreateMessage(const std::string& path) {
   // A command line that ends before the target would otherwise name no file at all.
   if (path.empty()) return "Keine Zieldatei angegeben";
   return "Datei " + QuoteForMessage(path) + " kann nicht erstellt werden";
-}
-
-void InstallSaveSignalHandlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    // A program started with nohup or in the background keeps ignoring what it ignored.
-    if (old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveTempAndDie;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(sig, &action, nullptr);
-  }
-  // Past the file-size limit write() then fails with EFBIG, which is reported.
-  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 SafeFileWriter::SafeFileWriter(const std::string& path, bool unnamedTemporary)
@@ -303,86 +84,33 @@ void SafeFileWriter::ResolveAndOpen() {
   int hops = 0;
   dirFd_ = OpenFolderPath(AT_FDCWD, folder.empty() ? "." : folder, hops);
   if (dirFd_ < 0) Fail();
-  for (;;) {
-    if (name_.empty() || name_ == "." || name_ == "..") Fail();  // names a folder
-    struct stat st {};
-    if (::fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) Fail();
+  struct stat st {};
+  switch (ResolveLastName(dirFd_, name_, hops, st)) {
+    case LastName::Failed:
+      Fail();
+    case LastName::Missing:
       OpenTemporary();
       return;
-    }
-    if (S_ISDIR(st.st_mode)) Fail();
-    if (S_ISREG(st.st_mode)) {
-      // The rename would replace a file the user made read-only; writing into it directly
-      // would not, so neither may we.
-      if (::faccessat(dirFd_, name_.c_str(), W_OK, AT_EACCESS) != 0) Fail();
-      exists_ = true;
-      ownerUid_ = st.st_uid;
-      ownerGid_ = st.st_gid;
-      mode_ = st.st_mode & 07777;
-      KeepAttributes(st);
-      OpenTemporary();
-      return;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      WriteInPlace(false);
-      return;
-    }
-    // /dev/stdout and the other links under /proc/self/fd name open files, pipes and
-    // terminals that have no path of their own: only the kernel can follow them.
-    struct statfs fs {};
-    if (::fstatfs(dirFd_, &fs) == 0 && fs.f_type == kProcSuperMagic) {
+    case LastName::KernelLink:
       WriteInPlace(true);
       return;
-    }
-    if (++hops > kMaxLinkHops || !MayFollowLink(dirFd_, st)) Fail();
-    std::string target;
-    if (!ReadLinkAt(dirFd_, name_, target)) Fail();
-    SplitPath(target, folder, name_);
-    if (!folder.empty()) {
-      // An absolute folder starts at the root; a relative one at the link's folder.
-      const int next = OpenFolderPath(dirFd_, folder, hops);
-      if (next < 0) Fail();
-      ::close(dirFd_);
-      dirFd_ = next;
-    }
+    case LastName::Found:
+      break;
   }
-}
-
-void SafeFileWriter::KeepAttributes(const struct stat& target) {
-  // Read through a descriptor of the very file that was checked; a file we may not read is
-  // reached through its /proc path, where the kernel still lists its attributes.
-  int fd =
-      ::openat(dirFd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const bool readable = fd >= 0;
-  if (!readable) fd = ::openat(dirFd_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
-    ReadAttributes(readable ? fd : -1, "/proc/self/fd/" + std::to_string(fd), attributes_);
-    int flags = 0;
-    if (readable && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) flags_ = flags & kKeptFlags;
+  if (S_ISDIR(st.st_mode)) Fail();
+  if (!S_ISREG(st.st_mode)) {
+    WriteInPlace(false);
+    return;
   }
-  ::close(fd);
-}
-
-void SafeFileWriter::RestoreAttributes() {
-  bool hasAcl = false;
-  for (const auto& [name, value] : attributes_) {
-    const bool acl = name == kAccessAcl;
-    hasAcl = hasAcl || acl;
-    if (::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) != 0 && acl) {
-      // Without its ACL the mask would become the owning group's rights.
-      mode_ = (mode_ & ~070u) | GroupBitsWithoutAcl(value, mode_);
-    }
-  }
-  // A folder's default ACL gave the temporary file an ACL the replaced file did not have.
-  if (!hasAcl) ::fremovexattr(fd_, kAccessAcl);
-  int flags = 0;
-  if (flags_ != 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-    flags |= flags_;
-    ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-  }
+  // The rename would replace a file the user made read-only; writing into it directly
+  // would not, so neither may we.
+  if (::faccessat(dirFd_, name_.c_str(), W_OK, AT_EACCESS) != 0) Fail();
+  exists_ = true;
+  ownerUid_ = st.st_uid;
+  ownerGid_ = st.st_gid;
+  mode_ = st.st_mode & 07777;
+  kept_.ReadFrom(dirFd_, name_, st);
+  OpenTemporary();
 }
 
 void SafeFileWriter::WriteInPlace(bool followLink) {
@@ -412,7 +140,7 @@ void SafeFileWriter::OpenTemporary() {
                    createMode);
     if (fd_ >= 0) {
       tempName_ = name;
-      ArmTemp(dirFd_, tempName_);
+      RegisterTempFile(dirFd_, tempName_);
       return;
     }
     if (errno != EEXIST) break;
@@ -496,7 +224,7 @@ void SafeFileWriter::Commit() {
     if (::fchown(fd_, ownerUid_, ownerGid_) != 0 && errno == EPERM) {
       [[maybe_unused]] int ignored = ::fchown(fd_, static_cast<uid_t>(-1), ownerGid_);
     }
-    RestoreAttributes();
+    kept_.RestoreOn(fd_, mode_);
     // After fchown, which clears the set-user-ID and set-group-ID bits, and after the ACL,
     // whose mask is the mode's group bits.
     if (::fchmod(fd_, mode_) != 0) Fail();
@@ -509,7 +237,7 @@ void SafeFileWriter::Commit() {
       SignalsHeld held;
       if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         tempName_ = name;
-        ArmTemp(dirFd_, tempName_);
+        RegisterTempFile(dirFd_, tempName_);
         break;
       }
       if (errno != EEXIST) Fail();
@@ -530,7 +258,7 @@ void SafeFileWriter::Commit() {
       }
       Fail();
     }
-    gTempArmed = 0;
+    ForgetTempFile();
     tempName_.clear();
   }
   (void)FlushFolder(dirFd_, name_);
@@ -639,7 +367,7 @@ void SafeFileWriter::Abandon() {
   if (!tempName_.empty()) {
     SignalsHeld held;
     ::unlinkat(dirFd_, tempName_.c_str(), 0);
-    gTempArmed = 0;
+    ForgetTempFile();
     tempName_.clear();
   }
   if (dirFd_ >= 0) ::close(dirFd_);

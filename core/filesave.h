@@ -4,9 +4,8 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "core/keptattributes.h"
 #include "core/memory.h"
 
 namespace velmora {
@@ -67,8 +66,6 @@ class SafeFileWriter {
   void HoldInMemory(std::string_view bytes);
   void SpillFailed(std::string_view bytes, int error);
   std::string SpillFolderFullMessage() const;
-  void KeepAttributes(const struct stat& target);
-  void RestoreAttributes();
   void Abandon();
 
   std::string path_;
@@ -85,8 +82,7 @@ class SafeFileWriter {
   unsigned ownerUid_ = 0;
   unsigned ownerGid_ = 0;
   unsigned mode_ = 0;
-  std::vector<std::pair<std::string, std::string>> attributes_;  // of the replaced file
-  int flags_ = 0;                                                // its kept attribute flags
+  KeptAttributes kept_;  // of the replaced file
   std::string buffer_;
   int spillFd_ = -1;  // where a large direct output waits for the end
   bool spillTried_ = false;
@@ -111,10 +107,5 @@ enum class FolderFlush {
 // Makes a name just put into the folder durable: flushes the folder, or its whole file system
 // where the folder is open as a path only (one we may write into but not read).
 FolderFlush FlushFolder(int dirFd, const std::string& name);
-
-// For the programs' main(): INT, TERM and HUP remove a temporary file being written before
-// the program ends with the signal, and a file-size limit (ulimit -f) makes a write fail
-// instead of killing the program.
-void InstallSaveSignalHandlers();
 
 }  // namespace velmora

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -136,70 +138,87 @@ long long DecimalMagnitude(std::string_view intPart, std::string_view fracPart,
 
 enum class NumberText { NotANumber, InRange, BeyondRange };
 
-NumberText ReadNumberText(std::string_view text, double& value) {
-  bool negative;
-  size_t i = SkipBlanksAndSign(text, negative);
-  if (i == text.size()) return NumberText::NotANumber;
-  // Whole numbers of up to 15 digits are exact doubles: the cue-list times the MicroDVD
-  // writer reads are all of this kind.
-  if (text.size() - i <= 15) {
-    int64_t whole = 0;
-    size_t k = i;
-    while (k < text.size() && IsDigit(text[k])) whole = whole * 10 + (text[k++] - '0');
-    if (k == text.size()) {
-      double v = static_cast<double>(whole);
-      value = negative ? -v : v;
-      return NumberText::InRange;
-    }
+// Whole numbers of up to 15 digits are exact doubles: the cue-list times the MicroDVD writer
+// reads are all of this kind, and take this short way.
+bool ReadShortWholeNumber(std::string_view digits, double& value) {
+  if (digits.size() > 15) return false;
+  int64_t whole = 0;
+  for (char c : digits) {
+    if (!IsDigit(c)) return false;
+    whole = whole * 10 + (c - '0');
   }
-  size_t intStart = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  size_t intEnd = i;
-  size_t fracStart = i;
-  size_t fracEnd = i;
-  if (i < text.size() && text[i] == '.') {
-    fracStart = ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    fracEnd = i;
-  }
-  size_t expStart = i;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    if (i == digits) return NumberText::NotANumber;
-  }
-  if (i != text.size()) return NumberText::NotANumber;
+  value = static_cast<double>(whole);
+  return true;
+}
 
-  // Normalise to "<int>.<frac>e<exp>" for a locale-free, correctly rounded conversion.
-  std::string normal;
-  normal.append(text.substr(intStart, intEnd - intStart));
-  if (normal.empty()) normal.push_back('0');
-  if (fracEnd > fracStart) {
-    normal.push_back('.');
-    normal.append(text.substr(fracStart, fracEnd - fracStart));
+// A number text's pieces: the digits before and after the point, and what follows its "e"
+// (sign included) where it has one.
+struct NumberPieces {
+  std::string_view whole;
+  std::string_view fraction;
+  std::optional<std::string_view> exponent;
+};
+
+// Splits text from i (past blanks and sign) into its pieces; false where it is no number.
+bool SplitNumberText(std::string_view text, size_t i, NumberPieces& pieces) {
+  const size_t wholeStart = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  pieces.whole = text.substr(wholeStart, i - wholeStart);
+  if (i < text.size() && text[i] == '.') {
+    const size_t fractionStart = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    pieces.fraction = text.substr(fractionStart, i - fractionStart);
   }
-  if (expStart < text.size()) {
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    const size_t exponentStart = ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t digits = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == digits) return false;
+    pieces.exponent = text.substr(exponentStart, i - exponentStart);
+  }
+  return i == text.size();
+}
+
+NumberText ConvertNumberPieces(const NumberPieces& pieces, double& value) {
+  // Normalised to "<int>.<frac>e<exp>" for a locale-free, correctly rounded conversion.
+  std::string normal(pieces.whole);
+  if (normal.empty()) normal.push_back('0');
+  if (!pieces.fraction.empty()) {
+    normal.push_back('.');
+    normal.append(pieces.fraction);
+  }
+  if (pieces.exponent) {
     normal.push_back('e');
-    std::string_view exp = text.substr(expStart + 1);
+    std::string_view exp = *pieces.exponent;
     if (!exp.empty() && exp[0] == '+') exp.remove_prefix(1);
     normal.append(exp);
   }
-  double v = 0;
-  NumberText kind = NumberText::InRange;
-  auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), v);
+  value = 0;
+  auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
   if (ec == std::errc::result_out_of_range) {
     // Beyond the double range, or below its smallest value: which one the digits say, however
     // many there are (a wider type overflows too, and a plain digit run has no exponent).
-    const std::string_view exponent =
-        expStart < text.size() ? text.substr(expStart + 1) : std::string_view();
-    const bool huge = DecimalMagnitude(text.substr(intStart, intEnd - intStart),
-                                       text.substr(fracStart, fracEnd - fracStart), exponent) > 0;
-    v = huge ? DBL_MAX : 0.0;
-    if (huge) kind = NumberText::BeyondRange;
-  } else if (ec != std::errc() || end != normal.data() + normal.size()) {
-    return NumberText::NotANumber;
+    const bool huge = DecimalMagnitude(pieces.whole, pieces.fraction,
+                                       pieces.exponent.value_or(std::string_view())) > 0;
+    value = huge ? DBL_MAX : 0.0;
+    return huge ? NumberText::BeyondRange : NumberText::InRange;
+  }
+  if (ec != std::errc() || end != normal.data() + normal.size()) return NumberText::NotANumber;
+  return NumberText::InRange;
+}
+
+NumberText ReadNumberText(std::string_view text, double& value) {
+  bool negative;
+  const size_t i = SkipBlanksAndSign(text, negative);
+  if (i == text.size()) return NumberText::NotANumber;
+  double v = 0;
+  NumberText kind = NumberText::InRange;
+  if (!ReadShortWholeNumber(text.substr(i), v)) {
+    NumberPieces pieces;
+    if (!SplitNumberText(text, i, pieces)) return NumberText::NotANumber;
+    kind = ConvertNumberPieces(pieces, v);
+    if (kind == NumberText::NotANumber) return kind;
   }
   value = negative ? -v : v;
   return kind;

@@ -1,8 +1,8 @@
 #include "core/sync.h"
 
 #include "core/failure.h"
-#include "core/numbers.h"
 #include "core/formattable.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 
 namespace velmora {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/commandline.h"
-#include "core/filesave.h"
+#include "core/tempfileregistry.h"
 #include "gui/icons.h"
 #include "gui/mainform.h"
 #include "gui/openswitch.h"

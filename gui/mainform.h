@@ -21,6 +21,8 @@
 #include "cli/commandrun.h"
 #include "core/converter.h"
 #include "core/formattable.h"
+#include "gui/maindrops.h"
+#include "gui/mainhelp.h"
 #include "gui/platform/platform.h"
 #include "lang/languagetable.h"
 #include "lang/uitexts.h"
@@ -36,6 +38,9 @@ class TInfoform;
 
 // The main window: format choice with samples, open, convert, drops, and the way to the other
 // windows. It owns the conversion pipeline (the three buffers and the settings of the run).
+// Its parts live by job: layout in mainlayout.cpp, the conversion flow (open, convert, the
+// drop batch, the repair reading) in conversionflow.cpp, drops in maindrops.cpp, help in
+// mainhelp.cpp; mainform.cpp wires them.
 class TForm1 : public QWidget, private ConversionObserver, private CommandLineFrontEnd {
  public:
   // The frame a window's outer sizes include.
@@ -216,7 +221,9 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // The input side's button of a format, in the order of the format table.
   QRadioButton* InputButton(FormatCode code) const;
 
+  // The layout (gui/mainlayout.cpp), then the wiring of the controls to their handlers.
   void BuildControls();
+  void WireControls();
   // The format buttons of one side (1 input, 2 output) in `panel`, wired to their handlers.
   QButtonGroup* BuildFormatButtons(QWidget* panel, int side);
   void OrderAccelerators();
@@ -237,7 +244,10 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // stores it. Cancel keeps the text shown, so the loop ends only on an acceptable text.
   void AskNumber(double& setting, int decimals, const std::string& caption,
                  const std::string& prompt, bool positive);
+  // Drops (gui/maindrops.cpp): whether files may be dropped now, and the drag and drop events
+  // on the input group; true for an event it took.
   bool AcceptsDrop(const QMimeData* data) const;
+  bool FilterDropOnInput(QEvent* event);
 
   Platform& platform_;
   std::span<const FormatInfo> formats_;
@@ -259,18 +269,5 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
 };
-
-// The help as web pages for a program in programFolder: the installed pages, or the build's
-// copy beside the program when there are none; the installed place when neither exists.
-std::string HtmlHelpPath(const std::string& programFolder);
-// The box that says help cannot be shown, naming the web pages' place.
-std::string HelpMissingMessage(const std::string& htmlHelp, bool german);
-
-// The name a dropped file's save dialog proposes: the file's with the output format's
-// extension, and when that is the dropped file itself, "film (2).srt" (the first number free).
-std::string ProposedTarget(const std::string& source, FormatCode outputFormat);
-
-// The dropped files of a text/uri-list, in order, as file-system bytes; non-file URLs skipped.
-std::vector<std::string> DroppedFiles(const QMimeData* data);
 
 }  // namespace velmora

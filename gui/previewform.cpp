@@ -14,7 +14,8 @@ Tpreviewform::Tpreviewform() {
   // Open shows it beside the main window, whose keyboard focus stays where the user works:
   // Enter there converts next.
   setAttribute(Qt::WA_ShowWithoutActivating);
-  // Outer 274 × 192 with the frame of the original look; the client area is what we size.
+  // An outer 274 × 192, given as the client area because that is the part Qt sizes: the
+  // desktop adds its frame (4 pixels a side) and title bar (23) around it.
   resize(266, 165);
   move(23, 227);
   pre = new PlainTextView(this);

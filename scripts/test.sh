@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite and checks the Debian package; then the same
+# Sets up, builds, checks the sources' layout and clang-tidy's findings (scripts/check-style.sh),
+# runs the whole test suite and checks the Debian package; then the same
 # suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every fuzz
 # target.
 # VELMORA_FUZZ_SECONDS sets the fuzz time per target (default 60; 0 skips fuzzing).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build" -DVELMORA_WERROR=ON
+# Layout and the house's checks first: a finding fails the run before the long parts.
+"$here/scripts/check-style.sh" "$here/build"
 ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
 # The Debian package of that build, unpacked into a clean folder and run from there.
 "$here/scripts/package-test.sh" "$here/build"

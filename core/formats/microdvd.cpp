@@ -120,9 +120,10 @@ std::string MicroDvdText(std::string_view s, size_t i) {
 
 namespace {
 
-// A cue line as the strict reading takes it, positions counted from 1: the digits after "{",
-// the digits two characters after them, the text after those. Neither digit scan takes the
-// last character of the line.
+// A cue line as the strict reading takes it: the digits after "{", the digits two characters
+// after them, the text after those. Neither digit scan takes the last character of the line,
+// a cut that files converted so far have in their output; counting positions from 1 (s[i - 1]
+// at position i) keeps that bound a plain "i < len".
 void AppendStrictCue(ReadContext& ctx, std::string_view s) {
   LineBuffer& out = ctx.cues;
   const size_t len = s.size();

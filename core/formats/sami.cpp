@@ -1,7 +1,9 @@
 #include "core/formats/sami.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/cuelist.h"
 #include "core/failure.h"
@@ -136,7 +138,7 @@ std::string_view AttributeValue(std::string_view tag, std::string_view name) {
     if (i >= tag.size() || tag[i] != '=') continue;
     ++i;
     while (i < tag.size() && tag[i] == ' ') ++i;
-    char quote = i < tag.size() && (tag[i] == '"' || tag[i] == '\'') ? tag[i] : 0;
+    char quote = i < tag.size() && (tag[i] == '"' || tag[i] == '\'') ? tag[i] : '\0';
     if (quote) ++i;
     size_t end = i;
     while (end < tag.size() && (quote ? tag[end] != quote : IsNameChar(tag[end]))) ++end;
@@ -232,48 +234,58 @@ ReadResult MissingBody(ReadContext& ctx, ReadResult result) {
 
 }  // namespace
 
-std::vector<std::string> SamiClasses(const LineBuffer& lines) {
-  std::vector<std::string_view> style;
-  ClassList body;
-  bool inStyle = false;
-  for (size_t i = 0; i < lines.Count(); ++i) {
-    std::string_view line = lines[i];
-    // The next ">" from where the scan stands, found again only once the scan has passed it:
-    // a line of a million "<P" without any ">" is searched once, not once per tag.
-    size_t close = 0;
-    bool closeKnown = false;
-    for (size_t at = 0; at < line.size(); ++at) {
-      if (line[at] == '<') {
-        const std::string name = TagName(line, at);
-        if (name == "STYLE") inStyle = true;
-        if (name == "/STYLE") inStyle = false;
-        if (name == "P") {
-          if (!closeKnown || close < at) {
-            close = line.find('>', at);
-            if (close == std::string_view::npos) close = line.size();
-            closeKnown = true;
-          }
-          std::string_view cls = AttributeValue(line.substr(at, close - at), "class");
-          if (!cls.empty()) body.Add(cls);
-          // What stands inside the tag is its attributes, as the repair reading takes them,
-          // so a "<P" in there starts no tag of its own.
-          at = close;
-        }
-      } else if (inStyle && line[at] == '.' && (at == 0 || !IsNameChar(line[at - 1])) &&
-                 at + 1 < line.size() && IsNameChar(line[at + 1]) &&
-                 !(line[at + 1] >= '0' && line[at + 1] <= '9')) {
-        size_t end = at + 1;
-        while (end < line.size() && IsNameChar(line[end])) ++end;
-        size_t next = end;
-        while (next < line.size() && line[next] == ' ') ++next;
-        if (next >= line.size() || line[next] == '{') {
-          style.push_back(line.substr(at + 1, end - at - 1));
-        }
-        at = end - 1;
-      }
+namespace {
+
+// A "." in the style block that starts a class selector: not inside a name, followed by a name
+// that does not start with a digit (".5em" is a length).
+bool StartsClassSelector(std::string_view line, size_t at) {
+  return line[at] == '.' && (at == 0 || !IsNameChar(line[at - 1])) && at + 1 < line.size() &&
+         IsNameChar(line[at + 1]) && !(line[at + 1] >= '0' && line[at + 1] <= '9');
+}
+
+// Takes the class selector at the "." at (one followed by its rule's "{" or nothing more on the
+// line) into style; returns where its name ends, less one, for the scan to go on from.
+size_t TakeClassSelector(std::string_view line, size_t at, std::vector<std::string_view>& style) {
+  size_t end = at + 1;
+  while (end < line.size() && IsNameChar(line[end])) ++end;
+  size_t next = end;
+  while (next < line.size() && line[next] == ' ') ++next;
+  if (next >= line.size() || line[next] == '{') style.push_back(line.substr(at + 1, end - at - 1));
+  return end - 1;
+}
+
+// One line of the file: the classes its style block names and those its <P> tags use.
+void ScanClassesOfLine(std::string_view line, bool& inStyle, std::vector<std::string_view>& style,
+                       ClassList& body) {
+  // The next ">" from where the scan stands, found again only once the scan has passed it:
+  // a line of a million "<P" without any ">" is searched once, not once per tag.
+  size_t close = 0;
+  bool closeKnown = false;
+  for (size_t at = 0; at < line.size(); ++at) {
+    if (line[at] != '<') {
+      if (inStyle && StartsClassSelector(line, at)) at = TakeClassSelector(line, at, style);
+      continue;
     }
+    const std::string name = TagName(line, at);
+    if (name == "STYLE") inStyle = true;
+    if (name == "/STYLE") inStyle = false;
+    if (name != "P") continue;
+    if (!closeKnown || close < at) {
+      close = line.find('>', at);
+      if (close == std::string_view::npos) close = line.size();
+      closeKnown = true;
+    }
+    std::string_view cls = AttributeValue(line.substr(at, close - at), "class");
+    if (!cls.empty()) body.Add(cls);
+    // What stands inside the tag is its attributes, as the repair reading takes them,
+    // so a "<P" in there starts no tag of its own.
+    at = close;
   }
-  // The style block's classes that the body uses, in the body's spelling, then the body's others.
+}
+
+// The style block's classes that the body uses, in the body's spelling, then the body's others.
+std::vector<std::string> StyleClassesFirst(const std::vector<std::string_view>& style,
+                                           const ClassList& body) {
   const std::vector<std::string>& names = body.Names();
   std::vector<bool> taken(names.size(), false);
   std::vector<std::string> classes;
@@ -288,6 +300,16 @@ std::vector<std::string> SamiClasses(const LineBuffer& lines) {
     if (!taken[k]) classes.push_back(names[k]);
   }
   return classes;
+}
+
+}  // namespace
+
+std::vector<std::string> SamiClasses(const LineBuffer& lines) {
+  std::vector<std::string_view> style;
+  ClassList body;
+  bool inStyle = false;
+  for (size_t i = 0; i < lines.Count(); ++i) ScanClassesOfLine(lines[i], inStyle, style, body);
+  return StyleClassesFirst(style, body);
 }
 
 bool DetectSami(const LineBuffer& lines) {
@@ -358,9 +380,11 @@ ReadResult ReadSami(ReadContext& ctx) {
   return result;
 }
 
-ReadResult ReadSamiRepaired(ReadContext& ctx) {
-  LineBuffer& in = ctx.lines;
-  const std::vector<std::string> classes = SamiClasses(in);
+namespace {
+
+// The class this reading takes: the one the user named, in the file's spelling, else the
+// first the file names.
+std::string ChosenClass(const std::vector<std::string>& classes, const ReadContext& ctx) {
   const std::string& wanted = ctx.options.languageClass;
   std::string chosen;
   if (!wanted.empty()) {
@@ -374,138 +398,188 @@ ReadResult ReadSamiRepaired(ReadContext& ctx) {
   } else if (!classes.empty()) {
     chosen = classes.front();
   }
+  return chosen;
+}
+
+// The classes not read, for the report.
+std::string OtherClasses(const std::vector<std::string>& classes, const std::string& chosen) {
+  std::string others;
+  for (const auto& name : classes) {
+    if (EqualsNoCase(name, chosen)) continue;
+    if (!others.empty()) others.append(", ");
+    others.append(name);
+    // The message shows only the start; a file may name a hundred thousand classes.
+    if (others.size() > 8 * kMaxQuoted) break;
+  }
+  return others;
+}
+
+// The body of the repair reading, tag by tag: each SYNC with a readable start opens a cue of
+// the paragraphs of the chosen class (or of none) in it.
+class RepairedSamiBody {
+ public:
+  RepairedSamiBody(ReadContext& ctx, SamiText& body, std::string chosen)
+      : ctx_(ctx), body_(body), s_(body.Text()), chosen_(std::move(chosen)) {}
+
+  void Read() {
+    size_t at = 0;
+    while (at < s_.size()) {
+      const size_t lt = s_.find('<', at);
+      if (lt == std::string_view::npos) break;
+      if (s_.compare(lt, 4, "<!--") == 0) {
+        at = SkipComment(lt);
+        continue;
+      }
+      const std::string name = TagName(s_, lt);
+      size_t gt = s_.find('>', lt);
+      if (gt == std::string_view::npos) gt = s_.size() - 1;
+      const std::string_view tag = s_.substr(lt, gt - lt + 1);
+      at = gt + 1;
+      if (name == "/BODY") {
+        EndSync(lt);
+        break;
+      }
+      if (name == "SYNC") {
+        StartSync(lt, tag);
+      } else if (name == "P") {
+        StartParagraph(lt, at, tag);
+      } else if (name == "/P" || name == "/SYNC") {
+        EndParagraph(lt);
+      }
+    }
+    EndSync(s_.size());
+  }
+
+  // Reports the paragraphs of other classes and gives the last cue its end.
+  void Finish(const std::vector<std::string>& classes) {
+    RepairReport& report = *ctx_.report;
+    if (otherParagraphs_ > 0) {
+      report.Changed(firstOther_, std::to_string(otherParagraphs_) + " Absätze der Klasse " +
+                                      QuoteForMessage(OtherClasses(classes, chosen_)) +
+                                      " nicht gelesen, gelesen ist die Klasse " +
+                                      QuoteForMessage(chosen_));
+    }
+    if (pending_ && !pending_->text.empty()) {
+      report.Changed(pending_->line,
+                     "letzter Untertitel ohne Ende: " + std::to_string(kLastSamiCueMs / 1000) +
+                         " Sekunden lang gezeigt");
+      Write(*pending_, pending_->ms + kLastSamiCueMs);
+    }
+  }
+
+ private:
+  struct Event {
+    int64_t ms;
+    std::string text;  // empty: the SYNC ends the cue before it
+    size_t line;
+  };
+
+  // Each cue is written once the next SYNC gives its end, so that no list of every cue is held.
+  void Write(const Event& e, int64_t end) {
+    ctx_.cues.AppendLine(IntToStr(ctx_.retimer.Retime(e.ms)));
+    ctx_.cues.AppendLine(IntToStr(ctx_.retimer.Retime(end)));
+    ctx_.cues.AppendLine(e.text);
+  }
+  void AddEvent(Event e) {
+    if (pending_ && !pending_->text.empty()) Write(*pending_, e.ms);
+    pending_ = std::move(e);
+  }
+
+  size_t SkipComment(size_t lt) {
+    EndParagraph(lt);
+    const size_t close = s_.find("-->", lt + 4);
+    const size_t at = close == std::string_view::npos ? s_.size() : close + 3;
+    if (inParagraph_) paragraphFrom_ = at;
+    return at;
+  }
+
+  void StartSync(size_t lt, std::string_view tag) {
+    EndSync(lt);
+    inSync_ = true;
+    syncLine_ = body_.LineAt(lt);
+    syncText_.clear();
+    syncHasParagraph_ = syncHasChosen_ = false;
+    syncTime_.reset();
+    int64_t ms = 0;
+    std::string_view start = Trim(AttributeValue(tag, "start"));
+    if (!start.empty() && TryStrToInt64(start, ms) && ms > -1000000000000 && ms < 1000000000000) {
+      syncTime_ = ClampedTime(ms, syncLine_, *ctx_.report);
+    } else {
+      ctx_.report->Skipped(
+          syncLine_, "SYNC '" + QuoteForMessage(tag) + "' ohne lesbare Startzeit ausgelassen");
+    }
+  }
+
+  // textFrom: where the paragraph's text starts, after its tag.
+  void StartParagraph(size_t lt, size_t textFrom, std::string_view tag) {
+    EndParagraph(lt);
+    if (!inSync_) return;
+    const std::string_view cls = AttributeValue(tag, "class");
+    syncHasParagraph_ = true;
+    paragraphCounts_ = cls.empty() || EqualsNoCase(cls, chosen_);
+    if (paragraphCounts_) {
+      syncHasChosen_ = true;
+    } else if (otherParagraphs_++ == 0) {
+      firstOther_ = body_.LineAt(lt);
+    }
+    inParagraph_ = true;
+    paragraphFrom_ = textFrom;
+  }
+
+  void EndParagraph(size_t at) {
+    if (!inParagraph_) return;
+    inParagraph_ = false;
+    if (!paragraphCounts_) return;
+    const std::string text = ParagraphText(s_.substr(paragraphFrom_, at - paragraphFrom_));
+    if (ClearsCue(text)) return;
+    if (!syncText_.empty()) syncText_.append("<br>");
+    syncText_.append(text);
+  }
+
+  void EndSync(size_t at) {
+    EndParagraph(at);
+    if (!inSync_) return;
+    inSync_ = false;
+    if (syncHasParagraph_ && !syncHasChosen_) return;  // only other classes: not this reading's
+    if (!syncTime_) return;
+    AddEvent({*syncTime_, syncText_, syncLine_});
+  }
+
+  ReadContext& ctx_;
+  SamiText& body_;
+  const std::string_view s_;
+  const std::string chosen_;
+  std::optional<Event> pending_;
+  size_t otherParagraphs_ = 0;
+  size_t firstOther_ = 0;
+  // The SYNC being read, its paragraphs of the chosen class, and whether it had any at all.
+  bool inSync_ = false;
+  std::optional<int64_t> syncTime_;
+  size_t syncLine_ = 0;
+  std::string syncText_;
+  bool syncHasParagraph_ = false;
+  bool syncHasChosen_ = false;
+  // The paragraph being read: from where its text starts, and whether it counts.
+  bool inParagraph_ = false;
+  bool paragraphCounts_ = false;
+  size_t paragraphFrom_ = 0;
+};
+
+}  // namespace
+
+ReadResult ReadSamiRepaired(ReadContext& ctx) {
+  LineBuffer& in = ctx.lines;
+  const std::vector<std::string> classes = SamiClasses(in);
+  std::string chosen = ChosenClass(classes, ctx);
   ReadResult result;
   ReportControlLines(in, *ctx.report);
   const size_t before = in.Count();
   if (!KeepBodyText(in, result.preamble)) return MissingBody(ctx, std::move(result));
   // KeepBodyText dropped the lines before the body's first one.
   SamiText body(in, before - in.Count() + 1);
-  const std::string_view s = body.Text();
-  RepairReport& report = *ctx.report;
-
-  struct Event {
-    int64_t ms;
-    std::string text;  // empty: the SYNC ends the cue before it
-    size_t line;
-  };
-  // Each cue is written once the next SYNC gives its end, so that no list of every cue is held.
-  LineBuffer& out = ctx.cues;
-  std::optional<Event> pending;
-  auto write = [&](const Event& e, int64_t end) {
-    out.AppendLine(IntToStr(ctx.retimer.Retime(e.ms)));
-    out.AppendLine(IntToStr(ctx.retimer.Retime(end)));
-    out.AppendLine(e.text);
-  };
-  auto addEvent = [&](Event e) {
-    if (pending && !pending->text.empty()) write(*pending, e.ms);
-    pending = std::move(e);
-  };
-  size_t otherParagraphs = 0;
-  size_t firstOther = 0;
-  // The SYNC being read, its paragraphs of the chosen class, and whether it had any at all.
-  bool inSync = false;
-  std::optional<int64_t> syncTime;
-  size_t syncLine = 0;
-  std::string syncText;
-  bool syncHasParagraph = false;
-  bool syncHasChosen = false;
-  // The paragraph being read: from where its text starts, and whether it counts.
-  bool inParagraph = false;
-  bool paragraphCounts = false;
-  size_t paragraphFrom = 0;
-
-  auto endParagraph = [&](size_t at) {
-    if (!inParagraph) return;
-    inParagraph = false;
-    if (!paragraphCounts) return;
-    const std::string text = ParagraphText(s.substr(paragraphFrom, at - paragraphFrom));
-    if (ClearsCue(text)) return;
-    if (!syncText.empty()) syncText.append("<br>");
-    syncText.append(text);
-  };
-  auto endSync = [&](size_t at) {
-    endParagraph(at);
-    if (!inSync) return;
-    inSync = false;
-    if (syncHasParagraph && !syncHasChosen) return;  // only other classes: not this reading's
-    if (!syncTime) return;
-    addEvent({*syncTime, syncText, syncLine});
-  };
-
-  size_t at = 0;
-  while (at < s.size()) {
-    const size_t lt = s.find('<', at);
-    if (lt == std::string_view::npos) break;
-    if (s.compare(lt, 4, "<!--") == 0) {
-      endParagraph(lt);
-      const size_t close = s.find("-->", lt + 4);
-      at = close == std::string_view::npos ? s.size() : close + 3;
-      if (inParagraph) paragraphFrom = at;
-      continue;
-    }
-    const std::string name = TagName(s, lt);
-    size_t gt = s.find('>', lt);
-    if (gt == std::string_view::npos) gt = s.size() - 1;
-    const std::string_view tag = s.substr(lt, gt - lt + 1);
-    at = gt + 1;
-    if (name == "/BODY") {
-      endSync(lt);
-      break;
-    }
-    if (name == "SYNC") {
-      endSync(lt);
-      inSync = true;
-      syncLine = body.LineAt(lt);
-      syncText.clear();
-      syncHasParagraph = syncHasChosen = false;
-      syncTime.reset();
-      int64_t ms = 0;
-      std::string_view start = Trim(AttributeValue(tag, "start"));
-      if (!start.empty() && TryStrToInt64(start, ms) && ms > -1000000000000 && ms < 1000000000000) {
-        syncTime = ClampedTime(ms, syncLine, report);
-      } else {
-        report.Skipped(syncLine,
-                       "SYNC '" + QuoteForMessage(tag) + "' ohne lesbare Startzeit ausgelassen");
-      }
-    } else if (name == "P") {
-      endParagraph(lt);
-      if (!inSync) continue;
-      const std::string_view cls = AttributeValue(tag, "class");
-      syncHasParagraph = true;
-      paragraphCounts = cls.empty() || EqualsNoCase(cls, chosen);
-      if (paragraphCounts) {
-        syncHasChosen = true;
-      } else if (otherParagraphs++ == 0) {
-        firstOther = body.LineAt(lt);
-      }
-      inParagraph = true;
-      paragraphFrom = at;
-    } else if (name == "/P" || name == "/SYNC") {
-      endParagraph(lt);
-    }
-  }
-  endSync(s.size());
-
-  if (otherParagraphs > 0) {
-    std::string others;
-    for (const auto& name : classes) {
-      if (EqualsNoCase(name, chosen)) continue;
-      if (!others.empty()) others.append(", ");
-      others.append(name);
-      // The message shows only the start; a file may name a hundred thousand classes.
-      if (others.size() > 8 * kMaxQuoted) break;
-    }
-    report.Changed(firstOther, std::to_string(otherParagraphs) + " Absätze der Klasse " +
-                                   QuoteForMessage(others) +
-                                   " nicht gelesen, gelesen ist die Klasse " +
-                                   QuoteForMessage(chosen));
-  }
-  if (pending && !pending->text.empty()) {
-    report.Changed(pending->line,
-                   "letzter Untertitel ohne Ende: " + std::to_string(kLastSamiCueMs / 1000) +
-                       " Sekunden lang gezeigt");
-    write(*pending, pending->ms + kLastSamiCueMs);
-  }
+  RepairedSamiBody reading(ctx, body, std::move(chosen));
+  reading.Read();
+  reading.Finish(classes);
   return result;
 }
 

@@ -30,8 +30,8 @@ int64_t ParseSubRipMs(const Retimer& r, std::string_view line, size_t at) {
     for (int k : kDigits) plain = plain && p[k] >= '0' && p[k] <= '9';
     if (plain) {
       auto two = [p](int k) { return (p[k] - '0') * 10 + (p[k + 1] - '0'); };
-      int64_t ms =
-          int64_t{two(0)} * 3600000 + two(3) * 60000 + two(6) * 1000 + (p[9] - '0') * 100 + two(10);
+      int64_t ms = int64_t{two(0)} * 3600000 + int64_t{two(3)} * 60000 + int64_t{two(6)} * 1000 +
+                   int64_t{p[9] - '0'} * 100 + two(10);
       return r.Retime(ms);
     }
   }
@@ -163,24 +163,64 @@ ReadResult ReadSubRip(ReadContext& ctx) {
   return {};
 }
 
+namespace {
+
+// The lines of a file as the repair reading sorts them.
+class RepairedSubRipLines {
+ public:
+  explicit RepairedSubRipLines(const LineBuffer& in) : in_(in), count_(in.Count()) {}
+
+  // A line with the arrow, or one with a damaged arrow that reads as a time line: text such
+  // as "A -> B" stays text.
+  bool IsTimeLine(size_t i) const {
+    const std::string_view line = in_[i];
+    if (line.find("-->") != std::string_view::npos) return true;
+    return line.find('>') != std::string_view::npos && ParseLooseSubRipTimeLine(line).has_value();
+  }
+  bool IsBlank(size_t i) const { return Trim(in_[i]).empty(); }
+  // A cue starts at its number line or, without one, at its time line.
+  bool StartsCue(size_t i) const {
+    return IsTimeLine(i) || (IsNumberLine(in_[i]) && i + 1 < count_ && IsTimeLine(i + 1));
+  }
+
+  // Takes a cue's text, from i to the next cue, into text; returns where it ended. A blank
+  // line followed by more text that starts no cue (and no number) is a blank line inside the
+  // text, as some editors write it.
+  size_t TakeText(size_t i, std::string& text, RepairReport& report) const {
+    text.clear();
+    size_t textLines = 0;
+    auto takeBlock = [&] {
+      for (; i < count_ && !IsBlank(i) && !StartsCue(i); ++i) {
+        if (textLines++ > 0) text.append("<br>");
+        text.append(in_[i]);
+      }
+    };
+    takeBlock();
+    for (;;) {
+      size_t j = i;
+      while (j < count_ && IsBlank(j)) ++j;
+      if (j == i || j >= count_ || StartsCue(j) || IsNumberLine(in_[j])) break;
+      report.Changed(i + 1, "Leerzeile im Text ausgelassen");
+      i = j;
+      takeBlock();
+    }
+    return i;
+  }
+
+ private:
+  const LineBuffer& in_;
+  const size_t count_;
+};
+
+}  // namespace
+
 ReadResult ReadSubRipRepaired(ReadContext& ctx) {
   const LineBuffer& in = ctx.lines;
   LineBuffer& out = ctx.cues;
   RepairReport& report = *ctx.report;
   ReportControlLines(in, report);
   const size_t count = in.Count();
-  // A line with the arrow, or one with a damaged arrow that reads as a time line: text such as
-  // "A -> B" stays text.
-  auto isTimeLine = [&](size_t i) {
-    const std::string_view line = in[i];
-    if (line.find("-->") != std::string_view::npos) return true;
-    return line.find('>') != std::string_view::npos && ParseLooseSubRipTimeLine(line).has_value();
-  };
-  auto isBlank = [&](size_t i) { return Trim(in[i]).empty(); };
-  // A cue starts at its number line or, without one, at its time line.
-  auto startsCue = [&](size_t i) {
-    return isTimeLine(i) || (IsNumberLine(in[i]) && i + 1 < count && isTimeLine(i + 1));
-  };
+  const RepairedSubRipLines lines(in);
   // A cue whose time line has no end waits for the next cue's start.
   struct Waiting {
     int64_t start;
@@ -211,40 +251,22 @@ ReadResult ReadSubRipRepaired(ReadContext& ctx) {
   size_t i = 0;
   while (i < count) {
     ctx.ShowProgress(static_cast<int64_t>(i));
-    if (isBlank(i)) {
+    if (lines.IsBlank(i)) {
       ++i;
       continue;
     }
-    if (!isTimeLine(i)) {
-      if (startsCue(i)) {
+    if (!lines.IsTimeLine(i)) {
+      if (lines.StartsCue(i)) {
         ++i;  // the number: the output numbers its cues afresh
         continue;
       }
       // A number without a time line, or text outside any cue: a cue nobody can time.
       report.Skipped(i + 1, "Untertitel ohne Zeitzeile ausgelassen");
-      while (i < count && !isBlank(i) && !startsCue(i)) ++i;
+      while (i < count && !lines.IsBlank(i) && !lines.StartsCue(i)) ++i;
       continue;
     }
     const size_t timeLine = i++;
-    // The text runs to the next cue. A blank line followed by more text that starts no cue
-    // (and no number) is a blank line inside the text, as some editors write it.
-    text.clear();
-    size_t textLines = 0;
-    auto takeBlock = [&] {
-      for (; i < count && !isBlank(i) && !startsCue(i); ++i) {
-        if (textLines++ > 0) text.append("<br>");
-        text.append(in[i]);
-      }
-    };
-    takeBlock();
-    for (;;) {
-      size_t j = i;
-      while (j < count && isBlank(j)) ++j;
-      if (j == i || j >= count || startsCue(j) || IsNumberLine(in[j])) break;
-      report.Changed(i + 1, "Leerzeile im Text ausgelassen");
-      i = j;
-      takeBlock();
-    }
+    i = lines.TakeText(i, text, report);
     const std::string_view line = in[timeLine];
     const auto times = ParseLooseSubRipTimeLine(line);
     if (!times) {

@@ -17,7 +17,8 @@ std::string ParseSubViewerTime(const Retimer& r, std::string_view line, size_t a
   int32_t minutes = StrToInt(line.substr(at + 3, 2));
   int32_t seconds = StrToInt(line.substr(at + 6, 2));
   int32_t hundredths = StrToInt(line.substr(at + 9, 2));
-  int64_t ms = int64_t{hours} * 3600000 + minutes * 60000 + seconds * 1000 + hundredths * 10;
+  int64_t ms = int64_t{hours} * 3600000 + int64_t{minutes} * 60000 + int64_t{seconds} * 1000 +
+               int64_t{hundredths} * 10;
   return IntToStr(r.Retime(ms));
 }
 

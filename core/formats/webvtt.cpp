@@ -62,8 +62,9 @@ int64_t ParseWebVttTime(std::string_view time) {
   }
   auto two = [](std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); };
   const std::string_view millis = time.substr(dot + 1);
-  const int64_t ms = hours * 3600000 + two(clock) * 60000 + two(clock.substr(3)) * 1000 +
-                     (millis[0] - '0') * 100 + two(millis.substr(1));
+  const int64_t ms = hours * 3600000 + int64_t{two(clock)} * 60000 +
+                     int64_t{two(clock.substr(3))} * 1000 + int64_t{millis[0] - '0'} * 100 +
+                     two(millis.substr(1));
   if (ms > kLargestTimeMs) throw Failure(TimeTooLargeMessage(time));
   return ms;
 }
@@ -296,11 +297,7 @@ ReadResult ReadWebVttRepaired(ReadContext& ctx) {
     // with an arrow ends the block and begins the next.
     const size_t first = i;
     std::optional<size_t> timeLine;
-    if (hasArrow(i)) {
-      timeLine = i++;
-    } else if (++i < count && hasArrow(i)) {
-      timeLine = i++;
-    }
+    if (hasArrow(i) || (++i < count && hasArrow(i))) timeLine = i++;
     const size_t textFrom = timeLine ? *timeLine + 1 : first;
     while (i < count && !in[i].empty() && !hasArrow(i)) ++i;
     if (!timeLine) {

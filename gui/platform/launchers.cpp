@@ -84,6 +84,7 @@ LaunchOutcome RunLauncher(const Launcher& launcher, const std::string& file,
   }
   if (!placed) words.push_back(file);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

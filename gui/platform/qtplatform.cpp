@@ -68,7 +68,7 @@ QStringList QtPlatform::NameFilters(const std::string& filter) {
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString description = parts[i];
-    QString pattern = parts[i + 1];
+    const QString& pattern = parts[i + 1];
     // Patterns are separated by ";" in the list and by blanks for Qt. Files without a dot are
     // files too on this system, so "*.*" becomes "*".
     QStringList patterns = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);

@@ -143,24 +143,24 @@ TEST(HostileInput, MalformedBytesAndNumbers) {
 }
 
 TEST(HostileInput, ReadOnlyTargetIsKept) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "running as root: permission bits do not stop root from writing";
-  }
-  TempDir dir;
-  dir.Write("in.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n");
-  dir.Write("out.srt", "protected");
-  std::filesystem::permissions(dir.Path("out.srt"), std::filesystem::perms::owner_read);
-  std::filesystem::create_directory(dir.Path("locked"));
-  std::filesystem::permissions(
-      dir.Path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  for (std::string target : {"out.srt", "locked/out.srt"}) {
-    CmdResult r = RunCmdIn(dir, {"in.srt", "sr", target});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Tirelocmd: Datei " + target + " kann nicht erstellt werden.\n");
-  }
-  EXPECT_EQ(ReadFile(dir.Path("out.srt")), "protected");
-  EXPECT_EQ(dir.Entries(), (V{"in.srt", "locked", "out.srt"}));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("locked")));
+  // Permission bits do not stop root from writing.
+  AsUnprivilegedUser([] {
+    TempDir dir;
+    dir.Write("in.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n");
+    dir.Write("out.srt", "protected");
+    std::filesystem::permissions(dir.Path("out.srt"), std::filesystem::perms::owner_read);
+    std::filesystem::create_directory(dir.Path("locked"));
+    std::filesystem::permissions(dir.Path("locked"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+    for (std::string target : {"out.srt", "locked/out.srt"}) {
+      CmdResult r = RunCmdIn(dir, {"in.srt", "sr", target});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "Tirelocmd: Datei " + target + " kann nicht erstellt werden.\n");
+    }
+    EXPECT_EQ(ReadFile(dir.Path("out.srt")), "protected");
+    EXPECT_EQ(dir.Entries(), (V{"in.srt", "locked", "out.srt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("locked")));
+  });
 }
 
 // The built program in a shell, as a script runs it; returns the exit status.

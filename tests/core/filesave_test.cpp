@@ -22,6 +22,7 @@
 
 #include "core/failure.h"
 #include "core/linebuffer.h"
+#include "core/tempfileregistry.h"
 #include "tests/support.h"
 
 namespace velmora {

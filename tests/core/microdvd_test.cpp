@@ -61,12 +61,8 @@ TEST(FramesToMs, Failures) {
   for (const Case& k : cases) {
     Converter c;
     c.settings.inputFps = k.fps;
-    try {
-      FramesToMs(Retimer(c.settings), k.frames);
-      ADD_FAILURE() << "no failure for '" << k.frames << "' at " << k.fps;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), k.message);
-    }
+    EXPECT_EQ(FailureOf([&] { FramesToMs(Retimer(c.settings), k.frames); }), k.message)
+        << k.frames << " at " << k.fps;
   }
 }
 
@@ -159,12 +155,7 @@ TEST(MicroDvdRead, BadFrameStopsReadingAndKeepsEarlierCues) {
     Converter c;
     c.indata.SetText(FileText({"{25}{50}ok", k.line, "{75}{100}later"}));
     c.settings.inputFormat = kMicroDvd;
-    try {
-      c.LiesDatei();
-      ADD_FAILURE() << k.line;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), k.message) << k.line;
-    }
+    EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), k.message) << k.line;
     Cues expected = {"1000", "2000", "ok"};
     expected.insert(expected.end(), k.appended.begin(), k.appended.end());
     EXPECT_EQ(Lines(c.outdata), expected) << k.line;
@@ -178,12 +169,7 @@ TEST(MicroDvdRead, ZeroInputFrameRateFailsAtTheFirstCue) {
     c.settings.inputFps = 0;
     c.indata.SetText(FileText({"not a cue", first}));
     c.settings.inputFormat = kMicroDvd;
-    try {
-      c.LiesDatei();
-      ADD_FAILURE() << first;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), message);
-    }
+    EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), message) << first;
     EXPECT_EQ(c.outdata.Count(), 0u);
   }
 }
@@ -230,12 +216,7 @@ TEST(AllWriters, RefuseTextWhereATimeBelongs) {
   for (const FormatInfo& format : Formats()) {
     for (const auto& k : cases) {
       Converter c;
-      try {
-        WriteCues(c, format.code, k.cueList);
-        ADD_FAILURE() << format.key << " wrote " << k.message;
-      } catch (const Failure& f) {
-        EXPECT_EQ(f.Message(), k.message) << format.key;
-      }
+      EXPECT_EQ(FailureOf([&] { WriteCues(c, format.code, k.cueList); }), k.message) << format.key;
     }
   }
 }

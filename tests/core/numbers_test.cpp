@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "core/failure.h"
+#include "tests/support.h"
 
 namespace velmora {
 namespace {
@@ -47,19 +48,9 @@ TEST(StrToInt, DecimalWithLeadingBlanksAndSignOnly) {
 }
 
 TEST(StrToInt, FailureNamesTheText) {
-  try {
-    StrToInt("0a");
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "'0a' ist kein gültiger Integerwert");
-  }
+  EXPECT_EQ(FailureOf([&] { StrToInt("0a"); }), "'0a' ist kein gültiger Integerwert");
   // A quoted piece of a Windows-1252 file is decoded; the program's own text stays intact.
-  try {
-    StrToInt("0\xE4");
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "'0\xC3\xA4' ist kein gültiger Integerwert");
-  }
+  EXPECT_EQ(FailureOf([&] { StrToInt("0\xE4"); }), "'0\xC3\xA4' ist kein gültiger Integerwert");
 }
 
 TEST(ParseNumberText, AcceptsExactlyTheNumberForms) {
@@ -185,12 +176,7 @@ TEST(Rounding, HalvesToEvenOrAwayFromZero) {
   EXPECT_EQ(RoundHalfEven(-2.5L), -2);
   EXPECT_EQ(RoundHalfAwayFromZero(62.5L), 63);
   EXPECT_EQ(RoundHalfAwayFromZero(-62.5L), -63);
-  try {
-    RoundHalfEven(1e30L);
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "Ungültige Gleitkommaoperation");
-  }
+  EXPECT_EQ(FailureOf([&] { RoundHalfEven(1e30L); }), "Ungültige Gleitkommaoperation");
 }
 
 }  // namespace

@@ -57,12 +57,8 @@ TEST(SamiParts, PositionsBeyondTwoGigabytes) {
   Converter c;
   std::string zeros;
   for (int i = 0; i < 19; ++i) zeros += "\\x00";
-  try {
-    SamiSyncTime(Retimer(c.settings), line);
-    ADD_FAILURE();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "'" + zeros + "…' ist kein gültiger Integerwert");
-  }
+  EXPECT_EQ(FailureOf([&] { SamiSyncTime(Retimer(c.settings), line); }),
+            "'" + zeros + "…' ist kein gültiger Integerwert");
   ::munmap(map, kSize);
 }
 
@@ -213,12 +209,7 @@ TEST(SamiRead, BadTimeStopsReadingAndKeepsEarlierCues) {
     c.indata.SetText(FileText({"<BODY>", "<SYNC Start=1000><P>a", "<SYNC Start=2000><P><br>",
                                k.line, "<SYNC Start=4000><P><br>", "x"}));
     c.settings.inputFormat = kSami;
-    try {
-      c.LiesDatei();
-      ADD_FAILURE() << k.line;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), k.message);
-    }
+    EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), k.message) << k.line;
     EXPECT_EQ(Lines(c.outdata), (Cues{"1000", "2000", "a"})) << k.line;
   }
 }

@@ -35,15 +35,6 @@ std::string WriteSubRipText(const V& cues) {
   return c.outdata.Text();
 }
 
-std::string FailureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.Message();
-  }
-  return "";
-}
-
 TEST(Retime, RoundsEachProductHalvesToEven) {
   struct Case {
     int64_t ms;

@@ -128,12 +128,7 @@ TEST(SubViewerRead, MalformedFieldFailsAndKeepsEarlierCues) {
     Converter c;
     c.indata.SetText(FileText({"00:00:01.00,00:00:02.00", "ok", k.line, "bad"}));
     c.settings.inputFormat = kSubViewer;
-    try {
-      c.LiesDatei();
-      ADD_FAILURE() << "no failure for " << k.line;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), k.message);
-    }
+    EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), k.message) << "no failure for " << k.line;
     Cues expected = {"1000", "2000", "ok"};
     expected.insert(expected.end(), k.appended.begin(), k.appended.end());
     EXPECT_EQ(Lines(c.outdata), expected) << k.line;
@@ -202,12 +197,7 @@ TEST(SubViewerWrite, TimeThatIsNoInt32Fails) {
         // An out-of-step cue list puts text into a time position.
         Case{{"1000", "2000", "a", "b", "3000", "4000"}, "'b' ist kein gültiger Integerwert"}}) {
     Converter c;
-    try {
-      WriteCues(c, kSubViewer, k.cueList);
-      ADD_FAILURE() << k.message;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), k.message);
-    }
+    EXPECT_EQ(FailureOf([&] { WriteCues(c, kSubViewer, k.cueList); }), k.message) << k.message;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "tests/core/sync_cases.h"
+#include "tests/support.h"
 
 namespace velmora {
 namespace {
@@ -121,12 +122,8 @@ TEST(SyncCalculation, DivisionByZeroFailsAndOnlyResetsTheFactor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SyncResults r{7, 8, 9, 0};
-    try {
-      CalculateSync(c.entries, c.in, c.out, r);
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), c.message);
-    }
+    EXPECT_EQ(FailureOf([&] { CalculateSync(c.entries, c.in, c.out, r); }), c.message)
+        << "no failure";
     EXPECT_EQ(r.resultOffset, 7);
     EXPECT_EQ(r.resultInputFps, 8);
     EXPECT_EQ(r.resultOutputFps, 9);

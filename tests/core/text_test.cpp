@@ -132,12 +132,9 @@ TEST(LineBuffer, LoadFailsWithTheUsersMessage) {
   TempDir dir;
   LineBuffer b;
   for (const std::string& path : {dir.Path("missing.srt"), dir.path}) {
-    try {
-      b.LoadFromFile(path);
-      FAIL() << path;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), "Datei " + path + " kann nicht geöffnet werden");
-    }
+    EXPECT_EQ(FailureOf([&] { b.LoadFromFile(path); }),
+              "Datei " + path + " kann nicht geöffnet werden")
+        << path;
   }
 }
 
@@ -226,12 +223,8 @@ TEST(LineBuffer, EndlessDeviceFailsInsteadOfFillingTheMemory) {
   ASSERT_EQ(::mknod(dir.Path("zero").c_str(), S_IFCHR | 0444, makedev(1, 5)), 0);
   LineBuffer b;
   b.Append("kept");
-  try {
-    b.LoadFromFile(dir.Path("zero"));
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "Datei " + dir.Path("zero") + " kann nicht geöffnet werden");
-  }
+  EXPECT_EQ(FailureOf([&] { b.LoadFromFile(dir.Path("zero")); }),
+            "Datei " + dir.Path("zero") + " kann nicht geöffnet werden");
   EXPECT_EQ(Lines(b), std::vector<std::string>{"kept"});
 }
 
@@ -256,13 +249,10 @@ TEST(LineBuffer, FailedSaveLeavesTheTargetAndNoTemporaryFile) {
   b.SetText("new");
   std::filesystem::create_directory(dir.Path("folder"));
   for (const std::string& target : {dir.Path("folder"), dir.Path("nope/out.srt"), std::string()}) {
-    try {
-      b.SaveToFile(target);
-      FAIL() << target;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), target.empty() ? "Keine Zieldatei angegeben"
-                                            : "Datei " + target + " kann nicht erstellt werden");
-    }
+    EXPECT_EQ(FailureOf([&] { b.SaveToFile(target); }),
+              target.empty() ? "Keine Zieldatei angegeben"
+                             : "Datei " + target + " kann nicht erstellt werden")
+        << target;
   }
   EXPECT_EQ(dir.Entries(), (V{"folder"}));
 }

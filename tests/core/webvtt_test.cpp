@@ -148,12 +148,11 @@ class WebVttReadFails : public ::testing::TestWithParam<Failing> {};
 
 TEST_P(WebVttReadFails, WithTheTimeItCouldNotRead) {
   Converter c;
-  try {
-    ReadVtt(c, "WEBVTT\n\n00:01.000 --> 00:02.000\nfine\n\n" + GetParam().input);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), GetParam().message);
-  }
+  EXPECT_EQ(FailureOf([&] {
+              ReadVtt(c, "WEBVTT\n\n00:01.000 --> 00:02.000\nfine\n\n" + GetParam().input);
+            }),
+            GetParam().message)
+      << "no failure";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,19 +15,6 @@
 namespace velmora {
 namespace {
 
-void DropOnInput(TForm1& form, const std::vector<std::string>& files) {
-  QMimeData mime;
-  QList<QUrl> urls;
-  for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
-  mime.setUrls(urls);
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(form.GroupBox1, &enter);
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(form.GroupBox1, &drop);
-  ASSERT_TRUE(drop.isAccepted());
-  QApplication::processEvents();
-}
-
 TEST_F(WindowTest, EachDroppedFileIsProposedUnderItsOwnNameWithTheOutputExtension) {
   std::filesystem::create_directory(dir.Path("sub"));
   const std::vector<std::string> files = {dir.Write("film.srt", kTenLineSubRip),
@@ -35,7 +22,7 @@ TEST_F(WindowTest, EachDroppedFileIsProposedUnderItsOwnNameWithTheOutputExtensio
   QTest::mouseClick(form->sr2, Qt::LeftButton);
   platform.CancelDialog();
   platform.CancelDialog();
-  DropOnInput(*form, files);
+  ASSERT_TRUE(Drop(files));
   ASSERT_EQ(platform.dialogs.size(), 2u);
   // The dropped film.srt itself is never proposed for SubRip output.
   const std::string expected[] = {dir.Path("film (2).srt"), dir.Path("sub/other.film.srt")};
@@ -49,7 +36,7 @@ TEST_F(WindowTest, EachDroppedFileIsProposedUnderItsOwnNameWithTheOutputExtensio
   // SAMI output: the same files are proposed as .smi.
   QTest::mouseClick(form->sa2, Qt::LeftButton);
   platform.CancelDialog();
-  DropOnInput(*form, {files[0]});
+  ASSERT_TRUE(Drop({files[0]}));
   ASSERT_EQ(platform.dialogs.size(), 3u);
   EXPECT_EQ(platform.dialogs[2].request.fileName, dir.Path("film.smi"));
 

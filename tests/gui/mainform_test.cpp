@@ -774,7 +774,7 @@ TEST_F(WindowTest, TypedHeaderTakesTheEncodingOfItsSubtitleText) {
 }
 
 TEST_F(WindowTest, AboutBoxLinksAndClosing) {
-  form->Button4Click();
+  QTest::mouseClick(form->Button4, Qt::LeftButton);  // the about box
   TInfoform* info = form->Infoform;
   ASSERT_TRUE(info->isVisible());
   EXPECT_EQ(Str(info->windowTitle()), "Info");
@@ -795,13 +795,13 @@ TEST_F(WindowTest, AboutBoxLinksAndClosing) {
 
   QTest::keyClick(info, Qt::Key_Escape);
   EXPECT_FALSE(info->isVisible());
-  form->Button4Click();
+  QTest::mouseClick(form->Button4, Qt::LeftButton);
   QTest::keyClick(info, Qt::Key_Return);
   EXPECT_FALSE(info->isVisible());
 }
 
 TEST_F(WindowTest, HelpOpensTheFileBesideTheProgram) {
-  form->Button3Click();
+  QTest::mouseClick(form->Button3, Qt::LeftButton);  // help
   ASSERT_EQ(platform.opened.size(), 1u);
   EXPECT_EQ(platform.opened[0], Str(QCoreApplication::applicationDirPath()) + "/Hilfe.chm");
   EXPECT_TRUE(platform.messages.empty());

@@ -82,7 +82,7 @@ TEST_F(RepairTest, DroppedFileIsRepairedAndTheBatchGoesOn) {
   QTest::mouseClick(form->sr2, Qt::LeftButton);
   platform.ChooseFile(dir.Path("a.srt"), 1);
   platform.ChooseFile(dir.Path("b.srt"), 1);
-  form->LMDFMDrop1FMDragDrop({bad, good});
+  EXPECT_TRUE(Drop({bad, good}));
   EXPECT_EQ(ReadFile(dir.Path("a.srt")), kShortFieldRepaired);
   // The next file is read strictly again.
   EXPECT_EQ(ReadFile(dir.Path("b.srt")), kTenLineSubRip);

@@ -94,29 +94,40 @@ TEST_F(SettingsTest, UserFileWinsAndAChoiceIsWrittenWhereTheNextStartReadsIt) {
     }
     if (c.programFile) std::ofstream(program + "/Tirelo.ini") << fromProgram << "\r\n";
     if (c.userFile) std::ofstream(base + "/config/velmora/Tirelo.ini") << fromUser << "\r\n";
-    if (!c.programWritable && c.programFile) {
-      if (root) continue;  // root writes into a read-only folder all the same
-      ::chmod(program.c_str(), 0555);
-    }
-    platform.SetSettingsFolders({program, base + "/config/velmora", c.installed});
+    const auto startAndChoose = [&] {
+      platform.SetSettingsFolders({program, base + "/config/velmora", c.installed});
 
-    Restart();
-    EXPECT_EQ(Shown(), c.startsWith);
-    ChooseLanguage(chosen);
-    EXPECT_TRUE(platform.messages.empty());
-    const std::string written = std::string(c.writtenTo) == "program"
-                                    ? program + "/Tirelo.ini"
-                                    : base + "/config/velmora/Tirelo.ini";
-    EXPECT_EQ(ReadFile(written), chosen + "\r\n");
-    // The program folder's file is never touched unless it is the one written.
-    if (c.programFile && std::string(c.writtenTo) != "program") {
-      EXPECT_EQ(ReadFile(program + "/Tirelo.ini"), fromProgram + "\r\n");
+      Restart();
+      EXPECT_EQ(Shown(), c.startsWith);
+      ChooseLanguage(chosen);
+      EXPECT_TRUE(platform.messages.empty());
+      const std::string written = std::string(c.writtenTo) == "program"
+                                      ? program + "/Tirelo.ini"
+                                      : base + "/config/velmora/Tirelo.ini";
+      EXPECT_EQ(ReadFile(written), chosen + "\r\n");
+      // The program folder's file is never touched unless it is the one written.
+      if (c.programFile && std::string(c.writtenTo) != "program") {
+        EXPECT_EQ(ReadFile(program + "/Tirelo.ini"), fromProgram + "\r\n");
+      }
+      if (!c.programFile && std::string(c.writtenTo) != "program") {
+        EXPECT_FALSE(fs::exists(program + "/Tirelo.ini"));
+      }
+      Restart();
+      EXPECT_EQ(Shown(), "chosen");
+    };
+    if (!c.programWritable && c.programFile) {
+      ::chmod(program.c_str(), 0555);
+      if (root) {
+        // Root writes into a read-only folder all the same: nobody gets the row's user folder.
+        ::chmod(dir.path.c_str(), 0711);
+        for (const auto& e : fs::recursive_directory_iterator(base + "/config"))
+          EXPECT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(::chown((base + "/config").c_str(), 65534, 65534), 0);
+      }
+      AsUnprivilegedUser(startAndChoose);
+    } else {
+      startAndChoose();
     }
-    if (!c.programFile && std::string(c.writtenTo) != "program") {
-      EXPECT_FALSE(fs::exists(program + "/Tirelo.ini"));
-    }
-    Restart();
-    EXPECT_EQ(Shown(), "chosen");
     ::chmod(program.c_str(), 0755);
     platform.messages.clear();
   }
@@ -201,12 +212,11 @@ TEST_F(SettingsTest, WithoutAnyFolderForSettingsTheBoxSaysSoAndTheLanguageStaysF
 
   // A copy of one's own without a user folder names its own folder's file, the one it tried.
   const std::string program = platform.folders.Path("program/missing");
-  try {
-    RememberLanguage({program, "", false}, "/x/English.lng");
-    ADD_FAILURE() << "written into a missing folder";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "Datei " + program + "/Tirelo.ini kann nicht erstellt werden");
-  }
+  EXPECT_EQ(FailureOf([&] {
+              RememberLanguage({program, "", false}, "/x/English.lng");
+            }),
+            "Datei " + program + "/Tirelo.ini kann nicht erstellt werden")
+      << "written into a missing folder";
 }
 
 }  // namespace

@@ -169,14 +169,15 @@ TEST_F(UnansweredTest, ChoosingALanguageWithAFifoAsSettingsFileDoesNotWait) {
 }
 
 // Saving into a FIFO nobody reads: the window says it cannot create the file instead of
-// waiting for a reader. Should it wait all the same, a reader comes after a few seconds, takes
-// the output and the save goes through, so that the test fails instead of hanging.
+// waiting for a reader. Should it wait all the same, a reader comes after 30 seconds, takes the
+// output and the save goes through, so that the test fails instead of hanging; that late, so
+// that a save slowed down by a loaded machine is never taken for one that waited.
 TEST_F(UnansweredTest, SavingIntoAFifoWithoutReaderFailsAtOnce) {
   const std::string target = dir.Path("out.fifo");
   ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
   std::atomic<bool> done = false, waited = false;
   std::thread rescue([&] {
-    for (int i = 0; i < 40 && !done; ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(100ms);
     if (done) return;
     const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;

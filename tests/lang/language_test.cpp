@@ -66,12 +66,9 @@ TEST(LanguageFile, OnlyTheLinesInUseAreRead) {
 TEST(LanguageFile, UnreadableFileFails) {
   TempDir dir;
   for (const std::string& path : {dir.Path("missing.lng"), dir.path}) {
-    try {
-      LanguageFile::Load(path);
-      ADD_FAILURE() << path;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), "Datei " + path + " kann nicht geöffnet werden");
-    }
+    EXPECT_EQ(FailureOf([&] { LanguageFile::Load(path); }),
+              "Datei " + path + " kann nicht geöffnet werden")
+        << path;
   }
 }
 
@@ -191,12 +188,8 @@ TEST_F(RememberedLanguageTest, UnwritableProgramFolderFallsBackToTheUserFolder) 
 
   // Neither writable: the program's settings file is named.
   folders.user = dir.Path("plain/config");
-  try {
-    RememberLanguage(folders, "/x/Deutsch.lng");
-    ADD_FAILURE();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "Datei " + ProgramIni() + " kann nicht erstellt werden");
-  }
+  EXPECT_EQ(FailureOf([&] { RememberLanguage(folders, "/x/Deutsch.lng"); }),
+            "Datei " + ProgramIni() + " kann nicht erstellt werden");
 }
 
 TEST_F(RememberedLanguageTest, UserFileWinsAndAnUnreadableFileFails) {
@@ -208,12 +201,8 @@ TEST_F(RememberedLanguageTest, UserFileWinsAndAnUnreadableFileFails) {
   EXPECT_EQ(ReadRememberedLanguage(folders), "/p.lng");
 
   std::filesystem::create_directory(UserIni());  // there, but no file to read
-  try {
-    ReadRememberedLanguage(folders);
-    ADD_FAILURE();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.Message(), "Datei " + UserIni() + " kann nicht geöffnet werden");
-  }
+  EXPECT_EQ(FailureOf([&] { ReadRememberedLanguage(folders); }),
+            "Datei " + UserIni() + " kann nicht geöffnet werden");
 }
 
 TEST_F(RememberedLanguageTest, NameWithALineEndIsRefused) {
