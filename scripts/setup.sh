@@ -12,7 +12,7 @@ shift || true
 # (librsvg2-bin) draws the icon's pictures for the desktop.
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
   qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev
-  fp-utils librsvg2-bin libuchardet-dev)
+  fp-utils librsvg2-bin libuchardet-dev libexpat1-dev)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
