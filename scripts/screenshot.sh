@@ -57,9 +57,16 @@ start_display() {
   done
 }
 
-# Places inside the main window's client area, from its control table, in layout pixels.
-# (Relative to the window itself: under a window manager the geometry xdotool reports for it
-# counts the title bar twice.)
+# Places inside the main window's client area, from its control table, in layout pixels, as
+# drawn for five format rows. (Relative to the window itself: under a window manager the
+# geometry xdotool reports for it counts the title bar twice.) Each further row of the format
+# table adds a row's pitch (15) to both halves: the upper half's buttons move down by it, the
+# lower half by it and its buttons by it twice.
+rows=$(cat "$here"/core/formats/*.h | grep -c '^inline constexpr FormatInfo ')
+extra=$(((rows - 5) * 15))
+upper() { echo $(($1 + extra)); }        # a button below the upper half's rows
+lower_row() { echo $(($1 + extra)); }    # a format row of the lower half
+lower() { echo $(($1 + 2 * extra)); }    # a button below the lower half's rows
 scale=1
 click_at() { xdotool mousemove --window "$main" $((scale * $1)) $((scale * $2)); sleep 0.3; }
 click() {
@@ -107,15 +114,18 @@ windows() {
     main=$(xdotool search --sync --name '^Velmora' | head -1)
     sleep 0.5
 
-    click_at 127 308 # over the header button: its hint shows in the status bar
+    click_at 127 "$(lower 308)" # over the header button: its hint shows in the status bar
     shot "main-$language$suffix"
     click 30 92   # WebVTT, the fifth format button, on both sides with its sample
-    click 30 285
+    click 30 "$(lower_row 285)"
     shot "webvtt-$language$suffix"
-    click 127 171 # the info button
+    click 30 $((92 + extra)) # the last format button (TTML), on both sides with its sample
+    click 30 "$(lower_row $((285 + extra)))"
+    shot "ttml-$language$suffix"
+    click 127 "$(upper 171)" # the info button
     shot "about-$language$suffix"
     dismiss
-    click 47 308 # the sync calculator
+    click 47 "$(lower 308)" # the sync calculator
     await 'Sync it!'
     # The longest entry there is, an hhmmss time with milliseconds, must show whole.
     xdotool type --delay 20 000018.351
@@ -123,26 +133,26 @@ windows() {
     dismiss
     # The timing prompts; the frame rates ask only for MicroDVD, so it is chosen on both sides.
     # Escape leaves each value as it was.
-    click 127 364 # offset
+    click 127 "$(lower 364)" # offset
     await "$(title "$language" 41)"
     shot "prompt-offset-$language$suffix"
     dismiss
-    click 47 336 # factor
+    click 47 "$(lower 336)" # factor
     await "$(title "$language" 56)"
     shot "prompt-factor-$language$suffix"
     dismiss
-    click 30 67   # MicroDVD in
-    click 30 260  # MicroDVD out
-    click 127 143 # input frame rate
+    click 30 67                      # MicroDVD in
+    click 30 "$(lower_row 260)"      # MicroDVD out
+    click 127 "$(upper 143)"         # input frame rate
     await "$(title "$language" 40)"
     shot "prompt-input-fps-$language$suffix"
     dismiss
-    click 127 336 # output frame rate
+    click 127 "$(lower 336)" # output frame rate
     await "$(title "$language" 39)"
     shot "prompt-output-fps-$language$suffix"
     dismiss
-    click 30 276  # SAMI out again: MicroDVD has no header
-    click 127 308 # the header editor, last: it stays open over the main window
+    click 30 "$(lower_row 276)"  # SAMI out again: MicroDVD has no header
+    click 127 "$(lower 308)"     # the header editor, last: it stays open over the main window
     shot "header-editor-$language$suffix"
     stop_app
   done

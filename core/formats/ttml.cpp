@@ -159,7 +159,11 @@ size_t XmlCharacterLength(std::string_view s) {
 void AppendXmlText(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const char ch = text[i];
-    if (ch == '&') {
+    if (ch == '&' && text.substr(i).starts_with("&nbsp;")) {
+      // SAMI's blank that does not break: XML knows it by its number only.
+      out += "\xC2\xA0";
+      i += 6;
+    } else if (ch == '&') {
       out += IsReference(text.substr(i)) ? "&" : "&amp;";
       ++i;
     } else if (ch == '<') {
@@ -333,7 +337,16 @@ std::string TtmlParagraphContent(std::string_view text) {
   };
   size_t i = 0;
   while (i < text.size()) {
-    const size_t open = text.find('<', i);
+    // A tag begins with a letter or "/"; any other "<" is text.
+    size_t open = i;
+    for (;;) {
+      open = text.find('<', open);
+      if (open == std::string_view::npos || open + 1 == text.size()) break;
+      const char next = AsciiLower(text[open + 1]);
+      if ((next >= 'a' && next <= 'z') || next == '/') break;
+      ++open;
+    }
+    if (open + 1 == text.size()) open = std::string_view::npos;
     const size_t close = open == std::string_view::npos ? open : text.find('>', open);
     const size_t textEnd = close == std::string_view::npos ? text.size() : open;
     if (textEnd > i) {

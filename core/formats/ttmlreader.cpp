@@ -181,7 +181,10 @@ class TtmlReader {
   ReadContext& ctx_;
   XML_Parser parser_ = nullptr;
   std::optional<Failure> failure_;
+  // A document in another encoding than UTF-8 is parsed in UTF-8, and its cue texts go back
+  // into its encoding: the cue list holds the input's text as the input encodes it.
   std::optional<TextRecoder> recoder_;
+  std::optional<TextRecoder> back_;
   std::vector<Element> open_;
   std::vector<std::pair<std::string, std::string>> bindings_;  // prefix, namespace
   std::map<std::string, StyleDefinition, std::less<>> styles_;
@@ -482,22 +485,30 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-void OpenTags(std::string& out, const TextStyle& s) {
-  if (s.italic) out += "<i>";
-  if (s.bold) out += "<b>";
-  if (s.underline) out += "<u>";
+// The tags of a styling in the order they open: <i>, <b>, <u>, <font color>.
+std::vector<std::pair<std::string, std::string_view>> TagsOf(const TextStyle& s) {
+  std::vector<std::pair<std::string, std::string_view>> tags;
+  if (s.italic) tags.emplace_back("<i>", "</i>");
+  if (s.bold) tags.emplace_back("<b>", "</b>");
+  if (s.underline) tags.emplace_back("<u>", "</u>");
   if (!s.color.empty()) {
-    out += "<font color=\"";
-    AppendEscaped(out, s.color);
-    out += "\">";
+    std::string open = "<font color=\"";
+    AppendEscaped(open, s.color);
+    open += "\">";
+    tags.emplace_back(std::move(open), "</font>");
   }
+  return tags;
 }
 
-void CloseTags(std::string& out, const TextStyle& s) {
-  if (!s.color.empty()) out += "</font>";
-  if (s.underline) out += "</u>";
-  if (s.bold) out += "</b>";
-  if (s.italic) out += "</i>";
+// From one styling to the next with tags that nest: the open tags the next styling begins
+// with stay open, the others close, the missing ones open.
+void ChangeStyle(std::string& out, const TextStyle& from, const TextStyle& to) {
+  const auto open = TagsOf(from);
+  const auto next = TagsOf(to);
+  size_t kept = 0;
+  while (kept < open.size() && kept < next.size() && open[kept].first == next[kept].first) ++kept;
+  for (size_t i = open.size(); i > kept; --i) out += open[i - 1].second;
+  for (size_t i = kept; i < next.size(); ++i) out += next[i].first;
 }
 
 void TtmlReader::FinishParagraph() {
@@ -570,7 +581,7 @@ void TtmlReader::FinishParagraph() {
       // Tags close before a line break when the next line does not go on in their styling.
       const TextStyle* next = firstStyle(line);
       if (next != nullptr && !(*next == open)) {
-        CloseTags(text_, open);
+        ChangeStyle(text_, open, TextStyle());
         open = TextStyle();
       }
       text_ += "<br>";
@@ -587,17 +598,35 @@ void TtmlReader::FinishParagraph() {
         while (!r.text.empty() && r.text.back() == ' ') r.text.pop_back();
       }
       if (r.text.empty()) continue;
-      // Blanks take the styling already open: "<i>a b</i>", not "<i>a</i> <i>b</i>".
-      const bool blanks = r.text.find_first_not_of(' ') == std::string::npos;
-      if (!blanks && !(r.style == open)) {
-        CloseTags(text_, open);
-        OpenTags(text_, r.style);
+      if (r.text.find_first_not_of(' ') == std::string::npos) {
+        // Blanks between two runs of one styling stay inside it: "<i>a b</i>", not
+        // "<i>a</i> <i>b</i>"; elsewhere they keep their own.
+        const TextStyle* next = nullptr;
+        for (size_t j = i + 1; j < to && next == nullptr; ++j) {
+          if (line[j].text.find_first_not_of(' ') != std::string::npos) next = &line[j].style;
+        }
+        if (!(next != nullptr && *next == open) && !(r.style == open)) {
+          ChangeStyle(text_, open, r.style);
+          open = r.style;
+        }
+      } else if (!(r.style == open)) {
+        // Blanks before a tag that only opens go ahead of it: "a <i>b</i>".
+        const auto before = TagsOf(open);
+        const auto after = TagsOf(r.style);
+        const bool opensOnly =
+            before.size() < after.size() && std::equal(before.begin(), before.end(), after.begin());
+        const size_t lead = r.text.find_first_not_of(' ');
+        if (opensOnly && lead > 0) {
+          text_.append(lead, ' ');
+          r.text.erase(0, lead);
+        }
+        ChangeStyle(text_, open, r.style);
         open = r.style;
       }
       AppendEscaped(text_, r.text);
     }
   }
-  CloseTags(text_, open);
+  ChangeStyle(text_, open, TextStyle());
   if (end > kLargestTimeMs) {
     const std::string message = TimeTooLargeMessage(ClockText(end));
     if (!ctx_.Repairing()) throw Failure(AtLine() + message);
@@ -607,7 +636,7 @@ void TtmlReader::FinishParagraph() {
   char number[24];
   ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.Retime(RoundHalfAwayFromZero(begin))));
   ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.Retime(RoundHalfAwayFromZero(end))));
-  ctx_.cues.AppendLine(text_);
+  ctx_.cues.AppendLine(back_ ? back_->Convert(text_) : text_);
 }
 
 void TtmlReader::Feed(std::string_view bytes, bool last) {
@@ -616,10 +645,17 @@ void TtmlReader::Feed(std::string_view bytes, bool last) {
     converted = recoder_->Convert(bytes);
     bytes = converted;
   }
-  if (XML_Parse(parser_, bytes.data(), static_cast<int>(bytes.size()), last ? XML_TRUE : XML_FALSE) ==
-      XML_STATUS_OK) {
-    return;
-  }
+  // Expat counts in int: a line of gigabytes goes in pieces.
+  constexpr size_t kPiece = size_t{1} << 30;
+  bool ok = true;
+  do {
+    const std::string_view piece = bytes.substr(0, kPiece);
+    bytes.remove_prefix(piece.size());
+    const bool final = last && bytes.empty();
+    ok = XML_Parse(parser_, piece.data(), static_cast<int>(piece.size()),
+                   final ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+  } while (ok && !bytes.empty());
+  if (ok) return;
   if (failure_) throw *failure_;
   const XML_Error code = XML_GetErrorCode(parser_);
   std::string reason;
@@ -649,7 +685,10 @@ void TtmlReader::Run() {
       encoding = declared->name;
     }
   }
-  if (encoding != "UTF-8") recoder_.emplace(encoding, "UTF-8");
+  if (encoding != "UTF-8") {
+    recoder_.emplace(encoding, "UTF-8");
+    back_.emplace("UTF-8", encoding);
+  }
   parser_ = XML_ParserCreate("UTF-8");
   if (parser_ == nullptr) throw Failure(std::string(kOutOfMemory));
   XML_SetUserData(parser_, this);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/formats/sami.h"
+#include "core/formats/ttml.h"
 #include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/previewform.h"
@@ -76,9 +77,10 @@ TEST_F(KeyboardTest, ArrowKeysSelectRoundTheGroup) {
     const char* selected;
     int outputFormat;
   } steps[] = {
-      {Qt::Key_Down, "vt2", 5},  {Qt::Key_Down, "sr2", 1}, {Qt::Key_Down, "sv2", 2},
-      {Qt::Key_Right, "md2", 3}, {Qt::Key_Up, "sv2", 2},   {Qt::Key_Left, "sr2", 1},
-      {Qt::Key_Up, "vt2", 5},    {Qt::Key_Up, "sa2", 4},
+      {Qt::Key_Down, "vt2", 5},     {Qt::Key_Down, "tt2", kTtml}, {Qt::Key_Down, "sr2", 1},
+      {Qt::Key_Down, "sv2", 2},     {Qt::Key_Right, "md2", 3},    {Qt::Key_Up, "sv2", 2},
+      {Qt::Key_Left, "sr2", 1},     {Qt::Key_Up, "tt2", kTtml},   {Qt::Key_Up, "vt2", 5},
+      {Qt::Key_Up, "sa2", 4},
   };
   for (const auto& s : steps) {
     Key(s.key);
@@ -140,6 +142,53 @@ TEST_F(KeyboardTest, AcceleratorsSelectFormatButtonsAndMoveOnWhenShared) {
   EXPECT_EQ(form->conv.settings.outputHeader, defaultSamiHeader);
   Alt(Qt::Key_A);
   EXPECT_EQ(FocusedName(), "sa1");
+}
+
+TEST_F(KeyboardTest, ConvertsTtmlFromTheKeyboardAlone) {
+  // "T" is TTML's alone, in German and in English: the input button, then the output button.
+  auto* tt1 = Find<QRadioButton>("tt1");
+  auto* tt2 = Find<QRadioButton>("tt2");
+  ASSERT_TRUE(tt1 && tt2);
+  form->inp->setFocus();
+  Alt(Qt::Key_T);
+  EXPECT_EQ(FocusedName(), "tt1");
+  EXPECT_EQ(form->conv.settings.inputFormat, kTtml);
+  Alt(Qt::Key_T);
+  EXPECT_EQ(FocusedName(), "tt2");
+  EXPECT_EQ(form->conv.settings.outputFormat, kTtml);
+  EXPECT_FALSE(form->hbtn->isEnabled());  // no header of the user's
+  EXPECT_TRUE(tt1->isChecked());
+
+  // A TTML document opened with Alt+D is detected; Enter converts it to TTML in our form.
+  const std::string input = dir.Write(
+      "in.dfxp",
+      "<tt xmlns=\"http://www.w3.org/2006/10/ttaf1\"><body><div begin=\"1s\">\n"
+      "<p begin=\"0.5s\" end=\"2s\">One<br/>line two</p></div></body></tt>\n");
+  form->sr1->setChecked(true);
+  platform.ChooseFile(input, kTtmlFormat.code);
+  AltPresses(Qt::Key_D, 1);
+  EXPECT_TRUE(tt1->isChecked());  // detected
+  QApplication::setActiveWindow(form.get());
+  const std::string target = dir.Path("out.ttml");
+  platform.ChooseFile(target, kTtmlFormat.code);
+  Key(Qt::Key_Return);
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_EQ(platform.dialogs[1].request.filterIndex, kTtmlFormat.code);
+  const std::string written = ReadFile(target);
+  EXPECT_NE(written.find("      <p begin=\"00:00:01.500\" end=\"00:00:03.000\">One<br/>line two"
+                         "</p>\r\n"),
+            std::string::npos)
+      << written;
+
+  // From TTML the arrow keys go round the end to SubRip.
+  tt2->setFocus();
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(form->sr2->isChecked());
+  const std::string back = dir.Path("back.srt");
+  platform.ChooseFile(back, 1);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(ReadFile(back), "1\r\n00:00:01,500 --> 00:00:03,000\r\nOne\r\nline two\r\n\r\n");
+  EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(KeyboardTest, ConvertsToWebVttFromTheKeyboardAlone) {

@@ -22,6 +22,7 @@
 #include "core/converter.h"
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
+#include "core/formats/ttml.h"
 #include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
@@ -185,6 +186,48 @@ TEST_F(WindowTest, WebVttChosenWithTheMouseOnBothSidesConverts) {
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   EXPECT_EQ(ReadFile(dir.Path("film.srt")),
             "1\r\n00:00:01,000 --> 00:00:02,500\r\nOne two\r\n\r\n");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(WindowTest, TtmlChosenWithTheMouseOnBothSidesConverts) {
+  auto* tt1 = Find<QRadioButton>("tt1");
+  auto* tt2 = Find<QRadioButton>("tt2");
+  ASSERT_TRUE(tt1 && tt2);
+  EXPECT_EQ(Str(tt1->text()), "&TTML Format");
+  QTest::mouseClick(tt1, Qt::LeftButton);
+  EXPECT_EQ(form->conv.settings.inputFormat, kTtml);
+  EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(kTtml))));
+  EXPECT_FALSE(form->infrmbtn->isEnabled());
+  QTest::mouseClick(tt2, Qt::LeftButton);
+  EXPECT_EQ(form->conv.settings.outputFormat, kTtml);
+  EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(kTtml))));
+  EXPECT_FALSE(form->hbtn->isEnabled());
+  EXPECT_FALSE(form->frmbtn->isEnabled());
+
+  // SubRip in, TTML out: the SubRip file is detected, the document is ours.
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  platform.ChooseFile(input, kTtmlFormat.code);
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_EQ(platform.dialogs[0].request.filterIndex, kTtmlFormat.code);
+  EXPECT_TRUE(form->sr1->isChecked());
+  const std::string target = dir.Path("film.ttml");
+  platform.ChooseFile(target, kTtmlFormat.code);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  const std::string document = ReadFile(target);
+  EXPECT_TRUE(document.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<tt "));
+  EXPECT_NE(document.find("<p begin=\"00:00:03.000\" end=\"00:00:04.500\">Two<br/>line two</p>"),
+            std::string::npos);
+
+  // And back: the document, detected as TTML, to SubRip gives the SubRip file again.
+  platform.ChooseFile(target, kTtmlFormat.code);
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  EXPECT_TRUE(tt1->isChecked());
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  const std::string back = dir.Path("back.srt");
+  platform.ChooseFile(back, 1);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(ReadFile(back), kTenLineSubRip);
   EXPECT_TRUE(platform.messages.empty());
 }
 

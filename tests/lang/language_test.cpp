@@ -139,7 +139,8 @@ TEST(LanguageTable, OpenFilterGetsWebVttAfterTheFourFormats) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(OpenFilterWithEntry(c.filter, c.entry, kWebVtt - 1), c.expected);
-  EXPECT_EQ(LanguageFilterIndex(), 7);
+  // After every format's entry and the text files'.
+  EXPECT_EQ(LanguageFilterIndex(), static_cast<int>(Formats().size()) + 2);
 }
 
 TEST(LanguageTable, UiTextDefaults) {
