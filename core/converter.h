@@ -75,8 +75,9 @@ class Converter {
   size_t streamBatchBytes = size_t{1} << 20;
 
   // The loaded input's encoding: a mark, the code page the user named (readOptions.encoding),
-  // the file's own declaration (an XML document), valid UTF-8 or uchardet's guess. Decided once per loaded file, on first use
-  // (a reading decides it before it changes indata, when it or the output needs it).
+  // the file's own declaration (an XML document), valid UTF-8 or uchardet's guess. Decided once per
+  // loaded file, on first use (a reading decides it before it changes indata, when it or the output
+  // needs it).
   const Encoding& InputEncoding() const;
   // Whether the output's text is converted to UTF-8 from the input's encoding: the output
   // format is UTF-8 by definition or the user asked for UTF-8, and the input is not UTF-8.

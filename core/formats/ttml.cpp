@@ -67,8 +67,7 @@ bool IsTtmlRoot(std::string_view text) {
       // Skipped here so that the reader refuses it with its own words.
       const size_t bracket = text.find('[', i);
       const size_t close = text.find('>', i);
-      end = bracket != std::string_view::npos && bracket < close ? text.find("]", bracket)
-                                                                  : close;
+      end = bracket != std::string_view::npos && bracket < close ? text.find("]", bracket) : close;
       if (end != std::string_view::npos) end = text.find('>', end);
       if (end != std::string_view::npos) ++end;
     } else {
@@ -149,8 +148,8 @@ size_t XmlCharacterLength(std::string_view s) {
     cp = (cp << 6) | (b(i) & 0x3F);
   }
   const bool shortest = (n == 2) || (n == 3 && cp >= 0x800) || (n == 4 && cp >= 0x10000);
-  const bool allowed = cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE &&
-                       cp != 0xFFFF;
+  const bool allowed =
+      cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE && cp != 0xFFFF;
   return shortest && allowed ? n : 0;
 }
 
@@ -223,7 +222,8 @@ std::optional<std::string> FontColor(std::string_view tag) {
   } else {
     end = tag.find_first_of(" \t", i);
   }
-  std::string color(tag.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+  std::string color(
+      tag.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
   if (color.empty()) return std::nullopt;
   return color;
 }
@@ -287,8 +287,8 @@ std::optional<Encoding> TtmlDeclaredEncoding(const LineBuffer& lines) {
   const std::string_view first = lines[0];
   if (!first.starts_with("<?xml")) return encoding;
   const size_t end = first.find("?>");
-  const auto declared = Attribute(first.substr(5, end == std::string_view::npos ? end : end - 5),
-                                  "encoding");
+  const auto declared =
+      Attribute(first.substr(5, end == std::string_view::npos ? end : end - 5), "encoding");
   if (!declared) return encoding;
   std::string name;
   for (char ch : *declared) name.push_back(AsciiUpper(ch));

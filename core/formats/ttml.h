@@ -86,7 +86,6 @@ inline constexpr FormatInfo kTtmlFormat{
     .filter = "TTML Dateien (*.ttml *.dfxp *.xml)|*.ttml;*.dfxp;*.xml",
     .filterLine = 65,
     .extension = "ttml",
-    .header = true,
     .writeHead = WriteTtmlHead,
     .writesUtf8 = true,
     .read = ReadTtml,

@@ -99,7 +99,8 @@ bool IsDefaultColor(std::string_view color) {
   }
   return c.empty() || c == "white" || c == "#ffffff" || c == "#ffffffff" ||
          c == "rgb(255,255,255)" || c == "rgba(255,255,255,255)" || c == "transparent" ||
-         (c.size() == 9 && c[0] == '#' && c.ends_with("00")) || (c.starts_with("rgba(") && c.ends_with(",0)"));
+         (c.size() == 9 && c[0] == '#' && c.ends_with("00")) ||
+         (c.starts_with("rgba(") && c.ends_with(",0)"));
 }
 
 class TtmlReader {
@@ -134,8 +135,7 @@ class TtmlReader {
   static void XMLCALL OnEntityDeclaration(void* self, const XML_Char* /*name*/, int /*param*/,
                                           const XML_Char* /*value*/, int /*length*/,
                                           const XML_Char* /*base*/, const XML_Char* /*sysid*/,
-                                          const XML_Char* /*pubid*/,
-                                          const XML_Char* /*notation*/) {
+                                          const XML_Char* /*pubid*/, const XML_Char* /*notation*/) {
     auto* r = static_cast<TtmlReader*>(self);
     r->Stop(Failure(r->AtLine() + "Entitäts-Deklaration abgelehnt"));
   }
@@ -380,8 +380,8 @@ void TtmlReader::Start(const XML_Char* qname, const XML_Char** attributes) {
   }
   // Timing: every timed element is a parallel container; a child counts from its parent's
   // begin and is clipped to its parent's interval. Only body, div, p and span have times.
-  const bool timed = e.kind == Kind::Body || e.kind == Kind::Div || e.kind == Kind::P ||
-                     e.kind == Kind::Span;
+  const bool timed =
+      e.kind == Kind::Body || e.kind == Kind::Div || e.kind == Kind::P || e.kind == Kind::Span;
   if (timed && !e.ignored && skipBelow_ == 0 && !(begin.empty() && end.empty() && dur.empty())) {
     badTime_ = {};
     const long double parentBegin = e.begin;
@@ -396,9 +396,9 @@ void TtmlReader::Start(const XML_Char* qname, const XML_Char** attributes) {
         ctx_.report->Skipped(Line(), message + "Absatz ausgelassen");
       } else {
         skipBelow_ = open_.size() + 1;
-        ctx_.report->Skipped(Line(), message + (e.kind == Kind::Body ? "Dokumentkörper"
-                                                                     : "Abschnitt") +
-                                         " ausgelassen");
+        ctx_.report->Skipped(
+            Line(),
+            message + (e.kind == Kind::Body ? "Dokumentkörper" : "Abschnitt") + " ausgelassen");
       }
     } else {
       e.begin = parentBegin + *b;
@@ -661,8 +661,9 @@ void TtmlReader::Feed(std::string_view bytes, bool last) {
   std::string reason;
   switch (code) {
     case XML_ERROR_UNDEFINED_ENTITY:
-      reason = "unbekannte Entität: nur &lt; &gt; &amp; &quot; &apos; und Zeichenreferenzen "
-               "werden gelesen";
+      reason =
+          "unbekannte Entität: nur &lt; &gt; &amp; &quot; &apos; und Zeichenreferenzen "
+          "werden gelesen";
       break;
     case XML_ERROR_NO_ELEMENTS:
       reason = "kein Element";

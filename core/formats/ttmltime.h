@@ -7,10 +7,10 @@ namespace velmora {
 
 // The rates a Timed Text document counts frames and ticks in (attributes of its root).
 struct TtmlRates {
-  long double frameRate = 30;      // frames per second, its multiplier applied
-  long double wholeFrames = 30;    // ttp:frameRate as written: frames run 0 to this less one
-  long double subFrameRate = 1;    // sub-frames per frame
-  long double tickRate = 1;        // ticks per second
+  long double frameRate = 30;    // frames per second, its multiplier applied
+  long double wholeFrames = 30;  // ttp:frameRate as written: frames run 0 to this less one
+  long double subFrameRate = 1;  // sub-frames per frame
+  long double tickRate = 1;      // ticks per second
 };
 
 // The rates from the root's ttp:frameRate, ttp:frameRateMultiplier ("1000 1001"),

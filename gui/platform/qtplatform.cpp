@@ -78,8 +78,15 @@ QStringList QtPlatform::NameFilters(const std::string& filter) {
     }
     // Qt reads the patterns from the parentheses, so a description that already names its
     // pattern there gets the translated one instead of a second pair.
-    const QString named = QStringLiteral("(") + pattern + QStringLiteral(")");
-    if (description.endsWith(named)) description.chop(named.size());
+    // Named as the list writes them ("*.srt") or as Qt does ("*.ttml *.dfxp *.xml").
+    for (const QString& named :
+         {QStringLiteral("(") + pattern + QStringLiteral(")"),
+          QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")")}) {
+      if (description.endsWith(named)) {
+        description.chop(named.size());
+        break;
+      }
+    }
     filters << description.trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                    QStringLiteral(")");
   }

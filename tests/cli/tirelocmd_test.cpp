@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/commandline.h"
+#include "core/detect.h"
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
@@ -438,8 +439,8 @@ TEST(TireloCmdRepair, Utf16SamiWithClassesAndUnknownFormat) {
        ""},
       {{"--repair", "notes.txt", "sr", "out.srt"},
        1,
-       "Tirelocmd: Das Format der Datei notes.txt ist nicht erkannt: weder SubRip noch "
-       "SubViewer, MicroDVD, SAMI oder WebVTT.\n",
+       // The message names every format of the table.
+       "Tirelocmd: " + UnknownFormatMessage("notes.txt") + ".\n",
        ""},
   };
   CheckRepairRuns(dir, runs, false);

@@ -61,7 +61,7 @@ TEST(TtmlTime, EveryFormWithItsRates) {
       // What cannot be read.
       {"00:04:19,650", none, std::nullopt},
       {"00:04:04.04.380", none, std::nullopt},
-      {"00:00:00:02.220", none, std::nullopt},  // sub-frames beyond the sub-frame rate
+      {"00:00:00:02.220", none, std::nullopt},     // sub-frames beyond the sub-frame rate
       {"00:00:01:25", Rates("25"), std::nullopt},  // frame 25 of 0..24
       {"00:60:00", none, std::nullopt},
       {"1:2:3", none, std::nullopt},
@@ -219,8 +219,7 @@ TEST(TtmlRead, RefusalsNameTheirLine) {
     std::string document;
     std::string message;
   } cases[] = {
-      {"document_type",
-       "<?xml version=\"1.0\"?>\n<!DOCTYPE tt>\n" + root + end,
+      {"document_type", "<?xml version=\"1.0\"?>\n<!DOCTYPE tt>\n" + root + end,
        "Zeile 2: Dokumenttyp-Deklaration (DOCTYPE) abgelehnt"},
       {"external_entity",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE tt [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n" +
@@ -231,17 +230,13 @@ TEST(TtmlRead, RefusalsNameTheirLine) {
        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n" +
            root + "<p begin=\"0s\" end=\"1s\">&c;</p>" + end,
        "Zeile 1: Dokumenttyp-Deklaration (DOCTYPE) abgelehnt"},
-      {"unknown_entity",
-       root + "\n\n<p begin=\"0s\" end=\"1s\">a&nbsp;b</p>" + end,
+      {"unknown_entity", root + "\n\n<p begin=\"0s\" end=\"1s\">a&nbsp;b</p>" + end,
        "Zeile 3: unbekannte Entität"},
-      {"not_well_formed",
-       root + "\n<p begin=\"0s\" end=\"1s\">a</span>" + end,
+      {"not_well_formed", root + "\n<p begin=\"0s\" end=\"1s\">a</span>" + end,
        "Zeile 2: kein wohlgeformtes XML (mismatched tag)"},
-      {"unreadable_time",
-       root + "\n\n\n<p begin=\"00:00:01,500\" end=\"00:00:02.000\">a</p>" + end,
+      {"unreadable_time", root + "\n\n\n<p begin=\"00:00:01,500\" end=\"00:00:02.000\">a</p>" + end,
        "Zeile 4: '00:00:01,500' ist keine gültige Zeit"},
-      {"undeclared_prefix",
-       root + "<p begin=\"0s\" end=\"1s\" x:y=\"1\">a</p>" + end,
+      {"undeclared_prefix", root + "<p begin=\"0s\" end=\"1s\" x:y=\"1\">a</p>" + end,
        "Zeile 1: kein gültiges XML: das Präfix 'x' ist nicht deklariert"},
   };
   for (const auto& c : cases) {
@@ -380,8 +375,8 @@ std::string Hex(std::string_view s) {
 
 TEST(TtmlWrite, EveryDocumentReadsBackWithOurReaderAndASecondParser) {
   struct WriteCase {
-    Cues written;     // the cue list we write (as another format's reader left it)
-    Cues readBack;    // what our reader makes of the document
+    Cues written;       // the cue list we write (as another format's reader left it)
+    Cues readBack;      // what our reader makes of the document
     std::string shown;  // the text a second parser sees in the last p
   };
   const WriteCase cases[] = {
@@ -389,7 +384,8 @@ TEST(TtmlWrite, EveryDocumentReadsBackWithOurReaderAndASecondParser) {
        {"1000", "3520", "Hello,<br>world!", "3600040", "3602000", "Last <i>one</i>"},
        "Last one"},
       {{"0", "1", "<i>it</i> & <b>bold</b><br><u>under</u> <font color=\"#00ff00\">green</font>"},
-       {"0", "1", "<i>it</i> &amp; <b>bold</b><br><u>under</u> <font color=\"#00ff00\">green</font>"},
+       {"0", "1",
+        "<i>it</i> &amp; <b>bold</b><br><u>under</u> <font color=\"#00ff00\">green</font>"},
        "it & boldunder green"},
       // Tags that cross, a font tag without colour, tags TTML has no word for.
       {{"5", "9", "<i>a<b>b</i>c</b> <font face=\"Arial\">d</font> <c.x>e</c> {Y:i}f"},
@@ -397,7 +393,8 @@ TEST(TtmlWrite, EveryDocumentReadsBackWithOurReaderAndASecondParser) {
        "abc d e {Y:i}f"},
       // Characters XML cannot hold, bytes that are no UTF-8, markup characters, references.
       {{"2147483000", "2147483647", "bell\x07 \xFF < b > c &amp; &#65; &nbsp;x &bogus;"},
-       {"2147483000", "2147483647", "bell\xEF\xBF\xBD \xEF\xBF\xBD &lt; b &gt; c &amp; A \xC2\xA0x &amp;bogus;"},
+       {"2147483000", "2147483647",
+        "bell\xEF\xBF\xBD \xEF\xBF\xBD &lt; b &gt; c &amp; A \xC2\xA0x &amp;bogus;"},
        "bell\xEF\xBF\xBD \xEF\xBF\xBD < b > c & A \xC2\xA0x &bogus;"},
       // Blanks the default handling would change are preserved.
       {{"10", "20", "  two  blanks <br>\tand a tab "},

@@ -95,7 +95,7 @@ TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
 
   ASSERT_EQ(platform.dialogs.size(), 1u);
   EXPECT_EQ(platform.dialogs[0].request.filter, OpenFilter());
-  EXPECT_EQ(platform.dialogs[0].request.filterIndex, 7);
+  EXPECT_EQ(platform.dialogs[0].request.filterIndex, LanguageFilterIndex());
   EXPECT_EQ(platform.dialogs[0].request.folder, platform.SettingsFolders().program);
   EXPECT_TRUE(platform.messages.empty());
   for (const LanguageTarget& t : LanguageTargets()) {
@@ -124,7 +124,7 @@ TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
   platform.CancelDialog();
   QTest::mouseClick(form->Button2, Qt::LeftButton);
   EXPECT_EQ(platform.dialogs.back().request.filter, "L36");
-  EXPECT_EQ(platform.dialogs.back().request.filterIndex, 7);
+  EXPECT_EQ(platform.dialogs.back().request.filterIndex, LanguageFilterIndex());
 
   EXPECT_EQ(ReadFile(Ini()), path + "\r\n");
   EXPECT_EQ(Restart(), std::nullopt);
@@ -169,7 +169,7 @@ TEST_F(LanguageTest, CancelChangesNothingButTheFilterIndex) {
   QTest::mouseClick(form->Button5, Qt::LeftButton);
   ExpectBuiltInTexts();
   EXPECT_FALSE(std::filesystem::exists(Ini()));
-  EXPECT_EQ(form->odFilterIndex, 7);
+  EXPECT_EQ(form->odFilterIndex, LanguageFilterIndex());
   // Until an input format is chosen again.
   form->md1->setChecked(true);
   EXPECT_EQ(form->odFilterIndex, 3);
@@ -236,7 +236,8 @@ TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
   QTest::mouseClick(form->Button2, Qt::LeftButton);
   const QStringList parts =
       QString::fromStdString(platform.dialogs.back().request.filter).split('|');
-  ASSERT_EQ(parts.size(), 16);
+  // Every format's entry, text files, language files, all files: a description and patterns each.
+  ASSERT_EQ(parts.size(), 2 * (static_cast<qsizetype>(Formats().size()) + 3));
   EXPECT_EQ(Str(parts[8]), "WebVTT Dateien (*.vtt)");
   EXPECT_EQ(Str(parts[2 * (LanguageFilterIndex() - 1) + 1]), "*.lng");
   EXPECT_EQ(platform.dialogs.back().request.filterIndex, kWebVtt);
@@ -244,7 +245,9 @@ TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
   // The shipped file has both lines.
   ChooseLanguage(Languages("English.lng"));
   EXPECT_EQ(Str(form->vt2->text()), "&WebVTT format");
-  EXPECT_NE(form->odFilter.find("WebVTT files (*.vtt)|*.vtt|Text files"), std::string::npos);
+  EXPECT_NE(form->odFilter.find("WebVTT files (*.vtt)|*.vtt|"), std::string::npos);
+  EXPECT_NE(form->odFilter.find("TTML files (*.ttml *.dfxp *.xml)|*.ttml;*.dfxp;*.xml|Text files"),
+            std::string::npos);
 }
 
 // The German layout repeats letters on purpose; the English one gives each control of a window

@@ -61,7 +61,7 @@ TEST_F(WindowTest, StartUpState) {
   EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(1))));
   EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(4))));
   EXPECT_FALSE(form->previewform->isVisible());
-  EXPECT_EQ(form->size(), QSize(338, 426));
+  EXPECT_EQ(form->size(), OpeningSize());
 }
 
 TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
@@ -105,20 +105,25 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
       {"syncbtn", "&Sync", "", {8, 88, 75, 25}},
       {"fbtn", "&Faktor", "Verschiebt die Zeitdaten der Untertitel", {8, 116, 75, 25}},
   };
+  // The places as drawn for five rows: the buttons below the rows move down by what further
+  // rows of the table need.
+  const int g = RowsGrow();
   for (const Case& c : cases) {
     auto* button = Find<QAbstractButton>(c.name);
     if (!button) continue;
     EXPECT_EQ(Str(button->text()), c.caption) << c.name;
     EXPECT_EQ(Str(button->property("velmoraHint").toString()), c.hint) << c.name;
-    EXPECT_EQ(button->geometry(), c.place) << c.name;
+    const bool row = qobject_cast<QRadioButton*>(button) != nullptr;
+    EXPECT_EQ(button->geometry(), c.place.translated(0, row ? 0 : g)) << c.name;
   }
-  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 426.
+  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 426 for five
+  // rows, each half taller by what further rows need.
   const std::pair<const char*, QRect> frame[] = {
-      {"GroupBox1", {0, 0, 338, 193}},    {"Panel2", {2, 15, 171, 176}},
-      {"GroupBox2", {173, 15, 163, 176}}, {"inp", {2, 15, 159, 159}},
-      {"GroupBox3", {0, 193, 338, 193}},  {"Panel3", {2, 15, 171, 176}},
-      {"GroupBox4", {173, 15, 163, 176}}, {"outp", {2, 15, 159, 159}},
-      {"pb", {0, 386, 338, 21}},          {"sb", {0, 407, 338, 19}},
+      {"GroupBox1", {0, 0, 338, 193 + g}},       {"Panel2", {2, 15, 171, 176 + g}},
+      {"GroupBox2", {173, 15, 163, 176 + g}},    {"inp", {2, 15, 159, 159 + g}},
+      {"GroupBox3", {0, 193 + g, 338, 193 + g}}, {"Panel3", {2, 15, 171, 176 + g}},
+      {"GroupBox4", {173, 15, 163, 176 + g}},    {"outp", {2, 15, 159, 159 + g}},
+      {"pb", {0, 386 + 2 * g, 338, 21}},         {"sb", {0, 407 + 2 * g, 338, 19}},
   };
   for (const auto& [name, place] : frame) EXPECT_EQ(Find(name)->geometry(), place) << name;
   EXPECT_EQ(Str(form->GroupBox1->title()), " Eingangsdaten ");
@@ -126,15 +131,16 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
 }
 
 TEST_F(WindowTest, GrowingGivesTheExtraRoomToTheOutputHalfAndTheMemos) {
-  form->resize(438, 526);
+  const int g = RowsGrow();
+  form->resize(438, 526 + 2 * g);
   QApplication::processEvents();
-  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 193));
-  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 193, 438, 293));
+  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 193 + g));
+  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 193 + g, 438, 293 + g));
   EXPECT_EQ(form->Panel2->width(), 171);
-  EXPECT_EQ(form->inp->size(), QSize(259, 159));
-  EXPECT_EQ(form->outp->size(), QSize(259, 259));
-  EXPECT_EQ(form->pb->geometry(), QRect(0, 486, 438, 21));
-  EXPECT_EQ(form->sb->geometry(), QRect(0, 507, 438, 19));
+  EXPECT_EQ(form->inp->size(), QSize(259, 159 + g));
+  EXPECT_EQ(form->outp->size(), QSize(259, 259 + g));
+  EXPECT_EQ(form->pb->geometry(), QRect(0, 486 + 2 * g, 438, 21));
+  EXPECT_EQ(form->sb->geometry(), QRect(0, 507 + 2 * g, 438, 19));
 }
 
 TEST_F(WindowTest, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
@@ -143,15 +149,17 @@ TEST_F(WindowTest, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
     bool accepted;
   } cases[] = {{346, 453, true},  {345, 453, false}, {346, 452, false},
                {345, 900, false}, {900, 452, false}, {800, 600, true}};
+  // For five rows; further rows of the table make both halves taller.
   for (const auto& c : cases) {
-    EXPECT_EQ(form->FormCanResize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
+    const int h = c.h + 2 * RowsGrow();
+    EXPECT_EQ(form->FormCanResize(c.w, h), c.accepted) << c.w << " x " << h;
   }
 }
 
 TEST_F(WindowTest, MinimumSizeIsTheOpeningSize) {
-  EXPECT_EQ(form->minimumSize(), QSize(338, 426));
+  EXPECT_EQ(form->minimumSize(), OpeningSize());
   form->resize(300, 300);
-  EXPECT_EQ(form->size(), QSize(338, 426));
+  EXPECT_EQ(form->size(), OpeningSize());
 }
 
 TEST_F(WindowTest, WebVttChosenWithTheMouseOnBothSidesConverts) {
@@ -449,7 +457,7 @@ TEST_F(WindowTest, TypedNameGetsTheExtensionOfTheChosenFilter) {
 
   // Dropped files too; "Alle Dateien" adds nothing.
   platform.ChooseFile(dir.Path("dropped"), 4);
-  platform.ChooseFile(dir.Path("plain"), 7);
+  platform.ChooseFile(dir.Path("plain"), static_cast<int>(Formats().size()) + 2);
   EXPECT_TRUE(Drop({input, input}));
   EXPECT_TRUE(FileExists(dir.Path("dropped.smi")));
   EXPECT_TRUE(FileExists(dir.Path("plain")));
@@ -466,19 +474,21 @@ TEST(SaveNames, NameWithoutExtensionGetsTheFiltersOne) {
       {"/d/film", 3, "/d/film.sub"},
       {"/d/film", 4, "/d/film.smi"},
       {"/d/film", 5, "/d/film.vtt"},
-      {"/d/film", 6, "/d/film.txt"},
-      {"/d/film", 7, "/d/film"},
+      // A list of patterns gives its first: TTML's "*.ttml;*.dfxp;*.xml".
+      {"/d/film", kTtmlFormat.code, "/d/film.ttml"},
+      {"/d/film", static_cast<int>(Formats().size()) + 1, "/d/film.txt"},
+      {"/d/film", static_cast<int>(Formats().size()) + 2, "/d/film"},
       {"/d/film.srt", 4, "/d/film.srt"},
       {"/d/film.part1", 1, "/d/film.part1"},
       {"/d.v2/film", 1, "/d.v2/film.srt"},
       {"film", 4, "film.smi"},
-      {"/d/film", 9, "/d/film"},
+      {"/d/film", static_cast<int>(Formats().size()) + 4, "/d/film"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WithFilterExtension(c.typed, TForm1::kSaveFilter, c.filterIndex), c.saved)
         << c.typed << " " << c.filterIndex;
   }
-  EXPECT_EQ(FilterExtension("A|*.srt;*.sub|B|*", 1), "");
+  EXPECT_EQ(FilterExtension("A|*.srt;*.sub|B|*", 1), "srt");
   EXPECT_EQ(FilterExtension("A|*.srt;*.sub|B|*", 2), "");
 }
 
@@ -850,7 +860,8 @@ TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   EXPECT_EQ(QtPlatform::NameFilters(TForm1::kSaveFilter),
             QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
                          "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)",
-                         "WebVTT Dateien (*.vtt)", "Textdateien (*.txt)", "Alle Dateien (*)"}));
+                         "WebVTT Dateien (*.vtt)", "TTML Dateien (*.ttml *.dfxp *.xml)",
+                         "Textdateien (*.txt)", "Alle Dateien (*)"}));
   auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "smi", ""}, true, nullptr);
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(dialog->selectedNameFilter(), "SAMI Dateien (*.smi)");
@@ -859,9 +870,9 @@ TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   ASSERT_NE(types, nullptr);
   const std::pair<Qt::Key, const char*> steps[] = {
-      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},
-      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"},
-      {Qt::Key_Down, "vtt"}, {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
+      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},   {Qt::Key_Down, "sub"},
+      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"}, {Qt::Key_Down, "vtt"}, {Qt::Key_Down, "ttml"},
+      {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
   for (const auto& [key, suffix] : steps) {
     QTest::keyClick(types, key);
     EXPECT_EQ(Str(dialog->defaultSuffix()), suffix) << Str(types->currentText());
