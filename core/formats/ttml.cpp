@@ -293,7 +293,7 @@ std::optional<Encoding> TtmlDeclaredEncoding(const LineBuffer& lines) {
   std::string name;
   for (char ch : *declared) name.push_back(AsciiUpper(ch));
   // A declaration of UTF-16 or UTF-32 in a file without its mark is read in ASCII here, so the
-  // file is not what it declares: its bytes are taken for UTF-8. ASCII is a part of UTF-8.
+  // file is not what it declares: its bytes are taken for UTF-8, of which ASCII is a subset.
   if (name.starts_with("UTF-16") || name.starts_with("UTF-32") || name == "UTF8" ||
       name == "US-ASCII" || name == "ASCII") {
     return encoding;
