@@ -5,10 +5,8 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,7 +186,6 @@ class TtmlReader {
   std::vector<Element> open_;
   std::vector<std::pair<std::string, std::string>> bindings_;  // prefix, namespace
   std::map<std::string, StyleDefinition, std::less<>> styles_;
-  std::string currentStyle_;  // the style element being read
   TtmlRates rates_;
   bool rootSeen_ = false;
   size_t serials_ = 0;
@@ -361,9 +358,8 @@ void TtmlReader::Start(const XML_Char* qname, const XML_Char** attributes) {
   }
   if (e.kind == Kind::Style && parent != nullptr && parent->kind == Kind::Styling) {
     // Later definitions of the same name replace earlier ones.
-    currentStyle_ = std::string(id);
     inline_.references = SplitAtSpace(styleRefs);
-    styles_[currentStyle_] = std::move(inline_);
+    styles_[std::string(id)] = std::move(inline_);
   } else if (!e.ignored) {
     for (const std::string& ref : SplitAtSpace(styleRefs)) ApplyStyle(e.style, ref, 0);
     if (inline_.italic) e.style.italic = *inline_.italic;
