@@ -20,6 +20,9 @@ import time
 
 OFFSET = "2.5"
 FRAME_RATE = "25"
+# The writers of ffmpeg's that stand beside ours, by our key: SubRip, and TTML (Debian's ffmpeg
+# writes TTML but reads none, so a TTML input has no ffmpeg beside it).
+FFMPEG_WRITERS = {"sr": "srt", "tt": "ttml"}
 
 
 def read_formats(program):
@@ -91,16 +94,22 @@ def main():
             for key, _, _, _, out_frames in formats:
                 commands["tirelo " + key] = [tirelo, src, key, os.path.join(out, "t." + key)] + \
                     tirelo_args(in_frames, out_frames)
-            if ffmpeg:
-                commands["ffmpeg sr"] = [ffmpeg, "-nostdin", "-loglevel", "error", "-y"] + \
-                    ff_opts + ["-i", src, os.path.join(out, "ff.srt")]
+            for key, extension in FFMPEG_WRITERS.items() if ffmpeg else ():
+                argv = [ffmpeg, "-nostdin", "-loglevel", "error", "-y"] + ff_opts + \
+                    ["-i", src, os.path.join(out, "ff." + extension)]
+                # Only where ffmpeg reads the input: tried once before the timed runs.
+                if subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0:
+                    commands["ffmpeg " + key] = argv
             results = measure(commands, repeats, os.path.join(data, "time.txt"))
             cp_time = results["cp"][0]
-            ff_time = results["ffmpeg sr"][0] if ffmpeg else None
             for label, (seconds, peak) in results.items():
                 tool, key = (label.split() + [""])[:2]
                 per_pair[(size, inp, key, tool)] = seconds
-                rows.append((size, inp, key, tool, mb, seconds, peak, cp_time, ff_time))
+                # Beside ffmpeg writing the same format, else ffmpeg writing SubRip.
+                ff = results.get("ffmpeg " + key, results.get("ffmpeg sr"))
+                rows.append((size, inp, key, tool, mb, seconds, peak, cp_time,
+                             ff[0] if ff else None))
             for name in os.listdir(out):
                 os.remove(os.path.join(out, name))
 
@@ -108,7 +117,8 @@ def main():
     print("Velmora benchmark: %d runs per command, medians; input %s + offset %s s" %
           (repeats, ", ".join("%s" % f[2] for f in formats), OFFSET))
     print("x cp = time / time of cp on the same file; ffmpeg/x = ffmpeg's time / this time "
-          "(ffmpeg writes SubRip); peak = largest resident set")
+          "(ffmpeg writing the same format where it has a writer, else SubRip); "
+          "peak = largest resident set")
     header = "%9s  %-4s %-4s %-7s %8s %9s %8s %9s %7s %6s %9s" % (
         "cues", "in", "out", "tool", "MB in", "median s", "MB/s", "peak MB", "peak/in",
         "x cp", "ffmpeg/x")

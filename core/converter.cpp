@@ -41,6 +41,9 @@ class OutputWriter {
       } else {
         out_.Append(header);
       }
+    } else if (format_ != nullptr && !format_->header && format_->writeHead != nullptr) {
+      // A format without a user's header still opens its document (TTML).
+      format_->writeHead({}, out_);
     }
     // The cue list holds the text as the input format wrote it; markup only that format's
     // players understand goes when another format is written.
@@ -368,11 +371,24 @@ const Encoding& Converter::InputEncoding() const {
       encoding_ = Encoding{.name = "UTF-8", .source = Encoding::Source::Mark};
     } else if (mark && mark->name != "UTF-8") {
       encoding_ = Encoding{.name = std::string(mark->name), .source = Encoding::Source::Mark};
+    } else if (std::optional<Encoding> declared = DeclaredEncoding();
+               declared && !inputHadByteOrderMark && readOptions.encoding.empty()) {
+      encoding_ = std::move(*declared);
     } else {
       encoding_ = DecideEncoding(indata, inputHadByteOrderMark, readOptions.encoding);
     }
   }
   return *encoding_;
+}
+
+std::optional<Encoding> Converter::DeclaredEncoding() const {
+  // By the file's content, not the input format chosen: the window decides the encoding when it
+  // loads a file, before it detects the format.
+  for (const FormatInfo& f : Formats()) {
+    if (f.declaredEncoding == nullptr) continue;
+    if (std::optional<Encoding> declared = f.declaredEncoding(indata)) return declared;
+  }
+  return std::nullopt;
 }
 
 bool Converter::ConvertsToUtf8() const {

@@ -74,9 +74,10 @@ class Converter {
   // cues cross block boundaries).
   size_t streamBatchBytes = size_t{1} << 20;
 
-  // The loaded input's encoding: a mark, valid UTF-8, the code page the user named
-  // (readOptions.encoding) or uchardet's guess. Decided once per loaded file, on first use
-  // (a reading decides it before it changes indata, when it or the output needs it).
+  // The loaded input's encoding: a mark, the code page the user named (readOptions.encoding),
+  // the file's own declaration (an XML document), valid UTF-8 or uchardet's guess. Decided once per
+  // loaded file, on first use (a reading decides it before it changes indata, when it or the output
+  // needs it).
   const Encoding& InputEncoding() const;
   // After the user names another code page, or none: the loaded input's encoding is decided
   // again on next use.
@@ -121,6 +122,8 @@ class Converter {
   // Whether the output begins with a UTF-8 mark: the input had one, or its text is converted to
   // UTF-8 for a format whose players take text without a mark for their own code page.
   bool WritesByteOrderMark() const;
+  // The encoding the loaded file declares itself (a Timed Text document's XML declaration).
+  std::optional<Encoding> DeclaredEncoding() const;
 
   std::string_view decodedEncoding_;  // "UTF-16 LE" when the input was decoded
   mutable std::optional<Encoding> encoding_;

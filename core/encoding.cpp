@@ -75,6 +75,9 @@ std::string Encoding::Report() const {
     case Source::Named:
       how = " (angegeben)";
       break;
+    case Source::Declared:
+      how = " (deklariert)";
+      break;
     case Source::Detected:
       how = " (erkannt)";
       break;

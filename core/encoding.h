@@ -19,6 +19,7 @@ struct Encoding {
     Mark,      // a byte-order mark
     Utf8,      // the text is valid UTF-8 (plain ASCII included)
     Named,     // the user named the code page
+    Declared,  // the file says it (an XML declaration)
     Detected,  // uchardet's guess
     Assumed,   // nothing could be told: Windows-1252, the most common code page of old files
   };

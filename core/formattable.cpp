@@ -5,6 +5,7 @@
 #include "core/formats/subrip.h"
 #include "core/formats/substation.h"
 #include "core/formats/subviewer.h"
+#include "core/formats/ttml.h"
 #include "core/formats/webvtt.h"
 #include "core/text.h"
 
@@ -15,7 +16,8 @@ namespace {
 // The one list of formats. Its order is the order of the codes, of the window's buttons and of
 // the dialogs' filter entries; each row is defined in its format's header.
 constexpr FormatInfo kFormats[] = {
-    kSubRipFormat, kSubViewerFormat, kMicroDvdFormat, kSamiFormat, kWebVttFormat, kSubStationFormat,
+    kSubRipFormat, kSubViewerFormat,  kMicroDvdFormat, kSamiFormat,
+    kWebVttFormat, kSubStationFormat, kTtmlFormat,
 };
 
 constexpr bool CodesInOrder() {

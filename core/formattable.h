@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding.h"
 #include "core/reading.h"
 #include "core/settings.h"
 
@@ -34,7 +35,8 @@ struct FormatInfo {
   int filterLine = 0;
   std::string_view extension;  // without the dot
   bool header = false;         // the output begins with settings.outputHeader
-  // Writes the output's opening lines around the header; nullptr writes the header alone.
+  // Writes the output's opening lines around the header; nullptr writes the header alone. A
+  // format without a header of the user's gets the empty header.
   void (*writeHead)(const std::string& header, LineBuffer& out) = nullptr;
   // The header once the format is chosen for output; nullptr leaves it as it is.
   std::string (*outputHeader)(const std::string& current) = nullptr;
@@ -76,6 +78,10 @@ struct FormatInfo {
   // Whether a header is the format's own kind, which no other format can write: another
   // format that writes a header drops it when it is chosen for output. nullptr for none.
   bool (*ownsHeader)(std::string_view header) = nullptr;
+  // A format whose files say their own encoding (an XML declaration): the encoding of a file
+  // of the format that has no byte-order mark and whose encoding the user did not name; nothing
+  // for lines that are no file of the format. nullptr: detection decides.
+  std::optional<Encoding> (*declaredEncoding)(const LineBuffer& lines) = nullptr;
 };
 
 // The formats in code order, codes 1 to n without gaps.

@@ -24,13 +24,13 @@ constexpr size_t kMaxSmallFileBytes = size_t{1} << 20;
 // valid UTF-8 is taken as it is, any other is read as Windows-1252.
 class LanguageFile {
  public:
-  // The number of lines the format uses; further lines are ignored. The last fourteen (WebVTT's
+  // The number of lines the format uses; further lines are ignored. The last sixteen (WebVTT's
   // caption and filter entry, the repair button, the SAMI class chooser's caption and prompt,
   // the question about replacing the file being converted, the box about a format not
   // recognised, the output in UTF-8 box's caption and hint, the encoding choice's label, hint
-  // and first entry, SubStation Alpha's caption and filter entry) came later: a file without
-  // them keeps those texts' defaults (LanguageTarget::added).
-  static constexpr size_t kLineCount = 71;
+  // and first entry, SubStation Alpha's and TTML's captions and filter entries) came later: a
+  // file without them keeps those texts' defaults (LanguageTarget::added).
+  static constexpr size_t kLineCount = 73;
 
   LanguageFile() = default;
   explicit LanguageFile(std::vector<std::string> lines) : lines_(std::move(lines)) {}

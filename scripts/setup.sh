@@ -13,7 +13,7 @@ shift || true
 # the sources in scripts/test.sh.
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
   qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev
-  fp-utils librsvg2-bin libuchardet-dev libass-dev clang-format clang-tidy)
+  fp-utils librsvg2-bin libuchardet-dev libass-dev libexpat1-dev clang-format clang-tidy)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

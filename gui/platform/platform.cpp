@@ -37,6 +37,8 @@ std::string FilterExtension(std::string_view filter, int filterIndex) {
     field.remove_prefix(bar + 1);
   }
   field = field.substr(0, field.find('|'));
+  // A list of patterns ("*.ttml;*.dfxp;*.xml") gives its first, the format's own.
+  field = field.substr(0, field.find(';'));
   if (field.size() < 3 || field.substr(0, 2) != "*.") return {};
   const std::string_view ext = field.substr(2);
   if (ext.find_first_of("*?;. ") != std::string_view::npos) return {};

@@ -128,7 +128,7 @@ class Platform {
 std::string GetLongHint(std::string_view hint);
 
 // The extension the filter entry at a 1-based index stands for: "srt" for "*.srt", nothing
-// for every file ("*.*", "*") or a list of patterns.
+// for every file ("*.*", "*"); a list of patterns gives its first ("*.ttml;*.dfxp;*.xml").
 std::string FilterExtension(std::string_view filter, int filterIndex);
 // A saved file's name: a name without a dot in its last part gets the extension of the filter
 // chosen, so that SubRip output typed as "film" becomes "film.srt".

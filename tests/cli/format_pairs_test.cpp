@@ -11,6 +11,7 @@
 #include "core/formats/subrip.h"
 #include "core/formats/substation.h"
 #include "core/formats/subviewer.h"
+#include "core/formats/ttml.h"
 #include "core/formats/webvtt.h"
 #include "core/formattable.h"
 #include "core/settings.h"
@@ -58,6 +59,30 @@ const std::string kSubStation =
     "Dialogue: 0,0:00:04.00,0:00:06.00,Default,,0,0,0,,{Y:i}Grüße aus Köln\r\n"
     "Dialogue: 0,1:00:00.04,1:00:02.00,Default,,0,0,0,,Last {\\i1}one{\\i0}\r\n";
 
+const std::string kTtml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" "
+    "xml:lang=\"und\">\r\n"
+    "  <head>\r\n"
+    "    <styling>\r\n"
+    "      <style xml:id=\"s1\" tts:color=\"white\" tts:fontFamily=\"proportionalSansSerif\" "
+    "tts:fontSize=\"100%\" tts:textAlign=\"center\"/>\r\n"
+    "    </styling>\r\n"
+    "    <layout>\r\n"
+    "      <region xml:id=\"bottom\" tts:origin=\"10% 10%\" tts:extent=\"80% 80%\" "
+    "tts:displayAlign=\"after\"/>\r\n"
+    "    </layout>\r\n"
+    "  </head>\r\n"
+    "  <body style=\"s1\" region=\"bottom\">\r\n"
+    "    <div>\r\n"
+    "      <p begin=\"00:00:01.000\" end=\"00:00:03.520\">Hello,<br/>world!</p>\r\n"
+    "      <p begin=\"00:00:04.000\" end=\"00:00:06.000\">{Y:i}Grüße aus Köln</p>\r\n"
+    "      <p begin=\"01:00:00.040\" end=\"01:00:02.000\">Last <span "
+    "tts:fontStyle=\"italic\">one</span></p>\r\n"
+    "    </div>\r\n"
+    "  </body>\r\n"
+    "</tt>\r\n";
+
 // Per format, by its key: a fixture of the format and the three cues as it writes them. The
 // fixtures hold the same three cues, each in its own format and dressing: an [INFORMATION]
 // header, a SAMI head with styles, MicroDVD style codes, a WebVTT header with STYLE and NOTE
@@ -78,6 +103,7 @@ const std::map<std::string, FormatCase, std::less<>> kCases = {
     {"vt", {"dialogue.vtt", &kWebVtt}},
     // An override block hides the MicroDVD code: a script's players never show it.
     {"as", {"dialogue.ass", &kSubStation, true, "{Y:i}"}},
+    {"tt", {"dialogue.ttml", &kTtml}},
 };
 
 // A file's text as the SubStation writer keeps it: CR LF line ends behind a UTF-8 mark.
@@ -265,6 +291,22 @@ TEST(TireloCmdFormats, SubRipThroughWebVttComesBackByteForByte) {
   EXPECT_EQ(ReadFile(srt), ReadFile(Fixture("dialogue.srt")));
 }
 
+TEST(TireloCmdFormats, SubRipThroughTtmlComesBackByteForByte) {
+  // TTML is re-written in our own form, not kept line for line: the second document equals the
+  // first, and SubRip comes back as it was.
+  TempDir dir;
+  const std::string ttml = dir.Path("film.ttml");
+  const std::string again = dir.Path("again.ttml");
+  const std::string srt = dir.Path("film.srt");
+  for (const Args& args : {Args{Fixture("dialogue.srt"), "tt", ttml}, Args{ttml, "TT", again},
+                           Args{again, "sr", srt}}) {
+    CmdResult r = RunCmd(args);
+    ASSERT_EQ(r.status, 0) << args[1] << ": " << r.err;
+  }
+  EXPECT_EQ(ReadFile(again), ReadFile(ttml));
+  EXPECT_EQ(ReadFile(srt), ReadFile(Fixture("dialogue.srt")));
+}
+
 struct Failing {
   const char* name;
   std::string input;  // the source file's bytes
@@ -313,6 +355,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "WEBVTT\n\n00:00:01,000 --> 00:00:02,000\nA\n",
                 {"sr"},
                 "'00:00:01,000' ist keine gültige Zeit."},
+        Failing{"ttml_time_with_a_comma",
+                "<tt xmlns=\"http://www.w3.org/ns/ttml\"><body><div>\n"
+                "<p begin=\"00:00:01,000\" end=\"00:00:02.000\">A</p></div></body></tt>\n",
+                {"sr"},
+                "Zeile 2: '00:00:01,000' ist keine gültige Zeit."},
+        Failing{"ttml_with_a_document_type",
+                "<!DOCTYPE tt [<!ENTITY x SYSTEM \"/etc/hostname\">]>\n"
+                "<tt xmlns=\"http://www.w3.org/ns/ttml\"><body><div>\n"
+                "<p begin=\"0s\" end=\"1s\">&x;</p></div></body></tt>\n",
+                {"vt"},
+                "Zeile 1: Dokumenttyp-Deklaration (DOCTYPE) abgelehnt: ein TTML-Dokument braucht "
+                "keine, und Entitäten werden nicht aufgelöst."},
         Failing{"blank_between_frames",
                 "{25} {50}a\r\n",
                 {"sv", "25"},

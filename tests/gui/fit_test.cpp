@@ -93,7 +93,7 @@ TEST_P(FitTest, MainWindowShowsEveryCaptionWhole) {
   ExpectCaptionsWhole(*form);
   ExpectNoOverlaps(*form);
   // Both languages keep the window as drawn.
-  EXPECT_EQ(form->minimumSize(), QSize(338, 536));
+  EXPECT_EQ(form->minimumSize(), OpeningSize());
 }
 
 TEST_P(FitTest, SyncCalculatorShowsEveryTextWhole) {
@@ -191,9 +191,11 @@ TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
       EXPECT_EQ(radio->geometry(), QRect(8, 9 + 15 * static_cast<int>(i), 113, 16)) << Str(name);
     }
   }
-  // A row more: 15 pixels in each half; every other control keeps its distance to the rows
-  // and its size, the frames grow by what the halves grow.
-  const int grow = 15;
+  // Two rows more than five: 30 pixels in each half; every other control keeps its distance to
+  // the rows and its size, the frames grow by what the halves grow (here compared with the
+  // window of the real table).
+  const int grow = kRowPitch * 7 - kRowPitch * static_cast<int>(Formats().size());
+  const int seven = 2 * kRowPitch;
   const struct {
     const char* name;
     int down, taller;
@@ -213,10 +215,10 @@ TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
     ASSERT_NE(seven, nullptr) << m.name;
     EXPECT_EQ(seven->geometry(), five.translated(0, m.down).adjusted(0, 0, 0, m.taller)) << m.name;
   }
-  EXPECT_EQ(wide.size(), QSize(338, 536 + 2 * grow));
-  EXPECT_EQ(wide.minimumSize(), QSize(338, 536 + 2 * grow));
-  EXPECT_FALSE(wide.FormCanResize(346, 563 + 2 * grow - 1));
-  EXPECT_TRUE(wide.FormCanResize(346, 563 + 2 * grow));
+  EXPECT_EQ(wide.size(), QSize(338, 506 + 2 * seven));
+  EXPECT_EQ(wide.minimumSize(), QSize(338, 506 + 2 * seven));
+  EXPECT_FALSE(wide.FormCanResize(346, 533 + 2 * seven - 1));
+  EXPECT_TRUE(wide.FormCanResize(346, 533 + 2 * seven));
 
   // The new rows are in the groups: clicks and the arrow keys choose them.
   QTest::mouseClick(wide.findChild<QRadioButton*>(QStringLiteral("tt1")), Qt::LeftButton);
@@ -252,10 +254,10 @@ TEST_F(WindowTest, RowsAndCaptionsFollowTheStyleAndTheFont) {
   ExpectCaptionsWhole(*form);
   ExpectNoOverlaps(*form);
   EXPECT_EQ(form->sr1->height(), 23);
-  EXPECT_GT(form->minimumHeight(), 536);
+  EXPECT_GT(form->minimumHeight(), OpeningSize().height());
   QApplication::setStyle(QStyleFactory::create(style));
   EXPECT_EQ(form->sr1->geometry(), QRect(8, 9, 113, 16));
-  EXPECT_EQ(form->minimumSize(), QSize(338, 536));
+  EXPECT_EQ(form->minimumSize(), OpeningSize());
 
   // A larger font, as a desktop's font setting would give a window that follows it.
   QFont large = form->font();

@@ -7,6 +7,7 @@
 
 #include "core/formats/sami.h"
 #include "core/formats/substation.h"
+#include "core/formats/ttml.h"
 #include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/previewform.h"
@@ -79,11 +80,12 @@ TEST_F(KeyboardTest, ArrowKeysSelectRoundTheGroup) {
     const char* selected;
     int outputFormat;
   } steps[] = {
-      {Qt::Key_Down, "vt2", 5},  {Qt::Key_Down, "as2", kSubStationFormat.code},
-      {Qt::Key_Down, "sr2", 1},  {Qt::Key_Down, "sv2", 2},
-      {Qt::Key_Right, "md2", 3}, {Qt::Key_Up, "sv2", 2},
-      {Qt::Key_Left, "sr2", 1},  {Qt::Key_Up, "as2", kSubStationFormat.code},
-      {Qt::Key_Up, "vt2", 5},    {Qt::Key_Up, "sa2", 4},
+      {Qt::Key_Down, "vt2", 5},     {Qt::Key_Down, "as2", kSubStationFormat.code},
+      {Qt::Key_Down, "tt2", kTtml}, {Qt::Key_Down, "sr2", 1},
+      {Qt::Key_Down, "sv2", 2},     {Qt::Key_Right, "md2", 3},
+      {Qt::Key_Up, "sv2", 2},       {Qt::Key_Left, "sr2", 1},
+      {Qt::Key_Up, "tt2", kTtml},   {Qt::Key_Up, "as2", kSubStationFormat.code},
+      {Qt::Key_Up, "vt2", 5},       {Qt::Key_Up, "sa2", 4},
   };
   for (const auto& s : steps) {
     Key(s.key);
@@ -98,8 +100,8 @@ TEST_F(KeyboardTest, ArrowKeysSelectRoundTheGroup) {
   EXPECT_TRUE(form->sr1->isChecked());
   form->sr1->setFocus();
   Key(Qt::Key_Up);
-  EXPECT_EQ(FocusedName(), "as1");
-  EXPECT_EQ(form->conv.settings.inputFormat, kSubStationFormat.code);
+  EXPECT_EQ(FocusedName(), "tt1");  // the last row
+  EXPECT_EQ(form->conv.settings.inputFormat, kTtml);
   EXPECT_TRUE(form->sa2->isChecked());
 }
 
@@ -147,6 +149,57 @@ TEST_F(KeyboardTest, AcceleratorsSelectFormatButtonsAndMoveOnWhenShared) {
   EXPECT_EQ(FocusedName(), "sa1");
 }
 
+TEST_F(KeyboardTest, ConvertsTtmlFromTheKeyboardAlone) {
+  // "T" is TTML's alone, in German and in English: the input button, then the output button.
+  auto* tt1 = Find<QRadioButton>("tt1");
+  auto* tt2 = Find<QRadioButton>("tt2");
+  ASSERT_TRUE(tt1 && tt2);
+  form->inp->setFocus();
+  Alt(Qt::Key_T);
+  EXPECT_EQ(FocusedName(), "tt1");
+  EXPECT_EQ(form->conv.settings.inputFormat, kTtml);
+  Alt(Qt::Key_T);
+  EXPECT_EQ(FocusedName(), "tt2");
+  EXPECT_EQ(form->conv.settings.outputFormat, kTtml);
+  EXPECT_FALSE(form->hbtn->isEnabled());  // no header of the user's
+  EXPECT_TRUE(tt1->isChecked());
+
+  // A TTML document opened with Alt+D is detected; Enter converts it to TTML in our form.
+  const std::string input =
+      dir.Write("in.dfxp",
+                "<tt xmlns=\"http://www.w3.org/2006/10/ttaf1\"><body><div begin=\"1s\">\n"
+                "<p begin=\"0.5s\" end=\"2s\">One<br/>line two</p></div></body></tt>\n");
+  form->sr1->setChecked(true);
+  platform.ChooseFile(input, kTtmlFormat.code);
+  AltPresses(Qt::Key_D, 1);
+  EXPECT_TRUE(tt1->isChecked());  // detected
+  QApplication::setActiveWindow(form.get());
+  const std::string target = dir.Path("out.ttml");
+  platform.ChooseFile(target, kTtmlFormat.code);
+  Key(Qt::Key_Return);
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_EQ(platform.dialogs[1].request.filterIndex, kTtmlFormat.code);
+  const std::string written = ReadFile(target);
+  EXPECT_NE(written.find("      <p begin=\"00:00:01.500\" end=\"00:00:03.000\">One<br/>line two"
+                         "</p>\r\n"),
+            std::string::npos)
+      << written;
+
+  // The document it wrote, opened again, to SubRip: the arrow keys go round the end to it.
+  platform.ChooseFile(target, kTtmlFormat.code);
+  AltPresses(Qt::Key_D, 3);
+  EXPECT_TRUE(tt1->isChecked());
+  QApplication::setActiveWindow(form.get());
+  tt2->setFocus();
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(form->sr2->isChecked());
+  const std::string back = dir.Path("back.srt");
+  platform.ChooseFile(back, 1);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(ReadFile(back), "1\r\n00:00:01,500 --> 00:00:03,000\r\nOne\r\nline two\r\n\r\n");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
 TEST_F(KeyboardTest, ConvertsToWebVttFromTheKeyboardAlone) {
   // "W" is WebVTT's alone: the input button, then the output button.
   form->inp->setFocus();
@@ -185,8 +238,8 @@ TEST_F(KeyboardTest, ConvertsToWebVttFromTheKeyboardAlone) {
   EXPECT_TRUE(form->vt1->isChecked());
   QApplication::setActiveWindow(form.get());
   form->vt2->setFocus();
-  Key(Qt::Key_Down);
-  Key(Qt::Key_Down);
+  // Down past the later rows, round the end to SubRip.
+  for (size_t i = 0; i < Formats().size() && !form->sr2->isChecked(); ++i) Key(Qt::Key_Down);
   EXPECT_TRUE(form->sr2->isChecked());
   const std::string back = dir.Path("back.srt");
   platform.ChooseFile(back, 1);

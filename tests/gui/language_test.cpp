@@ -237,7 +237,8 @@ TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
   QTest::mouseClick(form->Button2, Qt::LeftButton);
   const QStringList parts =
       QString::fromStdString(platform.dialogs.back().request.filter).split('|');
-  ASSERT_EQ(parts.size(), 2 * (LanguageFilterIndex() + 1));
+  // Every format's entry, text files, language files, all files: a description and patterns each.
+  ASSERT_EQ(parts.size(), 2 * (static_cast<qsizetype>(Formats().size()) + 3));
   EXPECT_EQ(Str(parts[8]), "WebVTT Dateien (*.vtt)");
   EXPECT_EQ(Str(parts[2 * (kSubStationFormat.code - 1)]), kSubStationFormat.filter.substr(0, 47));
   EXPECT_EQ(Str(parts[2 * (LanguageFilterIndex() - 1) + 1]), "*.lng");
@@ -247,7 +248,8 @@ TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
   ChooseLanguage(Languages("English.lng"));
   EXPECT_EQ(Str(form->vt2->text()), "&WebVTT format");
   EXPECT_NE(form->odFilter.find("WebVTT files (*.vtt)|*.vtt|Advanced SubStation Alpha files "
-                                "(*.ass *.ssa)|*.ass;*.ssa|Text files"),
+                                "(*.ass *.ssa)|*.ass;*.ssa|TTML files (*.ttml *.dfxp *.xml)|"
+                                "*.ttml;*.dfxp;*.xml|Text files"),
             std::string::npos);
 }
 

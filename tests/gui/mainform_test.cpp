@@ -22,6 +22,8 @@
 #include "core/converter.h"
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
+#include "core/formats/substation.h"
+#include "core/formats/ttml.h"
 #include "core/formats/webvtt.h"
 #include "gui/hdform.h"
 #include "gui/infoform.h"
@@ -60,7 +62,7 @@ TEST_F(WindowTest, StartUpState) {
   EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(1))));
   EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(4))));
   EXPECT_FALSE(form->previewform->isVisible());
-  EXPECT_EQ(form->size(), QSize(338, 536));
+  EXPECT_EQ(form->size(), OpeningSize());
 }
 
 TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
@@ -71,55 +73,60 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
     QRect place;
   };
   const Case cases[] = {
-      // The format rows closed up for the fifth; the buttons below moved down for the sixth.
+      // The format rows closed up for the fifth; the buttons below as for five rows.
       {"sv1", "Sub&Viewer Format", "", {8, 24, 113, 16}},
       {"sr1", "&SubRip Format", "", {8, 9, 113, 16}},
       {"md1", "&MicroDVD Format", "", {8, 39, 113, 16}},
       {"sa1", "S&AMI Format", "", {8, 54, 113, 16}},
       {"vt1", "&WebVTT Format", "", {8, 69, 113, 16}},
       {"as1", "Su&bStation Alpha", "", {8, 84, 113, 16}},
-      {"Button2", "&Datei öffnen", "Öffnet eine Untertiteldatei", {8, 103, 75, 25}},
+      {"Button2", "&Datei öffnen", "Öffnet eine Untertiteldatei", {8, 88, 75, 25}},
       {"auto",
        "&Auto Format",
        "Versucht, das Format der geöffneten Datei zu bestimmen",
-       {8, 131, 75, 25}},
-      {"Button3", "&Hilfe", "Zeigt die Hilfe", {8, 159, 75, 25}},
-      {"Button4", "&Info", "Zeigt Programm-Informationen", {88, 159, 75, 25}},
+       {8, 116, 75, 25}},
+      {"Button3", "&Hilfe", "Zeigt die Hilfe", {8, 144, 75, 25}},
+      {"Button4", "&Info", "Zeigt Programm-Informationen", {88, 144, 75, 25}},
       {"infrmbtn",
        "F&rames / Sek",
        "Ändert die Eingangs-Framerate (Standard: 25)",
-       {88, 131, 75, 25}},
-      {"Button5", "S&prache", "Change language/Sprache ändern", {88, 103, 75, 25}},
+       {88, 116, 75, 25}},
+      {"Button5", "S&prache", "Change language/Sprache ändern", {88, 88, 75, 25}},
       {"sr2", "&SubRip Format", "", {8, 9, 113, 16}},
       {"sv2", "Sub&Viewer Format", "", {8, 24, 113, 16}},
       {"md2", "&MicroDVD Format", "", {8, 39, 113, 16}},
       {"sa2", "S&AMI Format", "", {8, 54, 113, 16}},
       {"vt2", "&WebVTT Format", "", {8, 69, 113, 16}},
       {"as2", "Su&bStation Alpha", "", {8, 84, 113, 16}},
-      {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)", {88, 131, 75, 25}},
-      {"hbtn", "&Kopfdaten", "Bearbeitet die Kopfdaten der Datei", {88, 103, 75, 25}},
-      {"offbtn", "O&ffset", "Verschiebt die Zeitdaten der Untertitel", {88, 159, 75, 25}},
+      {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)", {88, 116, 75, 25}},
+      {"hbtn", "&Kopfdaten", "Bearbeitet die Kopfdaten der Datei", {88, 88, 75, 25}},
+      {"offbtn", "O&ffset", "Verschiebt die Zeitdaten der Untertitel", {88, 144, 75, 25}},
       {"Button1",
        "&Konvertieren",
        "Konvertiert und speichert die Untertiteldatei",
-       {8, 159, 75, 25}},
-      {"syncbtn", "&Sync", "", {8, 103, 75, 25}},
-      {"fbtn", "&Faktor", "Verschiebt die Zeitdaten der Untertitel", {8, 131, 75, 25}},
+       {8, 144, 75, 25}},
+      {"syncbtn", "&Sync", "", {8, 88, 75, 25}},
+      {"fbtn", "&Faktor", "Verschiebt die Zeitdaten der Untertitel", {8, 116, 75, 25}},
   };
+  // The places as drawn for five rows: the buttons below the rows move down by what further
+  // rows of the table need.
+  const int g = RowsGrow();
   for (const Case& c : cases) {
     auto* button = Find<QAbstractButton>(c.name);
     if (!button) continue;
     EXPECT_EQ(Str(button->text()), c.caption) << c.name;
     EXPECT_EQ(Str(button->property("velmoraHint").toString()), c.hint) << c.name;
-    EXPECT_EQ(button->geometry(), c.place) << c.name;
+    const bool row = qobject_cast<QRadioButton*>(button) != nullptr;
+    EXPECT_EQ(button->geometry(), c.place.translated(0, row ? 0 : g)) << c.name;
   }
-  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 536.
+  // The window's frame: group boxes, panels, memos, bar and status bar at 338 × 506 for five
+  // rows, each half taller by what further rows need.
   const std::pair<const char*, QRect> frame[] = {
-      {"GroupBox1", {0, 0, 338, 248}},    {"Panel2", {2, 15, 171, 231}},
-      {"GroupBox2", {173, 15, 163, 231}}, {"inp", {2, 15, 159, 214}},
-      {"GroupBox3", {0, 248, 338, 248}},  {"Panel3", {2, 15, 171, 231}},
-      {"GroupBox4", {173, 15, 163, 231}}, {"outp", {2, 15, 159, 214}},
-      {"pb", {0, 496, 338, 21}},          {"sb", {0, 517, 338, 19}},
+      {"GroupBox1", {0, 0, 338, 233 + g}},       {"Panel2", {2, 15, 171, 216 + g}},
+      {"GroupBox2", {173, 15, 163, 216 + g}},    {"inp", {2, 15, 159, 199 + g}},
+      {"GroupBox3", {0, 233 + g, 338, 233 + g}}, {"Panel3", {2, 15, 171, 216 + g}},
+      {"GroupBox4", {173, 15, 163, 216 + g}},    {"outp", {2, 15, 159, 199 + g}},
+      {"pb", {0, 466 + 2 * g, 338, 21}},         {"sb", {0, 487 + 2 * g, 338, 19}},
   };
   for (const auto& [name, place] : frame) EXPECT_EQ(Find(name)->geometry(), place) << name;
   EXPECT_EQ(Str(form->GroupBox1->title()), " Eingangsdaten ");
@@ -127,32 +134,35 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
 }
 
 TEST_F(WindowTest, GrowingGivesTheExtraRoomToTheOutputHalfAndTheMemos) {
-  form->resize(438, 606);
+  const int g = RowsGrow();
+  form->resize(438, 606 + 2 * g);
   QApplication::processEvents();
-  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 248));
-  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 248, 438, 318));
+  EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 0, 438, 233 + g));
+  EXPECT_EQ(form->GroupBox3->geometry(), QRect(0, 233 + g, 438, 333 + g));
   EXPECT_EQ(form->Panel2->width(), 171);
-  EXPECT_EQ(form->inp->size(), QSize(259, 214));
-  EXPECT_EQ(form->outp->size(), QSize(259, 284));
-  EXPECT_EQ(form->pb->geometry(), QRect(0, 566, 438, 21));
-  EXPECT_EQ(form->sb->geometry(), QRect(0, 587, 438, 19));
+  EXPECT_EQ(form->inp->size(), QSize(259, 199 + g));
+  EXPECT_EQ(form->outp->size(), QSize(259, 299 + g));
+  EXPECT_EQ(form->pb->geometry(), QRect(0, 566 + 2 * g, 438, 21));
+  EXPECT_EQ(form->sb->geometry(), QRect(0, 587 + 2 * g, 438, 19));
 }
 
 TEST_F(WindowTest, ResizeIsRefusedAsAWholeBelowTheOpeningSize) {
   const struct {
     int w, h;
     bool accepted;
-  } cases[] = {{346, 563, true},  {345, 563, false}, {346, 562, false},
-               {345, 900, false}, {900, 562, false}, {800, 600, true}};
+  } cases[] = {{346, 533, true},  {345, 533, false}, {346, 532, false},
+               {345, 900, false}, {900, 532, false}, {800, 600, true}};
+  // For five rows; further rows of the table make both halves taller.
   for (const auto& c : cases) {
-    EXPECT_EQ(form->FormCanResize(c.w, c.h), c.accepted) << c.w << " x " << c.h;
+    const int h = c.h + 2 * RowsGrow();
+    EXPECT_EQ(form->FormCanResize(c.w, h), c.accepted) << c.w << " x " << h;
   }
 }
 
 TEST_F(WindowTest, MinimumSizeIsTheOpeningSize) {
-  EXPECT_EQ(form->minimumSize(), QSize(338, 536));
+  EXPECT_EQ(form->minimumSize(), OpeningSize());
   form->resize(300, 300);
-  EXPECT_EQ(form->size(), QSize(338, 536));
+  EXPECT_EQ(form->size(), OpeningSize());
 }
 
 TEST_F(WindowTest, WebVttChosenWithTheMouseOnBothSidesConverts) {
@@ -187,6 +197,48 @@ TEST_F(WindowTest, WebVttChosenWithTheMouseOnBothSidesConverts) {
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   EXPECT_EQ(ReadFile(dir.Path("film.srt")),
             "1\r\n00:00:01,000 --> 00:00:02,500\r\nOne two\r\n\r\n");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(WindowTest, TtmlChosenWithTheMouseOnBothSidesConverts) {
+  auto* tt1 = Find<QRadioButton>("tt1");
+  auto* tt2 = Find<QRadioButton>("tt2");
+  ASSERT_TRUE(tt1 && tt2);
+  EXPECT_EQ(Str(tt1->text()), "&TTML Format");
+  QTest::mouseClick(tt1, Qt::LeftButton);
+  EXPECT_EQ(form->conv.settings.inputFormat, kTtml);
+  EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(kTtml))));
+  EXPECT_FALSE(form->infrmbtn->isEnabled());
+  QTest::mouseClick(tt2, Qt::LeftButton);
+  EXPECT_EQ(form->conv.settings.outputFormat, kTtml);
+  EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(kTtml))));
+  EXPECT_FALSE(form->hbtn->isEnabled());
+  EXPECT_FALSE(form->frmbtn->isEnabled());
+
+  // SubRip in, TTML out: the SubRip file is detected, the document is ours.
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  platform.ChooseFile(input, kTtmlFormat.code);
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_EQ(platform.dialogs[0].request.filterIndex, kTtmlFormat.code);
+  EXPECT_TRUE(form->sr1->isChecked());
+  const std::string target = dir.Path("film.ttml");
+  platform.ChooseFile(target, kTtmlFormat.code);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  const std::string document = ReadFile(target);
+  EXPECT_TRUE(document.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<tt "));
+  EXPECT_NE(document.find("<p begin=\"00:00:03.000\" end=\"00:00:04.500\">Two<br/>line two</p>"),
+            std::string::npos);
+
+  // And back: the document, detected as TTML, to SubRip gives the SubRip file again.
+  platform.ChooseFile(target, kTtmlFormat.code);
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  EXPECT_TRUE(tt1->isChecked());
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  const std::string back = dir.Path("back.srt");
+  platform.ChooseFile(back, 1);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(ReadFile(back), kTenLineSubRip);
   EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -408,7 +460,7 @@ TEST_F(WindowTest, TypedNameGetsTheExtensionOfTheChosenFilter) {
 
   // Dropped files too; "Alle Dateien" adds nothing.
   platform.ChooseFile(dir.Path("dropped"), 4);
-  platform.ChooseFile(dir.Path("plain"), 8);
+  platform.ChooseFile(dir.Path("plain"), static_cast<int>(Formats().size()) + 2);
   EXPECT_TRUE(Drop({input, input}));
   EXPECT_TRUE(FileExists(dir.Path("dropped.smi")));
   EXPECT_TRUE(FileExists(dir.Path("plain")));
@@ -425,21 +477,22 @@ TEST(SaveNames, NameWithoutExtensionGetsTheFiltersOne) {
       {"/d/film", 3, "/d/film.sub"},
       {"/d/film", 4, "/d/film.smi"},
       {"/d/film", 5, "/d/film.vtt"},
-      // Two patterns: the name typed decides between them.
-      {"/d/film", 6, "/d/film"},
-      {"/d/film", 7, "/d/film.txt"},
-      {"/d/film", 8, "/d/film"},
+      // A list of patterns gives its first: ".ass" of "*.ass;*.ssa", ".ttml" of TTML's three.
+      {"/d/film", kSubStationFormat.code, "/d/film.ass"},
+      {"/d/film", kTtmlFormat.code, "/d/film.ttml"},
+      {"/d/film", static_cast<int>(Formats().size()) + 1, "/d/film.txt"},
+      {"/d/film", static_cast<int>(Formats().size()) + 2, "/d/film"},
       {"/d/film.srt", 4, "/d/film.srt"},
       {"/d/film.part1", 1, "/d/film.part1"},
       {"/d.v2/film", 1, "/d.v2/film.srt"},
       {"film", 4, "film.smi"},
-      {"/d/film", 9, "/d/film"},
+      {"/d/film", static_cast<int>(Formats().size()) + 4, "/d/film"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WithFilterExtension(c.typed, TForm1::kSaveFilter, c.filterIndex), c.saved)
         << c.typed << " " << c.filterIndex;
   }
-  EXPECT_EQ(FilterExtension("A|*.srt;*.sub|B|*", 1), "");
+  EXPECT_EQ(FilterExtension("A|*.srt;*.sub|B|*", 1), "srt");
   EXPECT_EQ(FilterExtension("A|*.srt;*.sub|B|*", 2), "");
 }
 
@@ -808,12 +861,12 @@ TEST_F(WindowTest, HelpOpensTheFileBesideTheProgram) {
 }
 
 TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
-  EXPECT_EQ(
-      QtPlatform::NameFilters(TForm1::kSaveFilter),
-      QStringList({"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)",
-                   "MicroDVD Dateien (*.sub)", "SAMI Dateien (*.smi)", "WebVTT Dateien (*.vtt)",
-                   "Advanced SubStation Alpha Dateien (*.ass *.ssa)", "Textdateien (*.txt)",
-                   "Alle Dateien (*)"}));
+  EXPECT_EQ(QtPlatform::NameFilters(TForm1::kSaveFilter),
+            QStringList(
+                {"SubRip Dateien (*.srt)", "SubViewer Dateien (*.sub)", "MicroDVD Dateien (*.sub)",
+                 "SAMI Dateien (*.smi)", "WebVTT Dateien (*.vtt)",
+                 "Advanced SubStation Alpha Dateien (*.ass *.ssa)",
+                 "TTML Dateien (*.ttml *.dfxp *.xml)", "Textdateien (*.txt)", "Alle Dateien (*)"}));
   auto dialog = QtPlatform::MakeFileDialog({TForm1::kSaveFilter, 4, "smi", ""}, true, nullptr);
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(dialog->selectedNameFilter(), "SAMI Dateien (*.smi)");
@@ -822,9 +875,9 @@ TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
   auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   ASSERT_NE(types, nullptr);
   const std::pair<Qt::Key, const char*> steps[] = {
-      {Qt::Key_Up, "sub"},   {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},   {Qt::Key_Down, "sub"},
-      {Qt::Key_Down, "sub"}, {Qt::Key_Down, "smi"}, {Qt::Key_Down, "vtt"}, {Qt::Key_Down, ""},
-      {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
+      {Qt::Key_Up, "sub"},    {Qt::Key_Up, "sub"},   {Qt::Key_Up, "srt"},   {Qt::Key_Down, "sub"},
+      {Qt::Key_Down, "sub"},  {Qt::Key_Down, "smi"}, {Qt::Key_Down, "vtt"}, {Qt::Key_Down, "ass"},
+      {Qt::Key_Down, "ttml"}, {Qt::Key_Down, "txt"}, {Qt::Key_Down, ""}};
   for (const auto& [key, suffix] : steps) {
     QTest::keyClick(types, key);
     EXPECT_EQ(Str(dialog->defaultSuffix()), suffix) << Str(types->currentText());

@@ -29,6 +29,16 @@ inline constexpr const char* kTenLineSubRip =
     "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\nline two\r\n\r\n"
     "2\r\n00:00:03,000 --> 00:00:04,500\r\nTwo\r\nline two\r\n\r\n";
 
+// The window as drawn for five format rows is 338 x 506; each further row of the format table
+// adds its pitch to both halves.
+inline constexpr int kRowPitch = 15;
+inline int RowsGrow() {
+  return kRowPitch * (static_cast<int>(Formats().size()) - 5);
+}
+inline QSize OpeningSize() {
+  return QSize(338, 506 + 2 * RowsGrow());
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

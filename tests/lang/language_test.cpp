@@ -141,6 +141,8 @@ TEST(LanguageTable, OpenFilterGetsWebVttAfterTheFourFormats) {
   size_t at = 0;
   for (int bars = 0; bars < 2 * (LanguageFilterIndex() - 1); ++bars) at = filter.find('|', at) + 1;
   EXPECT_EQ(filter.substr(at, filter.find('|', at) - at), "Sprachdateien (*.lng)");
+  // After every format's entry and the text files'.
+  EXPECT_EQ(LanguageFilterIndex(), static_cast<int>(Formats().size()) + 2);
 }
 
 TEST(LanguageTable, UiTextDefaults) {

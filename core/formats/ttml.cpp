@@ -1,0 +1,434 @@
+#include "core/formats/ttml.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/converter.h"
+#include "core/cuelist.h"
+#include "core/numbers.h"
+#include "core/text.h"
+
+namespace velmora {
+
+namespace {
+
+// Detection looks at most this far for the root: past it no prolog is plausible.
+constexpr size_t kProlog = 64 * 1024;
+
+bool IsXmlSpace(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+// The start of a document up to about limit bytes, lines joined with LF.
+std::string Opening(const LineBuffer& lines, size_t first, size_t limit) {
+  std::string text;
+  for (size_t i = first; i < lines.Count() && text.size() < limit; ++i) {
+    text.append(lines[i].substr(0, limit));
+    text.push_back('\n');
+  }
+  return text;
+}
+
+// The value of attribute name in a start tag's text ("version=\"1.0\" encoding='UTF-8'").
+std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
+  size_t at = 0;
+  while ((at = tag.find(name, at)) != std::string_view::npos) {
+    const bool starts = at == 0 || IsXmlSpace(tag[at - 1]);
+    size_t i = at + name.size();
+    at = i;
+    if (!starts) continue;
+    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+    const size_t close = tag.find(tag[i], i + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    return tag.substr(i + 1, close - i - 1);
+  }
+  return std::nullopt;
+}
+
+bool IsTtmlRoot(std::string_view text) {
+  size_t i = 0;
+  for (;;) {
+    while (i < text.size() && IsXmlSpace(text[i])) ++i;
+    if (i >= text.size() || text[i] != '<') return false;
+    const std::string_view rest = text.substr(i);
+    size_t end;
+    if (rest.starts_with("<?")) {
+      end = text.find("?>", i);
+      if (end != std::string_view::npos) end += 2;
+    } else if (rest.starts_with("<!--")) {
+      end = text.find("-->", i + 4);
+      if (end != std::string_view::npos) end += 3;
+    } else if (rest.starts_with("<!DOCTYPE")) {
+      // Skipped here so that the reader refuses it with its own words.
+      const size_t bracket = text.find('[', i);
+      const size_t close = text.find('>', i);
+      end = bracket != std::string_view::npos && bracket < close ? text.find("]", bracket) : close;
+      if (end != std::string_view::npos) end = text.find('>', end);
+      if (end != std::string_view::npos) ++end;
+    } else {
+      break;
+    }
+    if (end == std::string_view::npos) return false;
+    i = end;
+  }
+  // The root's start tag: its name, then the namespace bound to its prefix.
+  size_t nameEnd = i + 1;
+  while (nameEnd < text.size() && !IsXmlSpace(text[nameEnd]) && text[nameEnd] != '>' &&
+         text[nameEnd] != '/') {
+    ++nameEnd;
+  }
+  const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
+  const size_t colon = name.find(':');
+  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+  if (local != "tt") return false;
+  const size_t tagEnd = text.find('>', nameEnd);
+  if (tagEnd == std::string_view::npos) return false;
+  const std::string_view tag = text.substr(nameEnd, tagEnd - nameEnd);
+  const std::string attribute =
+      colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(name.substr(0, colon));
+  const auto ns = Attribute(tag, attribute);
+  if (!ns) return colon == std::string_view::npos;  // a document without namespaces
+  return std::find(std::begin(kTtmlNamespaces), std::end(kTtmlNamespaces), *ns) !=
+         std::end(kTtmlNamespaces);
+}
+
+bool IsReference(std::string_view s) {
+  // s starts with "&": a predefined entity or a character reference.
+  for (std::string_view entity : {"&lt;", "&gt;", "&amp;", "&quot;", "&apos;"}) {
+    if (s.starts_with(entity)) return true;
+  }
+  if (!s.starts_with("&#")) return false;
+  size_t i = 2;
+  const bool hex = i < s.size() && s[i] == 'x';
+  if (hex) ++i;
+  const size_t from = i;
+  uint32_t cp = 0;
+  while (i < s.size() && i - from < 8) {
+    const char ch = AsciiLower(s[i]);
+    int digit = -1;
+    if (ch >= '0' && ch <= '9') digit = ch - '0';
+    if (hex && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+    if (digit < 0) break;
+    cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+    ++i;
+  }
+  // Only characters XML can hold: no control codes, surrogates or the two non-characters.
+  const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                       (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+  return i > from && i < s.size() && s[i] == ';' && allowed;
+}
+
+// The length of a valid UTF-8 character XML can hold at s's start, or 0.
+size_t XmlCharacterLength(std::string_view s) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(0);
+  if (c < 0x80) return c >= 0x20 || c == '\t' ? 1 : 0;
+  size_t n;
+  uint32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i) & 0x3F);
+  }
+  const bool shortest = (n == 2) || (n == 3 && cp >= 0x800) || (n == 4 && cp >= 0x10000);
+  const bool allowed =
+      cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE && cp != 0xFFFF;
+  return shortest && allowed ? n : 0;
+}
+
+// Appends text as XML character data: "&" stays where it begins a reference (the cue list's
+// texts of SAMI, WebVTT and TTML hold them), "<" and ">" can no longer be tags here.
+void AppendXmlText(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const char ch = text[i];
+    if (ch == '&' && text.substr(i).starts_with("&nbsp;")) {
+      // SAMI's blank that does not break: XML knows it by its number only.
+      out += "\xC2\xA0";
+      i += 6;
+    } else if (ch == '&') {
+      out += IsReference(text.substr(i)) ? "&" : "&amp;";
+      ++i;
+    } else if (ch == '<') {
+      out += "&lt;";
+      ++i;
+    } else if (ch == '>') {
+      out += "&gt;";
+      ++i;
+    } else if (const size_t n = XmlCharacterLength(text.substr(i)); n > 0) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      // A byte that is no character, or one XML forbids (a control code).
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+}
+
+// The styling of a run of text as the cue text's tags set it.
+struct Styling {
+  int italic = 0;
+  int bold = 0;
+  int underline = 0;
+  // The colours of the open <font> tags, the innermost last; one without a colour repeats the
+  // one around it, so that each </font> takes back exactly its own.
+  std::vector<std::string> colors;
+  std::string_view Color() const { return colors.empty() ? std::string_view() : colors.back(); }
+  bool Plain() const { return italic == 0 && bold == 0 && underline == 0 && Color().empty(); }
+};
+
+// A tag's name in lower case and the value of its color attribute, if any.
+std::string TagName(std::string_view tag) {
+  std::string name;
+  for (char ch : tag) {
+    if (IsXmlSpace(ch) || (ch == '/' && !name.empty())) break;
+    name.push_back(AsciiLower(ch));
+  }
+  return name;
+}
+
+std::optional<std::string> FontColor(std::string_view tag) {
+  std::string lower;
+  for (char ch : tag) lower.push_back(AsciiLower(ch));
+  const size_t at = lower.find("color");
+  if (at == std::string::npos) return std::nullopt;
+  size_t i = at + 5;
+  while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+  if (i >= tag.size() || tag[i] != '=') return std::nullopt;
+  ++i;
+  while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+  if (i >= tag.size()) return std::nullopt;
+  size_t end;
+  if (tag[i] == '"' || tag[i] == '\'') {
+    end = tag.find(tag[i], i + 1);
+    ++i;
+  } else {
+    end = tag.find_first_of(" \t", i);
+  }
+  std::string color(
+      tag.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+  if (color.empty()) return std::nullopt;
+  return color;
+}
+
+// Writes a colour as TTML reads it: "#rrggbb" and the names stay as they are written; anything
+// with a character XML attributes or TTML colours cannot have is left out.
+bool IsWritableColor(std::string_view color) {
+  return std::all_of(color.begin(), color.end(), [](char ch) {
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+           ch == '#' || ch == '(' || ch == ')' || ch == ',' || ch == ' ';
+  });
+}
+
+void OpenSpan(std::string& out, const Styling& s) {
+  out += "<span";
+  if (s.italic > 0) out += " tts:fontStyle=\"italic\"";
+  if (s.bold > 0) out += " tts:fontWeight=\"bold\"";
+  if (s.underline > 0) out += " tts:textDecoration=\"underline\"";
+  if (!s.Color().empty()) {
+    out += " tts:color=\"";
+    out += s.Color();
+    out += '"';
+  }
+  out += '>';
+}
+
+// Text the default white space handling would change: a tab, a blank at a line's start or end,
+// two blanks in a row.
+bool NeedsPreserve(std::string_view text) {
+  size_t lineStart = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool lineEnd = i == text.size() || text.substr(i).starts_with("<br>") ||
+                         text.substr(i).starts_with("<BR>");
+    if (lineEnd) {
+      const std::string_view line = text.substr(lineStart, i - lineStart);
+      if (!line.empty() && (line.front() == ' ' || line.back() == ' ')) return true;
+      lineStart = i + 4;
+      i += 3;
+      continue;
+    }
+    if (text[i] == '\t' || (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DetectTtml(const LineBuffer& lines) {
+  return IsTtmlRoot(Opening(lines, 0, kProlog));
+}
+
+bool DetectTtmlRepaired(const LineBuffer& lines, size_t first) {
+  return IsTtmlRoot(Opening(lines, first, kProlog));
+}
+
+std::optional<Encoding> TtmlDeclaredEncoding(const LineBuffer& lines) {
+  if (!DetectTtml(lines)) return std::nullopt;
+  Encoding encoding{.name = "UTF-8", .source = Encoding::Source::Declared};
+  const std::string_view first = lines[0];
+  if (!first.starts_with("<?xml")) return encoding;
+  const size_t end = first.find("?>");
+  const auto declared =
+      Attribute(first.substr(5, end == std::string_view::npos ? end : end - 5), "encoding");
+  if (!declared) return encoding;
+  std::string name;
+  for (char ch : *declared) name.push_back(AsciiUpper(ch));
+  // A declaration of UTF-16 or UTF-32 in a file without its mark is read in ASCII here, so the
+  // file is not what it declares: its bytes are taken for UTF-8, of which ASCII is a subset.
+  if (name.starts_with("UTF-16") || name.starts_with("UTF-32") || name == "UTF8" ||
+      name == "US-ASCII" || name == "ASCII") {
+    return encoding;
+  }
+  encoding.name = name;
+  return encoding;
+}
+
+void WriteTtmlHead(const std::string& /*header*/, LineBuffer& out) {
+  // One style for all text and one region at the bottom centre, as players place subtitles.
+  for (std::string_view line : {
+           std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+           std::string_view("<tt xmlns=\"http://www.w3.org/ns/ttml\" "
+                            "xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" xml:lang=\"und\">"),
+           std::string_view("  <head>"),
+           std::string_view("    <styling>"),
+           std::string_view("      <style xml:id=\"s1\" tts:color=\"white\" "
+                            "tts:fontFamily=\"proportionalSansSerif\" tts:fontSize=\"100%\" "
+                            "tts:textAlign=\"center\"/>"),
+           std::string_view("    </styling>"),
+           std::string_view("    <layout>"),
+           std::string_view("      <region xml:id=\"bottom\" tts:origin=\"10% 10%\" "
+                            "tts:extent=\"80% 80%\" tts:displayAlign=\"after\"/>"),
+           std::string_view("    </layout>"),
+           std::string_view("  </head>"),
+           std::string_view("  <body style=\"s1\" region=\"bottom\">"),
+           std::string_view("    <div>"),
+       }) {
+    out.AppendLine(line);
+  }
+}
+
+std::string TtmlParagraphContent(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  Styling styling;
+  bool inSpan = false;
+  auto closeSpan = [&] {
+    if (inSpan) out += "</span>";
+    inSpan = false;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    // A tag begins with a letter or "/"; any other "<" is text.
+    size_t open = i;
+    for (;;) {
+      open = text.find('<', open);
+      if (open == std::string_view::npos || open + 1 == text.size()) break;
+      const char next = AsciiLower(text[open + 1]);
+      if ((next >= 'a' && next <= 'z') || next == '/') break;
+      ++open;
+    }
+    if (open + 1 == text.size()) open = std::string_view::npos;
+    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
+    const size_t textEnd = close == std::string_view::npos ? text.size() : open;
+    if (textEnd > i) {
+      if (!inSpan && !styling.Plain()) {
+        OpenSpan(out, styling);
+        inSpan = true;
+      }
+      AppendXmlText(out, text.substr(i, textEnd - i));
+    }
+    if (close == std::string_view::npos) break;
+    const std::string_view tag = text.substr(open + 1, close - open - 1);
+    i = close + 1;
+    const bool closing = tag.starts_with('/');
+    const std::string name = TagName(closing ? tag.substr(1) : tag);
+    auto count = [&](int& n) {
+      closeSpan();
+      n = closing ? std::max(0, n - 1) : n + 1;
+    };
+    if (name == "br" && !closing) {
+      closeSpan();
+      out += "<br/>";
+    } else if (name == "i") {
+      count(styling.italic);
+    } else if (name == "b") {
+      count(styling.bold);
+    } else if (name == "u") {
+      count(styling.underline);
+    } else if (name == "font") {
+      closeSpan();
+      if (closing) {
+        if (!styling.colors.empty()) styling.colors.pop_back();
+      } else if (auto color = FontColor(tag); color && IsWritableColor(*color)) {
+        styling.colors.push_back(std::move(*color));
+      } else {
+        styling.colors.emplace_back(styling.Color());
+      }
+    }
+    // Every other tag is markup the other formats' players know and TTML has no word for.
+  }
+  closeSpan();
+  return out;
+}
+
+void WriteTtmlCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+  char begin[32], end[32];
+  char* b = PutClockTime(begin, StrToInt(cue.start), '.');
+  char* e = PutClockTime(end, StrToInt(cue.end), '.');
+  std::string& line = c.scratch;
+  line.assign("      <p begin=\"");
+  line.append(begin, static_cast<size_t>(b - begin));
+  line.append("\" end=\"");
+  line.append(end, static_cast<size_t>(e - end));
+  line.append(NeedsPreserve(cue.text) ? "\" xml:space=\"preserve\">" : "\">");
+  line.append(TtmlParagraphContent(cue.text));
+  line.append("</p>");
+  out.AppendLine(line);
+}
+
+void WriteTtmlTail(LineBuffer& out) {
+  out.AppendLine("    </div>");
+  out.AppendLine("  </body>");
+  out.AppendLine("</tt>");
+}
+
+std::string TtmlTextForOtherFormats(std::string_view text, bool otherReadsReferences) {
+  if (otherReadsReferences || text.find('&') == std::string_view::npos) return std::string(text);
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view rest = text.substr(i);
+    char ch = text[i];
+    for (auto [reference, character] :
+         {std::pair<std::string_view, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}}) {
+      if (rest.starts_with(reference)) {
+        ch = character;
+        i += reference.size() - 1;
+        break;
+      }
+    }
+    decoded.push_back(ch);
+  }
+  return decoded;
+}
+
+}  // namespace velmora

@@ -1,0 +1,721 @@
+// The reader of Timed Text documents: expat's events drive a stack of open elements, each with
+// its interval on the document's time line and its styling; a paragraph collects its pieces of
+// text and becomes one cue when it closes.
+
+#include <expat.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/encoding.h"
+#include "core/failure.h"
+#include "core/formats/ttml.h"
+#include "core/formats/ttmltime.h"
+#include "core/numbers.h"
+#include "core/readerkit.h"
+#include "core/text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr long double kUnbounded = std::numeric_limits<long double>::infinity();
+
+// The styling the other formats can carry.
+struct TextStyle {
+  bool italic = false;
+  bool bold = false;
+  bool underline = false;
+  std::string color;  // as written; empty for the players' default
+  bool operator==(const TextStyle&) const = default;
+};
+
+// A style as the document defines it: what it sets, and the styles it refers to.
+struct StyleDefinition {
+  std::optional<bool> italic, bold, underline;
+  std::optional<std::string> color;
+  std::vector<std::string> references;
+};
+
+enum class Kind { Root, Head, Styling, Style, Body, Div, P, Span, Br, Other, Foreign };
+
+struct Element {
+  Kind kind = Kind::Other;
+  long double begin = 0;
+  long double end = kUnbounded;
+  TextStyle style;
+  bool preserve = false;  // xml:space="preserve"
+  bool ignored = false;   // its content is no text of a cue (head, metadata, foreign elements)
+  // The namespace bindings it declares: how many entries it added to the reader's list.
+  size_t bindings = 0;
+  size_t serial = 0;  // tells apart elements that take the same place on the stack in turn
+};
+
+// A piece of a paragraph's text, or a line break, with the interval it shows in.
+struct Piece {
+  std::string text;  // UTF-8, not escaped; empty for a line break
+  bool lineBreak = false;
+  bool preserve = false;
+  TextStyle style;
+  long double begin = 0;
+  long double end = 0;
+  size_t owner = 0;  // the serial of the element whose character data it holds
+};
+
+bool IsXmlSpace(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+std::string_view TrimXmlSpace(std::string_view s) {
+  while (!s.empty() && IsXmlSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsXmlSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string> SplitAtSpace(std::string_view s) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsXmlSpace(s[i])) ++i;
+    const size_t from = i;
+    while (i < s.size() && !IsXmlSpace(s[i])) ++i;
+    if (i > from) parts.emplace_back(s.substr(from, i - from));
+  }
+  return parts;
+}
+
+// White text is what every player shows without a colour; a transparent one shows nothing
+// worth a tag. Either gives no <font color>.
+bool IsDefaultColor(std::string_view color) {
+  std::string c;
+  for (char ch : color) {
+    if (!IsXmlSpace(ch)) c.push_back(AsciiLower(ch));
+  }
+  return c.empty() || c == "white" || c == "#ffffff" || c == "#ffffffff" ||
+         c == "rgb(255,255,255)" || c == "rgba(255,255,255,255)" || c == "transparent" ||
+         (c.size() == 9 && c[0] == '#' && c.ends_with("00")) ||
+         (c.starts_with("rgba(") && c.ends_with(",0)"));
+}
+
+class TtmlReader {
+ public:
+  explicit TtmlReader(ReadContext& ctx) : ctx_(ctx) {}
+  ~TtmlReader() {
+    if (parser_ != nullptr) XML_ParserFree(parser_);
+  }
+  TtmlReader(const TtmlReader&) = delete;
+  TtmlReader& operator=(const TtmlReader&) = delete;
+
+  void Run();
+
+ private:
+  static void XMLCALL OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<TtmlReader*>(self)->Guarded([&](TtmlReader& r) { r.Start(name, attributes); });
+  }
+  static void XMLCALL OnEnd(void* self, const XML_Char* /*name*/) {
+    static_cast<TtmlReader*>(self)->Guarded([](TtmlReader& r) { r.End(); });
+  }
+  static void XMLCALL OnText(void* self, const XML_Char* text, int length) {
+    static_cast<TtmlReader*>(self)->Guarded(
+        [&](TtmlReader& r) { r.Text(std::string_view(text, static_cast<size_t>(length))); });
+  }
+  static void XMLCALL OnDoctype(void* self, const XML_Char* /*name*/, const XML_Char* /*sysid*/,
+                                const XML_Char* /*pubid*/, int /*internalSubset*/) {
+    auto* r = static_cast<TtmlReader*>(self);
+    r->Stop(Failure(r->AtLine() +
+                    "Dokumenttyp-Deklaration (DOCTYPE) abgelehnt: ein TTML-Dokument braucht "
+                    "keine, und Entitäten werden nicht aufgelöst"));
+  }
+  static void XMLCALL OnEntityDeclaration(void* self, const XML_Char* /*name*/, int /*param*/,
+                                          const XML_Char* /*value*/, int /*length*/,
+                                          const XML_Char* /*base*/, const XML_Char* /*sysid*/,
+                                          const XML_Char* /*pubid*/, const XML_Char* /*notation*/) {
+    auto* r = static_cast<TtmlReader*>(self);
+    r->Stop(Failure(r->AtLine() + "Entitäts-Deklaration abgelehnt"));
+  }
+
+  // Exceptions must not cross expat's C frames: a failure stops the parser and is thrown again
+  // once XML_Parse has returned.
+  template <typename F>
+  void Guarded(F f) {
+    if (failure_) return;
+    try {
+      f(*this);
+    } catch (const Failure& failure) {
+      Stop(failure);
+    } catch (const std::bad_alloc&) {
+      Stop(Failure(std::string(kOutOfMemory)));
+    }
+  }
+  void Stop(Failure failure) {
+    if (!failure_) failure_ = std::move(failure);
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
+  size_t Line() const { return static_cast<size_t>(XML_GetCurrentLineNumber(parser_)); }
+  std::string AtLine() const { return "Zeile " + std::to_string(Line()) + ": "; }
+
+  void Feed(std::string_view bytes, bool last);
+  void Start(const XML_Char* name, const XML_Char** attributes);
+  void End();
+  void Text(std::string_view text);
+
+  // The namespace of a qualified name's prefix ("" for the default namespace), as bound by the
+  // elements open now; nullptr for a prefix nobody bound.
+  const std::string* NamespaceOf(std::string_view prefix) const;
+  // Whether a namespace is the document's own: a TTML one or, for a document without
+  // namespaces, none; suffix "#styling" or "#parameter" for its attribute namespaces.
+  static bool IsTtmlNamespace(const std::string* ns, std::string_view suffix);
+  void ApplyStyle(TextStyle& style, const std::string& id, int depth) const;
+  void FinishParagraph();
+  // A time attribute; one that cannot be read fails the strict reading, and the repair reading
+  // leaves the element out: badTime_ names it then.
+  std::optional<long double> Time(std::string_view value);
+
+  ReadContext& ctx_;
+  XML_Parser parser_ = nullptr;
+  std::optional<Failure> failure_;
+  // A document in another encoding than UTF-8 is parsed in UTF-8, and its cue texts go back
+  // into its encoding: the cue list holds the input's text as the input encodes it.
+  std::optional<TextRecoder> recoder_;
+  std::optional<TextRecoder> back_;
+  std::vector<Element> open_;
+  std::vector<std::pair<std::string, std::string>> bindings_;  // prefix, namespace
+  std::map<std::string, StyleDefinition, std::less<>> styles_;
+  TtmlRates rates_;
+  bool rootSeen_ = false;
+  size_t serials_ = 0;
+  std::string_view badTime_;
+  // The paragraph being read: its pieces, its element's index in open_ and its first line.
+  std::vector<Piece> pieces_;
+  size_t paragraph_ = 0;
+  size_t paragraphLine_ = 0;
+  bool skipParagraph_ = false;
+  // The depth below which everything is left out (an element with a time the repair reading
+  // could not read); 0 for none.
+  size_t skipBelow_ = 0;
+  std::string text_;
+};
+
+const std::string* TtmlReader::NamespaceOf(std::string_view prefix) const {
+  if (prefix == "xml") {
+    static const std::string xml = "http://www.w3.org/XML/1998/namespace";
+    return &xml;
+  }
+  for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
+    if (it->first == prefix) return &it->second;
+  }
+  return nullptr;
+}
+
+bool TtmlReader::IsTtmlNamespace(const std::string* ns, std::string_view suffix) {
+  if (ns == nullptr || ns->empty()) return true;
+  for (std::string_view tt : kTtmlNamespaces) {
+    if (ns->size() == tt.size() + suffix.size() && ns->starts_with(tt) &&
+        std::string_view(*ns).substr(tt.size()) == suffix) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TtmlReader::ApplyStyle(TextStyle& style, const std::string& id, int depth) const {
+  const auto it = styles_.find(id);
+  // A style may refer to styles, never in a circle; a cut at 32 keeps a circle finite.
+  if (it == styles_.end() || depth > 32) return;
+  const StyleDefinition& d = it->second;
+  for (const std::string& ref : d.references) ApplyStyle(style, ref, depth + 1);
+  if (d.italic) style.italic = *d.italic;
+  if (d.bold) style.bold = *d.bold;
+  if (d.underline) style.underline = *d.underline;
+  if (d.color) style.color = *d.color;
+}
+
+std::optional<long double> TtmlReader::Time(std::string_view value) {
+  if (const auto t = ParseTtmlTime(value, rates_)) return t;
+  if (!ctx_.Repairing()) {
+    throw Failure(AtLine() + "'" + QuoteForMessage(value) + "' ist keine gültige Zeit");
+  }
+  if (badTime_.empty()) badTime_ = value;
+  return std::nullopt;
+}
+
+void TtmlReader::Start(const XML_Char* qname, const XML_Char** attributes) {
+  // Namespace declarations first: they hold for the element's own name and attributes.
+  size_t bindings = 0;
+  for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+    const std::string_view name = a[0];
+    if (name == "xmlns") {
+      bindings_.emplace_back("", a[1]);
+      ++bindings;
+    } else if (name.starts_with("xmlns:")) {
+      bindings_.emplace_back(std::string(name.substr(6)), a[1]);
+      ++bindings;
+    }
+  }
+  const std::string_view full = qname;
+  const size_t colon = full.find(':');
+  const std::string_view prefix = colon == std::string_view::npos ? "" : full.substr(0, colon);
+  const std::string_view local = colon == std::string_view::npos ? full : full.substr(colon + 1);
+  const std::string* ns = NamespaceOf(prefix);
+  const bool own = (colon == std::string_view::npos && ns == nullptr) || IsTtmlNamespace(ns, "");
+  if (colon != std::string_view::npos && ns == nullptr) {
+    throw Failure(AtLine() + "kein gültiges XML: das Präfix '" + QuoteForMessage(prefix) +
+                  "' ist nicht deklariert");
+  }
+
+  const Element* parent = open_.empty() ? nullptr : &open_.back();
+  Element e;
+  e.kind = Kind::Other;
+  if (!own) {
+    e.kind = Kind::Foreign;
+  } else if (parent == nullptr) {
+    e.kind = local == "tt" ? Kind::Root : Kind::Other;
+  } else if (local == "head") {
+    e.kind = Kind::Head;
+  } else if (local == "styling") {
+    e.kind = Kind::Styling;
+  } else if (local == "style") {
+    e.kind = Kind::Style;
+  } else if (local == "body") {
+    e.kind = Kind::Body;
+  } else if (local == "div") {
+    e.kind = Kind::Div;
+  } else if (local == "p") {
+    e.kind = Kind::P;
+  } else if (local == "span") {
+    e.kind = Kind::Span;
+  } else if (local == "br") {
+    e.kind = Kind::Br;
+  }
+  e.bindings = bindings;
+  e.serial = ++serials_;
+  if (parent != nullptr) {
+    e.begin = parent->begin;
+    e.end = parent->end;
+    e.style = parent->style;
+    e.preserve = parent->preserve;
+    e.ignored = parent->ignored;
+  }
+  if (e.kind == Kind::Foreign || e.kind == Kind::Head || local == "metadata") e.ignored = true;
+
+  // The attributes that matter, by their namespace.
+  std::string_view begin, end, dur, styleRefs, id, space;
+  std::string_view frameRate, multiplier, subFrameRate, tickRate;
+  StyleDefinition inline_;
+  for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+    const std::string_view name = a[0];
+    const std::string_view value = a[1];
+    const size_t c = name.find(':');
+    if (c == std::string_view::npos) {
+      if (name == "begin") begin = value;
+      if (name == "end") end = value;
+      if (name == "dur") dur = value;
+      if (name == "style") styleRefs = value;
+      // The oldest drafts named styles with a plain id.
+      if (name == "id" && id.empty()) id = value;
+      continue;
+    }
+    const std::string_view p = name.substr(0, c);
+    const std::string_view n = name.substr(c + 1);
+    if (p == "xmlns") continue;
+    const std::string* ans = NamespaceOf(p);
+    if (ans == nullptr) {
+      throw Failure(AtLine() + "kein gültiges XML: das Präfix '" + QuoteForMessage(p) +
+                    "' ist nicht deklariert");
+    }
+    if (p == "xml") {
+      if (n == "id") id = value;
+      if (n == "space") space = value;
+    } else if (IsTtmlNamespace(ans, "#parameter") && e.kind == Kind::Root) {
+      if (n == "frameRate") frameRate = value;
+      if (n == "frameRateMultiplier") multiplier = value;
+      if (n == "subFrameRate") subFrameRate = value;
+      if (n == "tickRate") tickRate = value;
+    } else if (IsTtmlNamespace(ans, "#styling")) {
+      const std::string_view v = TrimXmlSpace(value);
+      if (n == "fontStyle") inline_.italic = v == "italic" || v == "oblique";
+      if (n == "fontWeight") inline_.bold = v == "bold";
+      if (n == "textDecoration") {
+        for (const std::string& word : SplitAtSpace(v)) {
+          if (word == "underline") inline_.underline = true;
+          if (word == "noUnderline") inline_.underline = false;
+        }
+      }
+      if (n == "color") inline_.color = IsDefaultColor(v) ? std::string() : std::string(v);
+    }
+  }
+  if (space == "preserve") e.preserve = true;
+  if (space == "default") e.preserve = false;
+
+  if (e.kind == Kind::Root) {
+    rootSeen_ = true;
+    rates_ = TtmlRatesOf(frameRate, multiplier, subFrameRate, tickRate);
+  }
+  if (e.kind == Kind::Style && parent != nullptr && parent->kind == Kind::Styling) {
+    // Later definitions of the same name replace earlier ones.
+    inline_.references = SplitAtSpace(styleRefs);
+    styles_[std::string(id)] = std::move(inline_);
+  } else if (!e.ignored) {
+    for (const std::string& ref : SplitAtSpace(styleRefs)) ApplyStyle(e.style, ref, 0);
+    if (inline_.italic) e.style.italic = *inline_.italic;
+    if (inline_.bold) e.style.bold = *inline_.bold;
+    if (inline_.underline) e.style.underline = *inline_.underline;
+    if (inline_.color) e.style.color = *inline_.color;
+  }
+
+  if (e.kind == Kind::P && skipBelow_ == 0) {
+    pieces_.clear();
+    paragraph_ = open_.size();
+    paragraphLine_ = Line();
+    skipParagraph_ = false;
+  }
+  // Timing: every timed element is a parallel container; a child counts from its parent's
+  // begin and is clipped to its parent's interval. Only body, div, p and span have times.
+  const bool timed =
+      e.kind == Kind::Body || e.kind == Kind::Div || e.kind == Kind::P || e.kind == Kind::Span;
+  if (timed && !e.ignored && skipBelow_ == 0 && !(begin.empty() && end.empty() && dur.empty())) {
+    badTime_ = {};
+    const long double parentBegin = e.begin;
+    const long double parentEnd = e.end;
+    const auto b = begin.empty() ? std::optional<long double>(0) : Time(begin);
+    const auto en = end.empty() ? std::nullopt : Time(end);
+    const auto d = dur.empty() ? std::nullopt : Time(dur);
+    if (!badTime_.empty()) {
+      const std::string message = "'" + QuoteForMessage(badTime_) + "' ist keine gültige Zeit, ";
+      if (e.kind == Kind::P || e.kind == Kind::Span) {
+        skipParagraph_ = true;
+        ctx_.report->Skipped(Line(), message + "Absatz ausgelassen");
+      } else {
+        skipBelow_ = open_.size() + 1;
+        ctx_.report->Skipped(
+            Line(),
+            message + (e.kind == Kind::Body ? "Dokumentkörper" : "Abschnitt") + " ausgelassen");
+      }
+    } else {
+      e.begin = parentBegin + *b;
+      e.end = en ? parentBegin + *en : parentEnd;
+      if (d) e.end = std::min(e.end, e.begin + *d);
+      e.begin = std::max(e.begin, parentBegin);
+      e.end = std::min(e.end, parentEnd);
+    }
+  }
+  if (e.kind == Kind::Br && !e.ignored && skipBelow_ == 0 && paragraph_ < open_.size() &&
+      open_[paragraph_].kind == Kind::P) {
+    Piece piece;
+    piece.lineBreak = true;
+    piece.begin = e.begin;
+    piece.end = e.end;
+    pieces_.push_back(std::move(piece));
+  }
+  open_.push_back(std::move(e));
+}
+
+void TtmlReader::Text(std::string_view text) {
+  if (open_.empty() || skipBelow_ != 0) return;
+  const Element& e = open_.back();
+  if (e.ignored || paragraph_ >= open_.size() || open_[paragraph_].kind != Kind::P) return;
+  if (e.kind != Kind::P && e.kind != Kind::Span && e.kind != Kind::Other) return;
+  if (!pieces_.empty() && !pieces_.back().lineBreak && pieces_.back().owner == e.serial) {
+    pieces_.back().text.append(text);
+    return;
+  }
+  Piece piece;
+  piece.text = text;
+  piece.preserve = e.preserve;
+  piece.style = e.style;
+  piece.begin = e.begin;
+  piece.end = e.end;
+  piece.owner = e.serial;
+  pieces_.push_back(std::move(piece));
+}
+
+void TtmlReader::End() {
+  if (open_.empty()) return;
+  if (open_.back().kind == Kind::P && open_.size() - 1 == paragraph_ && skipBelow_ == 0) {
+    if (!skipParagraph_) FinishParagraph();
+    pieces_.clear();
+    paragraph_ = std::numeric_limits<size_t>::max();
+  }
+  if (skipBelow_ == open_.size()) skipBelow_ = 0;
+  bindings_.resize(bindings_.size() - open_.back().bindings);
+  open_.pop_back();
+  // Each closing element moves the progress on: a paragraph is seldom more than a few lines.
+  if (open_.size() <= 3) ctx_.ShowProgress(static_cast<int64_t>(Line()));
+}
+
+// A time of any size as hh:mm:ss.mmm, for messages.
+std::string ClockText(long double ms) {
+  const int64_t whole = RoundHalfAwayFromZero(std::min<long double>(ms, 1e15L));
+  std::string text;
+  AppendPadded(text, whole / 3600000, 2);
+  text += ':';
+  AppendPadded(text, whole / 60000 % 60, 2);
+  text += ':';
+  AppendPadded(text, whole / 1000 % 60, 2);
+  text += '.';
+  AppendPadded(text, whole % 1000, 3);
+  return text;
+}
+
+// Escapes text for the cue list, whose texts are markup: "&", "<" and ">" as references.
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (char ch : text) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out.push_back(ch);
+    }
+  }
+}
+
+// The tags of a styling in the order they open: <i>, <b>, <u>, <font color>.
+std::vector<std::pair<std::string, std::string_view>> TagsOf(const TextStyle& s) {
+  std::vector<std::pair<std::string, std::string_view>> tags;
+  if (s.italic) tags.emplace_back("<i>", "</i>");
+  if (s.bold) tags.emplace_back("<b>", "</b>");
+  if (s.underline) tags.emplace_back("<u>", "</u>");
+  if (!s.color.empty()) {
+    std::string open = "<font color=\"";
+    AppendEscaped(open, s.color);
+    open += "\">";
+    tags.emplace_back(std::move(open), "</font>");
+  }
+  return tags;
+}
+
+// From one styling to the next with tags that nest: the open tags the next styling begins
+// with stay open, the others close, the missing ones open.
+void ChangeStyle(std::string& out, const TextStyle& from, const TextStyle& to) {
+  const auto open = TagsOf(from);
+  const auto next = TagsOf(to);
+  size_t kept = 0;
+  while (kept < open.size() && kept < next.size() && open[kept].first == next[kept].first) ++kept;
+  for (size_t i = open.size(); i > kept; --i) out += open[i - 1].second;
+  for (size_t i = kept; i < next.size(); ++i) out += next[i].first;
+}
+
+void TtmlReader::FinishParagraph() {
+  // The lines of the paragraph as it shows: pieces in an empty interval show nothing.
+  struct Run {
+    std::string text;
+    TextStyle style;
+    bool preserve = false;
+  };
+  std::vector<std::vector<Run>> lines(1);
+  long double begin = kUnbounded, end = -kUnbounded;
+  bool visible = false;
+  for (Piece& piece : pieces_) {
+    if (!(piece.begin < piece.end)) continue;
+    if (piece.lineBreak) {
+      lines.emplace_back();
+      continue;
+    }
+    // Default white space handling: every blank, tab and line end is a blank, runs of them
+    // one; under xml:space="preserve" a line end breaks the line and the rest stays.
+    std::vector<Run>* line = &lines.back();
+    const Run fresh{.text = {}, .style = piece.style, .preserve = piece.preserve};
+    Run run = fresh;
+    for (char ch : piece.text) {
+      if (piece.preserve && ch == '\n') {
+        line->push_back(std::move(run));
+        lines.emplace_back();
+        line = &lines.back();
+        run = fresh;
+        continue;
+      }
+      if (piece.preserve || !IsXmlSpace(ch)) {
+        run.text.push_back(ch);
+        continue;
+      }
+      // A blank collapses into one before it, in this run or the line's last one.
+      const std::string* before = !run.text.empty() ? &run.text : nullptr;
+      for (auto it = line->rbegin(); before == nullptr && it != line->rend(); ++it) {
+        if (!it->text.empty()) before = &it->text;
+      }
+      if (before != nullptr && before->back() != ' ') run.text.push_back(' ');
+    }
+    line->push_back(std::move(run));
+    if (piece.text.find_first_not_of(" \t\r\n") != std::string::npos) {
+      visible = true;
+      begin = std::min(begin, piece.begin);
+      end = std::max(end, piece.end);
+    }
+  }
+  if (!visible) return;
+  if (end == kUnbounded) {
+    if (ctx_.Repairing()) {
+      ctx_.report->Skipped(paragraphLine_, "Absatz ohne Ende ausgelassen");
+    }
+    return;
+  }
+  text_.clear();
+  TextStyle open;
+  bool first = true;
+  auto firstStyle = [](const std::vector<Run>& line) -> const TextStyle* {
+    for (const Run& r : line) {
+      if (r.text.find_first_not_of(' ') != std::string::npos) return &r.style;
+    }
+    return nullptr;
+  };
+  for (std::vector<Run>& line : lines) {
+    // Blanks of the default handling at a line's ends show nothing.
+    auto collapsed = [&](const Run& r) { return !r.text.empty(); };
+    if (!first) {
+      // Tags close before a line break when the next line does not go on in their styling.
+      const TextStyle* next = firstStyle(line);
+      if (next != nullptr && !(*next == open)) {
+        ChangeStyle(text_, open, TextStyle());
+        open = TextStyle();
+      }
+      text_ += "<br>";
+    }
+    first = false;
+    size_t from = 0, to = line.size();
+    while (from < to && !collapsed(line[from])) ++from;
+    while (to > from && !collapsed(line[to - 1])) --to;
+    for (size_t i = from; i < to; ++i) {
+      Run& r = line[i];
+      // The default handling drops a blank at a line's end (one at its start never got in);
+      // preserved ones stay.
+      if (i + 1 == to && !r.preserve) {
+        while (!r.text.empty() && r.text.back() == ' ') r.text.pop_back();
+      }
+      if (r.text.empty()) continue;
+      if (r.text.find_first_not_of(' ') == std::string::npos) {
+        // Blanks between two runs of one styling stay inside it: "<i>a b</i>", not
+        // "<i>a</i> <i>b</i>"; elsewhere they keep their own.
+        const TextStyle* next = nullptr;
+        for (size_t j = i + 1; j < to && next == nullptr; ++j) {
+          if (line[j].text.find_first_not_of(' ') != std::string::npos) next = &line[j].style;
+        }
+        if (!(next != nullptr && *next == open) && !(r.style == open)) {
+          ChangeStyle(text_, open, r.style);
+          open = r.style;
+        }
+      } else if (!(r.style == open)) {
+        // Blanks before a tag that only opens go ahead of it: "a <i>b</i>".
+        const auto before = TagsOf(open);
+        const auto after = TagsOf(r.style);
+        const bool opensOnly =
+            before.size() < after.size() && std::equal(before.begin(), before.end(), after.begin());
+        const size_t lead = r.text.find_first_not_of(' ');
+        if (opensOnly && lead > 0) {
+          text_.append(lead, ' ');
+          r.text.erase(0, lead);
+        }
+        ChangeStyle(text_, open, r.style);
+        open = r.style;
+      }
+      AppendEscaped(text_, r.text);
+    }
+  }
+  ChangeStyle(text_, open, TextStyle());
+  if (end > kLargestTimeMs) {
+    const std::string message = TimeTooLargeMessage(ClockText(end));
+    if (!ctx_.Repairing()) throw Failure(AtLine() + message);
+    ctx_.report->Skipped(paragraphLine_, message + ", Absatz ausgelassen");
+    return;
+  }
+  char number[24];
+  ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.Retime(RoundHalfAwayFromZero(begin))));
+  ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.Retime(RoundHalfAwayFromZero(end))));
+  ctx_.cues.AppendLine(back_ ? back_->Convert(text_) : text_);
+}
+
+void TtmlReader::Feed(std::string_view bytes, bool last) {
+  std::string converted;
+  if (recoder_) {
+    converted = recoder_->Convert(bytes);
+    bytes = converted;
+  }
+  // Expat counts in int: a line of gigabytes goes in pieces.
+  constexpr size_t kPiece = size_t{1} << 30;
+  bool ok = true;
+  do {
+    const std::string_view piece = bytes.substr(0, kPiece);
+    bytes.remove_prefix(piece.size());
+    const bool final = last && bytes.empty();
+    ok = XML_Parse(parser_, piece.data(), static_cast<int>(piece.size()),
+                   final ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+  } while (ok && !bytes.empty());
+  if (ok) return;
+  if (failure_) throw *failure_;
+  const XML_Error code = XML_GetErrorCode(parser_);
+  std::string reason;
+  switch (code) {
+    case XML_ERROR_UNDEFINED_ENTITY:
+      reason =
+          "unbekannte Entität: nur &lt; &gt; &amp; &quot; &apos; und Zeichenreferenzen "
+          "werden gelesen";
+      break;
+    case XML_ERROR_NO_ELEMENTS:
+      reason = "kein Element";
+      break;
+    default:
+      reason = std::string("kein wohlgeformtes XML (") + XML_ErrorString(code) + ")";
+  }
+  throw Failure(AtLine() + reason);
+}
+
+void TtmlReader::Run() {
+  // The decoding: a mark (the loading took a UTF-8 one off, the repair reading decoded UTF-16
+  // and UTF-32 ones to UTF-8), the user's choice, else the declaration. Expat parses UTF-8.
+  const LineBuffer& lines = ctx_.lines;
+  std::string encoding = "UTF-8";
+  if (!lines.HadByteOrderMark()) {
+    if (!ctx_.options.encoding.empty()) {
+      encoding = ctx_.options.encoding;
+    } else if (auto declared = TtmlDeclaredEncoding(lines)) {
+      encoding = declared->name;
+    }
+  }
+  if (encoding != "UTF-8") {
+    recoder_.emplace(encoding, "UTF-8");
+    back_.emplace("UTF-8", encoding);
+  }
+  parser_ = XML_ParserCreate("UTF-8");
+  if (parser_ == nullptr) throw Failure(std::string(kOutOfMemory));
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, OnStart, OnEnd);
+  XML_SetCharacterDataHandler(parser_, OnText);
+  XML_SetStartDoctypeDeclHandler(parser_, OnDoctype);
+  XML_SetEntityDeclHandler(parser_, OnEntityDeclaration);
+  // No external entity is ever read: there is no handler that would, and parameter entities
+  // are not even parsed.
+  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+  pieces_.reserve(16);
+  paragraph_ = std::numeric_limits<size_t>::max();
+  const size_t count = lines.Count();
+  // Line by line with the line ends put back, so that expat's line numbers are the file's.
+  for (size_t i = 0; i < count; ++i) {
+    Feed(lines[i], false);
+    if (i + 1 < count) Feed("\n", false);
+  }
+  Feed({}, true);
+  if (failure_) throw *failure_;
+  if (!rootSeen_) throw Failure("Zeile 1: das Dokument hat kein tt-Element");
+}
+
+}  // namespace
+
+ReadResult ReadTtml(ReadContext& ctx) {
+  ctx.cues.Reserve(ctx.lines.Count());
+  TtmlReader reader(ctx);
+  reader.Run();
+  return {};
+}
+
+}  // namespace velmora
