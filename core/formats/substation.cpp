@@ -150,81 +150,121 @@ std::string SubStationScript::ResolvedStyle(std::string_view name) const {
   return "Default";
 }
 
-SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing) {
-  SubStationScript script;
-  Section section = Section::None;
-  bool ssaStyles = false;
-  std::vector<std::string_view> styleNames;
-  std::vector<std::string_view> eventNames;
-  bool eventFormatSeen = false;
-  std::vector<std::string_view> fields;
-  const size_t count = lines.Count();
-  for (size_t i = 0; i < count; ++i) {
-    const std::string_view line = lines[i];
-    if (line.empty()) continue;
-    if (line[0] == '[') {
-      if (const auto s = SectionOfLine(line, ssaStyles)) {
-        section = *s;
-        if (section == Section::Styles) {
-          script.ssa = ssaStyles;
-          styleNames = SplitFields("Name");
-        }
-        continue;
+namespace {
+
+// Reads a script's sections line by line into what the renderer and the reader need.
+class ScriptParser {
+ public:
+  explicit ScriptParser(bool repairing) : repairing_(repairing) {}
+
+  SubStationScript Parse(const LineBuffer& lines) {
+    const size_t count = lines.Count();
+    for (size_t i = 0; i < count; ++i) {
+      const std::string_view line = lines[i];
+      if (line.empty()) continue;
+      if (line[0] == '[' && EnterSection(line)) continue;
+      if (section_ == Section::Info) {
+        if (const auto v = ValueOf(line, "WrapStyle"))
+          script_.wrapStyle = static_cast<int>(LeadingNumberValue(*v));
+      } else if (section_ == Section::Styles) {
+        StyleLine(line);
+      } else if (section_ == Section::Events) {
+        EventLine(line, i);
       }
     }
-    if (section == Section::Info) {
-      if (const auto v = ValueOf(line, "WrapStyle"))
-        script.wrapStyle = static_cast<int>(LeadingNumberValue(*v));
-    } else if (section == Section::Styles) {
-      if (const auto v = ValueOf(line, "Format")) {
-        styleNames = SplitFields(*v);
-      } else if (const auto s = ValueOf(line, "Style")) {
-        const std::vector<std::string_view> values = SplitFields(*s);
-        const size_t at = IndexOf(styleNames, "Name");
-        std::string_view name = at < values.size() ? values[at] : std::string_view{};
-        while (name.starts_with('*')) name.remove_prefix(1);
-        script.styles.emplace_back(name);
-      }
-    } else if (section == Section::Events) {
-      if (const auto v = ValueOf(line, "Format")) {
-        eventNames = SplitFields(*v);
-        eventFormatSeen = true;
-        if (!EqualsNoCase(eventNames.back(), "Text")) {
-          throw Failure("Die Format-Zeile der Ereignisse endet nicht mit Text: '" +
-                        QuoteForMessage(line) + "'");
-        }
-        continue;
-      }
-      const bool dialogue = line.starts_with("Dialogue:");
-      if (!dialogue && !line.starts_with("Comment:")) continue;
-      if (!eventFormatSeen) {
-        eventNames = SplitFields(script.ssa ? kSsaEventFields : kAssEventFields);
-        eventFormatSeen = true;
-      }
-      SubStationEvent event;
-      event.line = i;
-      event.dialogue = dialogue;
-      if (!SplitEvent(line.substr(dialogue ? 9 : 8), eventNames.size(), event.fields, event.text)) {
-        if (!repairing) throw Failure(TooFewFieldsMessage(line));
-        // The reader reports it in its place among the other pieces.
-        event.fields.clear();
-        script.events.push_back(std::move(event));
-        continue;
-      }
-      auto field = [&](std::string_view name) {
-        const size_t at = IndexOf(eventNames, name);
-        return at < event.fields.size() - 1 ? event.fields[at] : std::string_view{};
-      };
-      event.start = field("Start");
-      event.end = field("End");
-      event.style = field("Style");
-      event.startIndex = IndexOf(eventNames, "Start");
-      event.endIndex = IndexOf(eventNames, "End");
-      event.markedIndex = IndexOf(eventNames, "Marked");
-      script.events.push_back(std::move(event));
+    return std::move(script_);
+  }
+
+ private:
+  // A section header starts the section; any other line starting with "[" is none.
+  bool EnterSection(std::string_view line) {
+    const auto s = SectionOfLine(line, ssaStyles_);
+    if (!s) return false;
+    section_ = *s;
+    if (section_ == Section::Styles) {
+      script_.ssa = ssaStyles_;
+      // A styles section without a Format line still names its styles by the first field.
+      styleNames_ = SplitFields("Name");
+    }
+    return true;
+  }
+
+  void StyleLine(std::string_view line) {
+    if (const auto v = ValueOf(line, "Format")) {
+      styleNames_ = SplitFields(*v);
+    } else if (const auto s = ValueOf(line, "Style")) {
+      const std::vector<std::string_view> values = SplitFields(*s);
+      const size_t at = IndexOf(styleNames_, "Name");
+      std::string_view name = at < values.size() ? values[at] : std::string_view{};
+      // Events name their style without the "*" either, so both compare alike.
+      while (name.starts_with('*')) name.remove_prefix(1);
+      script_.styles.emplace_back(name);
     }
   }
-  return script;
+
+  void EventLine(std::string_view line, size_t i) {
+    if (const auto v = ValueOf(line, "Format")) {
+      EventFormat(line, *v);
+      return;
+    }
+    const bool dialogue = line.starts_with("Dialogue:");
+    if (!dialogue && !line.starts_with("Comment:")) return;
+    if (!eventFormatSeen_) {
+      eventNames_ = SplitFields(script_.ssa ? kSsaEventFields : kAssEventFields);
+      eventFormatSeen_ = true;
+    }
+    SubStationEvent event;
+    event.line = i;
+    event.dialogue = dialogue;
+    if (!SplitEvent(line.substr(dialogue ? 9 : 8), eventNames_.size(), event.fields, event.text)) {
+      if (!repairing_) throw Failure(TooFewFieldsMessage(line));
+      // The reader reports it in its place among the other pieces.
+      event.fields.clear();
+      script_.events.push_back(std::move(event));
+      return;
+    }
+    NameFields(event);
+    script_.events.push_back(std::move(event));
+  }
+
+  // Without Text last, the text of every event would be cut at its commas.
+  void EventFormat(std::string_view line, std::string_view names) {
+    eventNames_ = SplitFields(names);
+    eventFormatSeen_ = true;
+    if (!EqualsNoCase(eventNames_.back(), "Text")) {
+      throw Failure("Die Format-Zeile der Ereignisse endet nicht mit Text: '" +
+                    QuoteForMessage(line) + "'");
+    }
+  }
+
+  // The fields the reader uses, by the names the Format line in force gives them; the text
+  // field never counts as one of them.
+  void NameFields(SubStationEvent& event) const {
+    auto field = [&](std::string_view name) {
+      const size_t at = IndexOf(eventNames_, name);
+      return at < event.fields.size() - 1 ? event.fields[at] : std::string_view{};
+    };
+    event.start = field("Start");
+    event.end = field("End");
+    event.style = field("Style");
+    event.startIndex = IndexOf(eventNames_, "Start");
+    event.endIndex = IndexOf(eventNames_, "End");
+    event.markedIndex = IndexOf(eventNames_, "Marked");
+  }
+
+  bool repairing_;
+  SubStationScript script_;
+  Section section_ = Section::None;
+  bool ssaStyles_ = false;
+  std::vector<std::string_view> styleNames_;
+  std::vector<std::string_view> eventNames_;
+  bool eventFormatSeen_ = false;
+};
+
+}  // namespace
+
+SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing) {
+  return ScriptParser(repairing).Parse(lines);
 }
 
 namespace {
@@ -365,120 +405,166 @@ void AppendHeaderLines(std::string_view header, LineBuffer& out, std::string_vie
 }
 
 // The script as SubStation writes it: every line in its order.
-ReadResult ReadAsScript(ReadContext& ctx, const SubStationScript& script) {
-  const LineBuffer& in = ctx.lines;
-  LineBuffer& out = ctx.cues;
-  const size_t count = in.Count();
-  const bool retimes = ctx.retimer.TimeFactor() != 1.0 || ctx.retimer.OffsetSeconds() != 0.0;
-  char number[24];
-  auto keep = [&](std::string_view line) {
-    std::string text{kMark, kKeptLine};
-    text.append(line);
-    out.AppendLine("0");
-    out.AppendLine("0");
-    out.AppendLine(text);
-  };
-  size_t from = 0;
-  Section section = Section::None;
-  // A header typed for the output replaces the sections before the events.
-  if (!ctx.outputHeader.empty() && ctx.outputHeader != defaultSubStationHeader) {
-    bool ssa = false;
-    while (from < count && SectionOfLine(in[from], ssa) != Section::Events) ++from;
-    LineBuffer header;
-    AppendHeaderLines(ctx.outputHeader, header, std::string{kMark, kKeptLine});
-    for (size_t k = 0; k < header.Count(); ++k) {
-      out.AppendLine("0");
-      out.AppendLine("0");
-      out.AppendLine(header[k]);
-    }
-    if (header.Count() > 0 && header[header.Count() - 1].size() > 2) keep({});
-  }
-  bool ssaStyles = false;
-  std::vector<std::string_view> styleNames = SplitFields("Name");
-  size_t next = 0;  // the next parsed event
-  std::string line;
-  for (size_t i = from; i < count; ++i) {
-    ctx.ShowProgress(static_cast<int64_t>(i));
-    const std::string_view raw = in[i];
-    if (!raw.empty() && raw[0] == '[') {
-      if (const auto s = SectionOfLine(raw, ssaStyles)) {
-        section = *s;
-        keep(section == Section::Styles && ssaStyles ? "[V4+ Styles]" : raw);
+class ScriptCopier {
+ public:
+  ScriptCopier(ReadContext& ctx, const SubStationScript& script)
+      : ctx_(ctx),
+        script_(script),
+        out_(ctx.cues),
+        retimes_(ctx.retimer.TimeFactor() != 1.0 || ctx.retimer.OffsetSeconds() != 0.0) {}
+
+  ReadResult Copy() {
+    const LineBuffer& in = ctx_.lines;
+    const size_t count = in.Count();
+    for (size_t i = ReplaceHeader(); i < count; ++i) {
+      ctx_.ShowProgress(static_cast<int64_t>(i));
+      const std::string_view raw = in[i];
+      if (!raw.empty() && raw[0] == '[' && EnterSection(raw)) continue;
+      if (script_.ssa && SsaLineAsAss(raw)) continue;
+      while (next_ < script_.events.size() && script_.events[next_].line < i) ++next_;
+      if (next_ == script_.events.size() || script_.events[next_].line != i) {
+        Keep(raw);
         continue;
       }
+      EventLine(script_.events[next_], raw);
     }
-    if (script.ssa && section == Section::Info && ValueOf(raw, "ScriptType")) {
-      keep("ScriptType: v4.00+");
-      continue;
+    return {};
+  }
+
+ private:
+  void Keep(std::string_view line) {
+    std::string text{kMark, kKeptLine};
+    text.append(line);
+    out_.AppendLine("0");
+    out_.AppendLine("0");
+    out_.AppendLine(text);
+  }
+
+  // A header typed for the output replaces the sections before the events: the input line to
+  // go on from.
+  size_t ReplaceHeader() {
+    if (ctx_.outputHeader.empty() || ctx_.outputHeader == defaultSubStationHeader) return 0;
+    const LineBuffer& in = ctx_.lines;
+    size_t from = 0;
+    bool ssa = false;
+    while (from < in.Count() && SectionOfLine(in[from], ssa) != Section::Events) ++from;
+    LineBuffer header;
+    AppendHeaderLines(ctx_.outputHeader, header, std::string{kMark, kKeptLine});
+    for (size_t k = 0; k < header.Count(); ++k) {
+      out_.AppendLine("0");
+      out_.AppendLine("0");
+      out_.AppendLine(header[k]);
     }
-    if (script.ssa && section == Section::Styles) {
+    // A blank line between the typed header and the events, unless it ends in one.
+    if (header.Count() > 0 && header[header.Count() - 1].size() > 2) Keep({});
+    return from;
+  }
+
+  // A section header starts the section, an SSA styles section as ASS's; any other line
+  // starting with "[" is none.
+  bool EnterSection(std::string_view raw) {
+    const auto s = SectionOfLine(raw, ssaStyles_);
+    if (!s) return false;
+    section_ = *s;
+    Keep(section_ == Section::Styles && ssaStyles_ ? "[V4+ Styles]" : raw);
+    return true;
+  }
+
+  // The lines an SSA script writes otherwise than ASS, written as ASS: whether raw was one.
+  bool SsaLineAsAss(std::string_view raw) {
+    if (section_ == Section::Info && ValueOf(raw, "ScriptType")) {
+      Keep("ScriptType: v4.00+");
+      return true;
+    }
+    if (section_ == Section::Styles) {
       if (const auto v = ValueOf(raw, "Format")) {
-        styleNames = SplitFields(*v);
-        keep(kStyleFormat);
+        styleNames_ = SplitFields(*v);
+        Keep(kStyleFormat);
       } else if (const auto s = ValueOf(raw, "Style")) {
-        keep(AssStyleOf(styleNames, *s));
+        Keep(AssStyleOf(styleNames_, *s));
       } else {
-        keep(raw);
+        Keep(raw);
       }
-      continue;
+      return true;
     }
-    if (section == Section::Events && script.ssa && ValueOf(raw, "Format")) {
-      std::vector<std::string_view> names = SplitFields(raw.substr(7));
-      line = "Format: ";
+    if (section_ == Section::Events && ValueOf(raw, "Format")) {
+      const std::vector<std::string_view> names = SplitFields(raw.substr(7));
+      line_ = "Format: ";
       for (size_t k = 0; k < names.size(); ++k) {
-        if (k > 0) line.append(", ");
-        line.append(EqualsNoCase(names[k], "Marked") ? "Layer" : names[k]);
+        if (k > 0) line_.append(", ");
+        line_.append(EqualsNoCase(names[k], "Marked") ? "Layer" : names[k]);
       }
-      keep(line);
-      continue;
+      Keep(line_);
+      return true;
     }
-    while (next < script.events.size() && script.events[next].line < i) ++next;
-    if (next == script.events.size() || script.events[next].line != i) {
-      keep(raw);
-      continue;
-    }
-    const SubStationEvent& event = script.events[next];
+    return false;
+  }
+
+  void EventLine(const SubStationEvent& event, std::string_view raw) {
     if (event.fields.empty()) {
-      ctx.report->Skipped(i + 1, TooFewFieldsMessage(raw) + ", Zeile unverändert");
-      keep(raw);
-      continue;
+      ctx_.report->Skipped(event.line + 1, TooFewFieldsMessage(raw) + ", Zeile unverändert");
+      Keep(raw);
+      return;
     }
-    // SSA's Marked field becomes ASS's layer 0, which is how players read it.
-    std::string_view kept = raw;
-    if (script.ssa && event.markedIndex < event.fields.size() - 1) {
-      line = event.dialogue ? "Dialogue: " : "Comment: ";
-      for (size_t k = 0; k < event.fields.size(); ++k) {
-        if (k > 0) line.push_back(',');
-        line.append(k == event.markedIndex ? std::string_view("0") : event.fields[k]);
-      }
-      kept = line;
-    }
-    // Comments are no events for the players: a time there that cannot be read stays as it
-    // is, in both readings.
+    const std::string_view kept = AsAssEvent(event, raw);
     std::optional<int64_t> start, end;
-    if (event.dialogue) {
-      const std::string_view consequence =
-          retimes ? ", Zeile unverändert und nicht verschoben" : ", Zeile unverändert";
-      start = EventTime(event.start, event, ctx.report, consequence);
-      if (start) end = EventTime(event.end, event, ctx.report, consequence);
-    } else {
-      start = ParseSubStationTime(event.start);
-      end = ParseSubStationTime(event.end);
-    }
-    if (!retimes || !start || !end || event.startIndex > kMostFields ||
+    ReadTimes(event, start, end);
+    if (!retimes_ || !start || !end || event.startIndex > kMostFields ||
         event.endIndex > kMostFields) {
-      keep(kept);
-      continue;
+      Keep(kept);
+      return;
     }
+    // The writer finds the time fields by these indexes and writes the retimed times there.
     std::string text{kMark, kTimedLine};
     text.push_back(static_cast<char>('0' + event.startIndex));
     text.push_back(static_cast<char>('0' + event.endIndex));
     text.append(kept);
-    out.AppendLine(IntToChars(number, ctx.retimer.Retime(*start)));
-    out.AppendLine(IntToChars(number, ctx.retimer.Retime(*end)));
-    out.AppendLine(text);
+    out_.AppendLine(IntToChars(number_, ctx_.retimer.Retime(*start)));
+    out_.AppendLine(IntToChars(number_, ctx_.retimer.Retime(*end)));
+    out_.AppendLine(text);
   }
-  return {};
+
+  // SSA's Marked field becomes ASS's layer 0, which is how players read it. The line lives
+  // in line_ until the next call.
+  std::string_view AsAssEvent(const SubStationEvent& event, std::string_view raw) {
+    if (!script_.ssa || event.markedIndex >= event.fields.size() - 1) return raw;
+    line_ = event.dialogue ? "Dialogue: " : "Comment: ";
+    for (size_t k = 0; k < event.fields.size(); ++k) {
+      if (k > 0) line_.push_back(',');
+      line_.append(k == event.markedIndex ? std::string_view("0") : event.fields[k]);
+    }
+    return line_;
+  }
+
+  // Comments are no events for the players: a time there that cannot be read stays as it
+  // is, in both readings.
+  void ReadTimes(const SubStationEvent& event, std::optional<int64_t>& start,
+                 std::optional<int64_t>& end) const {
+    if (event.dialogue) {
+      const std::string_view consequence =
+          retimes_ ? ", Zeile unverändert und nicht verschoben" : ", Zeile unverändert";
+      start = EventTime(event.start, event, ctx_.report, consequence);
+      if (start) end = EventTime(event.end, event, ctx_.report, consequence);
+    } else {
+      start = ParseSubStationTime(event.start);
+      end = ParseSubStationTime(event.end);
+    }
+  }
+
+  ReadContext& ctx_;
+  const SubStationScript& script_;
+  LineBuffer& out_;
+  const bool retimes_;
+  Section section_ = Section::None;
+  bool ssaStyles_ = false;
+  std::vector<std::string_view> styleNames_ = SplitFields("Name");
+  size_t next_ = 0;  // the next parsed event
+  std::string line_;
+  char number_[24] = {};
+};
+
+ReadResult ReadAsScript(ReadContext& ctx, const SubStationScript& script) {
+  return ScriptCopier(ctx, script).Copy();
 }
 
 // The region of field k of an event line (after its key), blanks around it left out.

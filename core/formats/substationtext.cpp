@@ -49,8 +49,8 @@ class TextMapper {
     const bool utf8 = IsValidUtf8(text);
     size_t i = 0;
     while (i < text.size()) {
-      const char ch = text[i];
-      if (ch == '{') {
+      if (text[i] == '{') {
+        // A "{" without its "}" is text, as players show it.
         const size_t close = text.find('}', i);
         if (close != std::string_view::npos) {
           Block(text.substr(i + 1, close - i - 1));
@@ -58,36 +58,16 @@ class TextMapper {
           continue;
         }
       }
+      // A drawing's commands are shapes, never text to show.
       if (drawing_) {
         ++i;
         continue;
       }
-      if (ch == '\\' && i + 1 < text.size()) {
-        const char next = text[i + 1];
-        if (next == 'N' || (next == 'n' && breakAtSoftBreak_)) {
-          Sync();
-          r.text.append("<br>");
-          r.shown.push_back('\n');
-          i += 2;
-          continue;
-        }
-        if (next == 'n' || next == 'h') {
-          const std::string_view blank = next == 'h' && utf8 ? kNoBreakSpace : " ";
-          Sync();
-          r.text.append(blank);
-          r.shown.append(blank);
-          i += 2;
-          continue;
-        }
+      if (const size_t used = Escape(text, i, utf8, r)) {
+        i += used;
+        continue;
       }
-      if (static_cast<unsigned char>(ch) > ' ') r.showsSomething = true;
-      r.shown.push_back(ch);
-      Sync();
-      if (target_.references && (ch == '<' || ch == '>' || ch == '&')) {
-        r.text.append(ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : "&amp;");
-      } else {
-        r.text.push_back(ch);
-      }
+      Character(text[i], r);
       ++i;
     }
     CloseAbove(0);
@@ -98,6 +78,39 @@ class TextMapper {
   }
 
  private:
+  // "\N", "\n" or "\h" at i as a line break or a blank: the characters it takes, or 0 when
+  // no such escape is there.
+  size_t Escape(std::string_view text, size_t i, bool utf8, MappedText& r) {
+    if (text[i] != '\\' || i + 1 >= text.size()) return 0;
+    const char next = text[i + 1];
+    if (next == 'N' || (next == 'n' && breakAtSoftBreak_)) {
+      Sync();
+      r.text.append("<br>");
+      r.shown.push_back('\n');
+      return 2;
+    }
+    if (next == 'n' || next == 'h') {
+      const std::string_view blank = next == 'h' && utf8 ? kNoBreakSpace : " ";
+      Sync();
+      r.text.append(blank);
+      r.shown.append(blank);
+      return 2;
+    }
+    return 0;
+  }
+
+  // One character of text, after the tags it falls under.
+  void Character(char ch, MappedText& r) {
+    if (static_cast<unsigned char>(ch) > ' ') r.showsSomething = true;
+    r.shown.push_back(ch);
+    Sync();
+    if (target_.references && (ch == '<' || ch == '>' || ch == '&')) {
+      r.text.append(ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : "&amp;");
+    } else {
+      r.text.push_back(ch);
+    }
+  }
+
   // The tags of one override block, each from its "\" to the next one outside parentheses.
   void Block(std::string_view block) {
     size_t at = block.find('\\');
