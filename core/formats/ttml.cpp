@@ -14,7 +14,7 @@ namespace velmora {
 namespace {
 
 // Detection looks at most this far for the root: past it no prolog is plausible.
-constexpr size_t kProlog = 64 * 1024;
+constexpr size_t kProlog = size_t{64} * 1024;
 
 bool IsXmlSpace(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
@@ -67,7 +67,7 @@ bool IsTtmlRoot(std::string_view text) {
       // Skipped here so that the reader refuses it with its own words.
       const size_t bracket = text.find('[', i);
       const size_t close = text.find('>', i);
-      end = bracket != std::string_view::npos && bracket < close ? text.find("]", bracket) : close;
+      end = bracket != std::string_view::npos && bracket < close ? text.find(']', bracket) : close;
       if (end != std::string_view::npos) end = text.find('>', end);
       if (end != std::string_view::npos) ++end;
     } else {
@@ -326,68 +326,105 @@ void WriteTtmlHead(const std::string& /*header*/, LineBuffer& out) {
   }
 }
 
-std::string TtmlParagraphContent(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  Styling styling;
-  bool inSpan = false;
-  auto closeSpan = [&] {
-    if (inSpan) out += "</span>";
-    inSpan = false;
-  };
-  size_t i = 0;
-  while (i < text.size()) {
-    // A tag begins with a letter or "/"; any other "<" is text.
-    size_t open = i;
-    for (;;) {
-      open = text.find('<', open);
-      if (open == std::string_view::npos || open + 1 == text.size()) break;
-      const char next = AsciiLower(text[open + 1]);
-      if ((next >= 'a' && next <= 'z') || next == '/') break;
-      ++open;
+namespace {
+
+// Where the next tag begins at or after from, or npos: a tag begins with a letter or "/", any
+// other "<" is text, and so is a "<" that ends the text.
+size_t NextTagStart(std::string_view text, size_t from) {
+  size_t open = from;
+  for (;;) {
+    open = text.find('<', open);
+    if (open == std::string_view::npos || open + 1 == text.size()) break;
+    const char next = AsciiLower(text[open + 1]);
+    if ((next >= 'a' && next <= 'z') || next == '/') break;
+    ++open;
+  }
+  return open + 1 == text.size() ? std::string_view::npos : open;
+}
+
+// Builds a paragraph's content from a cue text. Its styling goes into spans that never nest:
+// every tag closes the open span, and the next text opens one with the styling of all the tags
+// open then, so a player needs no inheritance to show it.
+class ParagraphContent {
+ public:
+  explicit ParagraphContent(size_t sizeHint) { out_.reserve(sizeHint + 16); }
+
+  void AppendText(std::string_view text) {
+    if (!inSpan_ && !styling_.Plain()) {
+      OpenSpan(out_, styling_);
+      inSpan_ = true;
     }
-    if (open + 1 == text.size()) open = std::string_view::npos;
-    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
-    const size_t textEnd = close == std::string_view::npos ? text.size() : open;
-    if (textEnd > i) {
-      if (!inSpan && !styling.Plain()) {
-        OpenSpan(out, styling);
-        inSpan = true;
-      }
-      AppendXmlText(out, text.substr(i, textEnd - i));
-    }
-    if (close == std::string_view::npos) break;
-    const std::string_view tag = text.substr(open + 1, close - open - 1);
-    i = close + 1;
+    AppendXmlText(out_, text);
+  }
+
+  // A tag of the cue text: its text between "<" and ">".
+  void ApplyTag(std::string_view tag) {
     const bool closing = tag.starts_with('/');
     const std::string name = TagName(closing ? tag.substr(1) : tag);
-    auto count = [&](int& n) {
-      closeSpan();
-      n = closing ? std::max(0, n - 1) : n + 1;
-    };
     if (name == "br" && !closing) {
-      closeSpan();
-      out += "<br/>";
+      CloseSpan();
+      out_ += "<br/>";
     } else if (name == "i") {
-      count(styling.italic);
+      Count(styling_.italic, closing);
     } else if (name == "b") {
-      count(styling.bold);
+      Count(styling_.bold, closing);
     } else if (name == "u") {
-      count(styling.underline);
+      Count(styling_.underline, closing);
     } else if (name == "font") {
-      closeSpan();
-      if (closing) {
-        if (!styling.colors.empty()) styling.colors.pop_back();
-      } else if (auto color = FontColor(tag); color && IsWritableColor(*color)) {
-        styling.colors.push_back(std::move(*color));
-      } else {
-        styling.colors.emplace_back(styling.Color());
-      }
+      CloseSpan();
+      ApplyFont(tag, closing);
     }
     // Every other tag is markup the other formats' players know and TTML has no word for.
   }
-  closeSpan();
-  return out;
+
+  std::string Finish() {
+    CloseSpan();
+    return std::move(out_);
+  }
+
+ private:
+  void CloseSpan() {
+    if (inSpan_) out_ += "</span>";
+    inSpan_ = false;
+  }
+
+  // Tags of one kind nest; a closing one without an opening one changes nothing.
+  void Count(int& n, bool closing) {
+    CloseSpan();
+    n = closing ? std::max(0, n - 1) : n + 1;
+  }
+
+  void ApplyFont(std::string_view tag, bool closing) {
+    if (closing) {
+      if (!styling_.colors.empty()) styling_.colors.pop_back();
+    } else if (auto color = FontColor(tag); color && IsWritableColor(*color)) {
+      styling_.colors.push_back(std::move(*color));
+    } else {
+      styling_.colors.emplace_back(styling_.Color());
+    }
+  }
+
+  std::string out_;
+  Styling styling_;
+  bool inSpan_ = false;
+};
+
+}  // namespace
+
+std::string TtmlParagraphContent(std::string_view text) {
+  ParagraphContent content(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = NextTagStart(text, i);
+    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
+    // Without a ">" the rest is text.
+    const size_t textEnd = close == std::string_view::npos ? text.size() : open;
+    if (textEnd > i) content.AppendText(text.substr(i, textEnd - i));
+    if (close == std::string_view::npos) break;
+    content.ApplyTag(text.substr(open + 1, close - open - 1));
+    i = close + 1;
+  }
+  return content.Finish();
 }
 
 void WriteTtmlCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {

@@ -159,6 +159,13 @@ class TtmlReader {
   size_t Line() const { return static_cast<size_t>(XML_GetCurrentLineNumber(parser_)); }
   std::string AtLine() const { return "Zeile " + std::to_string(Line()) + ": "; }
 
+  // The attributes of a start tag that matter, by their namespace.
+  struct Attributes {
+    std::string_view begin, end, dur, styleRefs, id, space;
+    std::string_view frameRate, multiplier, subFrameRate, tickRate;
+    StyleDefinition inline_;
+  };
+
   void Feed(std::string_view bytes, bool last);
   void Start(const XML_Char* name, const XML_Char** attributes);
   void End();
@@ -167,11 +174,36 @@ class TtmlReader {
   // The namespace of a qualified name's prefix ("" for the default namespace), as bound by the
   // elements open now; nullptr for a prefix nobody bound.
   const std::string* NamespaceOf(std::string_view prefix) const;
+  // The same for a prefix written in the document: one nobody bound makes it no valid XML.
+  const std::string* DeclaredNamespaceOf(std::string_view prefix) const;
   // Whether a namespace is the document's own: a TTML one or, for a document without
   // namespaces, none; suffix "#styling" or "#parameter" for its attribute namespaces.
   static bool IsTtmlNamespace(const std::string* ns, std::string_view suffix);
   void ApplyStyle(TextStyle& style, const std::string& id, int depth) const;
+
+  // The steps of a start tag, in the order Start takes them.
+  // Adds the namespaces the tag declares to bindings_; how many.
+  size_t DeclareNamespaces(const XML_Char** attributes);
+  // What an element is, by its name's namespace and local part.
+  Kind KindOf(std::string_view qname) const;
+  // A new element with what it takes over from the one it opens in.
+  Element Inherit(Kind kind, std::string_view local) const;
+  void ReadAttribute(Attributes& at, Kind kind, std::string_view name,
+                     std::string_view value) const;
+  static void ReadStylingAttribute(StyleDefinition& style, std::string_view name,
+                                   std::string_view value);
+  // A style element defines a style; any other element not ignored takes its styling.
+  void ResolveStyle(Element& e, Attributes& at);
+  // e's interval on the document's time line from its times and its parent's interval.
+  void ResolveTime(Element& e, const Attributes& at);
+  // The repair reading's answer to a time it could not read in an element of kind.
+  void LeaveOutBadlyTimed(Kind kind);
+  // Whether a paragraph is open and read.
+  bool InParagraph() const;
+
   void FinishParagraph();
+  // Adds the paragraph's cue with text_, unless its end lies beyond what a cue can hold.
+  void AppendCue(long double begin, long double end);
   // A time attribute; one that cannot be read fails the strict reading, and the repair reading
   // leaves the element out: badTime_ names it then.
   std::optional<long double> Time(std::string_view value);
@@ -244,8 +276,7 @@ std::optional<long double> TtmlReader::Time(std::string_view value) {
   return std::nullopt;
 }
 
-void TtmlReader::Start(const XML_Char* qname, const XML_Char** attributes) {
-  // Namespace declarations first: they hold for the element's own name and attributes.
+size_t TtmlReader::DeclareNamespaces(const XML_Char** attributes) {
   size_t bindings = 0;
   for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
     const std::string_view name = a[0];
@@ -257,155 +288,191 @@ void TtmlReader::Start(const XML_Char* qname, const XML_Char** attributes) {
       ++bindings;
     }
   }
-  const std::string_view full = qname;
-  const size_t colon = full.find(':');
-  const std::string_view prefix = colon == std::string_view::npos ? "" : full.substr(0, colon);
-  const std::string_view local = colon == std::string_view::npos ? full : full.substr(colon + 1);
+  return bindings;
+}
+
+const std::string* TtmlReader::DeclaredNamespaceOf(std::string_view prefix) const {
   const std::string* ns = NamespaceOf(prefix);
-  const bool own = (colon == std::string_view::npos && ns == nullptr) || IsTtmlNamespace(ns, "");
-  if (colon != std::string_view::npos && ns == nullptr) {
+  if (ns == nullptr) {
     throw Failure(AtLine() + "kein gültiges XML: das Präfix '" + QuoteForMessage(prefix) +
                   "' ist nicht deklariert");
   }
+  return ns;
+}
 
-  const Element* parent = open_.empty() ? nullptr : &open_.back();
-  Element e;
-  e.kind = Kind::Other;
-  if (!own) {
-    e.kind = Kind::Foreign;
-  } else if (parent == nullptr) {
-    e.kind = local == "tt" ? Kind::Root : Kind::Other;
-  } else if (local == "head") {
-    e.kind = Kind::Head;
-  } else if (local == "styling") {
-    e.kind = Kind::Styling;
-  } else if (local == "style") {
-    e.kind = Kind::Style;
-  } else if (local == "body") {
-    e.kind = Kind::Body;
-  } else if (local == "div") {
-    e.kind = Kind::Div;
-  } else if (local == "p") {
-    e.kind = Kind::P;
-  } else if (local == "span") {
-    e.kind = Kind::Span;
-  } else if (local == "br") {
-    e.kind = Kind::Br;
+// A qualified name without its prefix.
+std::string_view LocalPart(std::string_view qname) {
+  const size_t colon = qname.find(':');
+  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+Kind TtmlReader::KindOf(std::string_view qname) const {
+  const size_t colon = qname.find(':');
+  const std::string_view local = LocalPart(qname);
+  // A name without a prefix is the document's own where no default namespace is bound.
+  const std::string* ns = colon == std::string_view::npos
+                              ? NamespaceOf("")
+                              : DeclaredNamespaceOf(qname.substr(0, colon));
+  const bool own = (colon == std::string_view::npos && ns == nullptr) || IsTtmlNamespace(ns, "");
+  if (!own) return Kind::Foreign;
+  // Only the root may be tt, and the root is nothing else.
+  if (open_.empty()) return local == "tt" ? Kind::Root : Kind::Other;
+  static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+      {"head", Kind::Head}, {"styling", Kind::Styling}, {"style", Kind::Style},
+      {"body", Kind::Body}, {"div", Kind::Div},         {"p", Kind::P},
+      {"span", Kind::Span}, {"br", Kind::Br},
+  };
+  for (const auto& [name, kind] : kKinds) {
+    if (local == name) return kind;
   }
+  return Kind::Other;
+}
+
+Element TtmlReader::Inherit(Kind kind, std::string_view local) const {
+  Element e;
+  e.kind = kind;
+  if (!open_.empty()) {
+    // Times, styling and white space handling go down to the children.
+    const Element& parent = open_.back();
+    e.begin = parent.begin;
+    e.end = parent.end;
+    e.style = parent.style;
+    e.preserve = parent.preserve;
+    e.ignored = parent.ignored;
+  }
+  if (kind == Kind::Foreign || kind == Kind::Head || local == "metadata") e.ignored = true;
+  return e;
+}
+
+void TtmlReader::ReadAttribute(Attributes& at, Kind kind, std::string_view name,
+                               std::string_view value) const {
+  const size_t c = name.find(':');
+  if (c == std::string_view::npos) {
+    if (name == "begin") at.begin = value;
+    if (name == "end") at.end = value;
+    if (name == "dur") at.dur = value;
+    if (name == "style") at.styleRefs = value;
+    // The oldest drafts named styles with a plain id.
+    if (name == "id" && at.id.empty()) at.id = value;
+    return;
+  }
+  const std::string_view p = name.substr(0, c);
+  const std::string_view n = name.substr(c + 1);
+  if (p == "xmlns") return;
+  const std::string* ns = DeclaredNamespaceOf(p);
+  if (p == "xml") {
+    if (n == "id") at.id = value;
+    if (n == "space") at.space = value;
+  } else if (IsTtmlNamespace(ns, "#parameter") && kind == Kind::Root) {
+    if (n == "frameRate") at.frameRate = value;
+    if (n == "frameRateMultiplier") at.multiplier = value;
+    if (n == "subFrameRate") at.subFrameRate = value;
+    if (n == "tickRate") at.tickRate = value;
+  } else if (IsTtmlNamespace(ns, "#styling")) {
+    ReadStylingAttribute(at.inline_, n, TrimXmlSpace(value));
+  }
+}
+
+void TtmlReader::ReadStylingAttribute(StyleDefinition& style, std::string_view name,
+                                      std::string_view value) {
+  if (name == "fontStyle") style.italic = value == "italic" || value == "oblique";
+  if (name == "fontWeight") style.bold = value == "bold";
+  if (name == "textDecoration") {
+    for (const std::string& word : SplitAtSpace(value)) {
+      if (word == "underline") style.underline = true;
+      if (word == "noUnderline") style.underline = false;
+    }
+  }
+  if (name == "color") style.color = IsDefaultColor(value) ? std::string() : std::string(value);
+}
+
+void TtmlReader::ResolveStyle(Element& e, Attributes& at) {
+  if (e.kind == Kind::Style && !open_.empty() && open_.back().kind == Kind::Styling) {
+    // A definition: later definitions of the same name replace earlier ones.
+    at.inline_.references = SplitAtSpace(at.styleRefs);
+    styles_[std::string(at.id)] = std::move(at.inline_);
+    return;
+  }
+  if (e.ignored) return;
+  // The styles referred to first, then the element's own attributes over them.
+  for (const std::string& ref : SplitAtSpace(at.styleRefs)) ApplyStyle(e.style, ref, 0);
+  const StyleDefinition& own = at.inline_;
+  if (own.italic) e.style.italic = *own.italic;
+  if (own.bold) e.style.bold = *own.bold;
+  if (own.underline) e.style.underline = *own.underline;
+  if (own.color) e.style.color = *own.color;
+}
+
+void TtmlReader::ResolveTime(Element& e, const Attributes& at) {
+  // Timing: every timed element is a parallel container; a child counts from its parent's
+  // begin and is clipped to its parent's interval. Only body, div, p and span have times.
+  const bool timed =
+      e.kind == Kind::Body || e.kind == Kind::Div || e.kind == Kind::P || e.kind == Kind::Span;
+  if (!timed || e.ignored || skipBelow_ != 0) return;
+  if (at.begin.empty() && at.end.empty() && at.dur.empty()) return;
+  badTime_ = {};
+  // Read in this order, so that the strict reading names the first bad one.
+  const auto begin = at.begin.empty() ? std::optional<long double>(0) : Time(at.begin);
+  const auto end = at.end.empty() ? std::nullopt : Time(at.end);
+  const auto dur = at.dur.empty() ? std::nullopt : Time(at.dur);
+  if (!badTime_.empty()) {
+    LeaveOutBadlyTimed(e.kind);
+    return;
+  }
+  // e holds its parent's interval still.
+  const long double parentBegin = e.begin;
+  const long double parentEnd = e.end;
+  e.begin = parentBegin + *begin;
+  e.end = end ? parentBegin + *end : parentEnd;
+  if (dur) e.end = std::min(e.end, e.begin + *dur);
+  e.begin = std::max(e.begin, parentBegin);
+  e.end = std::min(e.end, parentEnd);
+}
+
+void TtmlReader::LeaveOutBadlyTimed(Kind kind) {
+  const std::string message = "'" + QuoteForMessage(badTime_) + "' ist keine gültige Zeit, ";
+  if (kind == Kind::P || kind == Kind::Span) {
+    // A span's text belongs to its paragraph: the paragraph goes as a whole.
+    skipParagraph_ = true;
+    ctx_.report->Skipped(Line(), message + "Absatz ausgelassen");
+    return;
+  }
+  // The element about to be opened, with everything in it.
+  skipBelow_ = open_.size() + 1;
+  ctx_.report->Skipped(
+      Line(), message + (kind == Kind::Body ? "Dokumentkörper" : "Abschnitt") + " ausgelassen");
+}
+
+bool TtmlReader::InParagraph() const {
+  return skipBelow_ == 0 && paragraph_ < open_.size() && open_[paragraph_].kind == Kind::P;
+}
+
+void TtmlReader::Start(const XML_Char* qname, const XML_Char** attributes) {
+  // Namespace declarations first: they hold for the element's own name and attributes.
+  const size_t bindings = DeclareNamespaces(attributes);
+  const Kind kind = KindOf(qname);
+  Element e = Inherit(kind, LocalPart(qname));
   e.bindings = bindings;
   e.serial = ++serials_;
-  if (parent != nullptr) {
-    e.begin = parent->begin;
-    e.end = parent->end;
-    e.style = parent->style;
-    e.preserve = parent->preserve;
-    e.ignored = parent->ignored;
-  }
-  if (e.kind == Kind::Foreign || e.kind == Kind::Head || local == "metadata") e.ignored = true;
 
-  // The attributes that matter, by their namespace.
-  std::string_view begin, end, dur, styleRefs, id, space;
-  std::string_view frameRate, multiplier, subFrameRate, tickRate;
-  StyleDefinition inline_;
-  for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
-    const std::string_view name = a[0];
-    const std::string_view value = a[1];
-    const size_t c = name.find(':');
-    if (c == std::string_view::npos) {
-      if (name == "begin") begin = value;
-      if (name == "end") end = value;
-      if (name == "dur") dur = value;
-      if (name == "style") styleRefs = value;
-      // The oldest drafts named styles with a plain id.
-      if (name == "id" && id.empty()) id = value;
-      continue;
-    }
-    const std::string_view p = name.substr(0, c);
-    const std::string_view n = name.substr(c + 1);
-    if (p == "xmlns") continue;
-    const std::string* ans = NamespaceOf(p);
-    if (ans == nullptr) {
-      throw Failure(AtLine() + "kein gültiges XML: das Präfix '" + QuoteForMessage(p) +
-                    "' ist nicht deklariert");
-    }
-    if (p == "xml") {
-      if (n == "id") id = value;
-      if (n == "space") space = value;
-    } else if (IsTtmlNamespace(ans, "#parameter") && e.kind == Kind::Root) {
-      if (n == "frameRate") frameRate = value;
-      if (n == "frameRateMultiplier") multiplier = value;
-      if (n == "subFrameRate") subFrameRate = value;
-      if (n == "tickRate") tickRate = value;
-    } else if (IsTtmlNamespace(ans, "#styling")) {
-      const std::string_view v = TrimXmlSpace(value);
-      if (n == "fontStyle") inline_.italic = v == "italic" || v == "oblique";
-      if (n == "fontWeight") inline_.bold = v == "bold";
-      if (n == "textDecoration") {
-        for (const std::string& word : SplitAtSpace(v)) {
-          if (word == "underline") inline_.underline = true;
-          if (word == "noUnderline") inline_.underline = false;
-        }
-      }
-      if (n == "color") inline_.color = IsDefaultColor(v) ? std::string() : std::string(v);
-    }
-  }
-  if (space == "preserve") e.preserve = true;
-  if (space == "default") e.preserve = false;
+  Attributes at;
+  for (const XML_Char** a = attributes; *a != nullptr; a += 2) ReadAttribute(at, kind, a[0], a[1]);
+  if (at.space == "preserve") e.preserve = true;
+  if (at.space == "default") e.preserve = false;
 
-  if (e.kind == Kind::Root) {
+  if (kind == Kind::Root) {
     rootSeen_ = true;
-    rates_ = TtmlRatesOf(frameRate, multiplier, subFrameRate, tickRate);
+    rates_ = TtmlRatesOf(at.frameRate, at.multiplier, at.subFrameRate, at.tickRate);
   }
-  if (e.kind == Kind::Style && parent != nullptr && parent->kind == Kind::Styling) {
-    // Later definitions of the same name replace earlier ones.
-    inline_.references = SplitAtSpace(styleRefs);
-    styles_[std::string(id)] = std::move(inline_);
-  } else if (!e.ignored) {
-    for (const std::string& ref : SplitAtSpace(styleRefs)) ApplyStyle(e.style, ref, 0);
-    if (inline_.italic) e.style.italic = *inline_.italic;
-    if (inline_.bold) e.style.bold = *inline_.bold;
-    if (inline_.underline) e.style.underline = *inline_.underline;
-    if (inline_.color) e.style.color = *inline_.color;
-  }
-
-  if (e.kind == Kind::P && skipBelow_ == 0) {
+  ResolveStyle(e, at);
+  if (kind == Kind::P && skipBelow_ == 0) {
     pieces_.clear();
     paragraph_ = open_.size();
     paragraphLine_ = Line();
     skipParagraph_ = false;
   }
-  // Timing: every timed element is a parallel container; a child counts from its parent's
-  // begin and is clipped to its parent's interval. Only body, div, p and span have times.
-  const bool timed =
-      e.kind == Kind::Body || e.kind == Kind::Div || e.kind == Kind::P || e.kind == Kind::Span;
-  if (timed && !e.ignored && skipBelow_ == 0 && !(begin.empty() && end.empty() && dur.empty())) {
-    badTime_ = {};
-    const long double parentBegin = e.begin;
-    const long double parentEnd = e.end;
-    const auto b = begin.empty() ? std::optional<long double>(0) : Time(begin);
-    const auto en = end.empty() ? std::nullopt : Time(end);
-    const auto d = dur.empty() ? std::nullopt : Time(dur);
-    if (!badTime_.empty()) {
-      const std::string message = "'" + QuoteForMessage(badTime_) + "' ist keine gültige Zeit, ";
-      if (e.kind == Kind::P || e.kind == Kind::Span) {
-        skipParagraph_ = true;
-        ctx_.report->Skipped(Line(), message + "Absatz ausgelassen");
-      } else {
-        skipBelow_ = open_.size() + 1;
-        ctx_.report->Skipped(
-            Line(),
-            message + (e.kind == Kind::Body ? "Dokumentkörper" : "Abschnitt") + " ausgelassen");
-      }
-    } else {
-      e.begin = parentBegin + *b;
-      e.end = en ? parentBegin + *en : parentEnd;
-      if (d) e.end = std::min(e.end, e.begin + *d);
-      e.begin = std::max(e.begin, parentBegin);
-      e.end = std::min(e.end, parentEnd);
-    }
-  }
-  if (e.kind == Kind::Br && !e.ignored && skipBelow_ == 0 && paragraph_ < open_.size() &&
-      open_[paragraph_].kind == Kind::P) {
+  ResolveTime(e, at);
+  if (kind == Kind::Br && !e.ignored && InParagraph()) {
     Piece piece;
     piece.lineBreak = true;
     piece.begin = e.begin;
@@ -507,85 +574,90 @@ void ChangeStyle(std::string& out, const TextStyle& from, const TextStyle& to) {
   for (size_t i = kept; i < next.size(); ++i) out += next[i].first;
 }
 
-void TtmlReader::FinishParagraph() {
-  // The lines of the paragraph as it shows: pieces in an empty interval show nothing.
-  struct Run {
-    std::string text;
-    TextStyle style;
-    bool preserve = false;
-  };
-  std::vector<std::vector<Run>> lines(1);
-  long double begin = kUnbounded, end = -kUnbounded;
+// A stretch of a line in one styling, its blanks already as the white space handling leaves them.
+struct Run {
+  std::string text;
+  TextStyle style;
+  bool preserve = false;
+};
+using RunLine = std::vector<Run>;
+
+bool HasNonBlank(const std::string& text) {
+  return text.find_first_not_of(' ') != std::string::npos;
+}
+
+// The lines of a paragraph as it shows, and the interval its visible text shows in.
+struct ShownParagraph {
+  std::vector<RunLine> lines = std::vector<RunLine>(1);
+  long double begin = kUnbounded;
+  long double end = -kUnbounded;
   bool visible = false;
-  for (Piece& piece : pieces_) {
+};
+
+// Whether a blank in default white space handling collapses into one before it, in the run
+// being built or in the line's last run with text.
+bool BlankCollapses(const Run& run, const RunLine& line) {
+  const std::string* before = !run.text.empty() ? &run.text : nullptr;
+  for (auto it = line.rbegin(); before == nullptr && it != line.rend(); ++it) {
+    if (!it->text.empty()) before = &it->text;
+  }
+  return before == nullptr || before->back() == ' ';
+}
+
+// Adds a piece of text to the paragraph's lines. Default white space handling: every blank, tab
+// and line end is a blank, runs of them one; under xml:space="preserve" a line end breaks the
+// line and the rest stays.
+void AddTextPiece(std::vector<RunLine>& lines, const Piece& piece) {
+  RunLine* line = &lines.back();
+  const Run fresh{.text = {}, .style = piece.style, .preserve = piece.preserve};
+  Run run = fresh;
+  for (char ch : piece.text) {
+    if (piece.preserve && ch == '\n') {
+      line->push_back(std::move(run));
+      lines.emplace_back();
+      line = &lines.back();
+      run = fresh;
+    } else if (piece.preserve || !IsXmlSpace(ch)) {
+      run.text.push_back(ch);
+    } else if (!BlankCollapses(run, *line)) {
+      run.text.push_back(' ');
+    }
+  }
+  line->push_back(std::move(run));
+}
+
+// Pieces in an empty interval show nothing; only pieces with more than white space count for
+// the paragraph's interval.
+ShownParagraph ShowPieces(const std::vector<Piece>& pieces) {
+  ShownParagraph shown;
+  for (const Piece& piece : pieces) {
     if (!(piece.begin < piece.end)) continue;
     if (piece.lineBreak) {
-      lines.emplace_back();
+      shown.lines.emplace_back();
       continue;
     }
-    // Default white space handling: every blank, tab and line end is a blank, runs of them
-    // one; under xml:space="preserve" a line end breaks the line and the rest stays.
-    std::vector<Run>* line = &lines.back();
-    const Run fresh{.text = {}, .style = piece.style, .preserve = piece.preserve};
-    Run run = fresh;
-    for (char ch : piece.text) {
-      if (piece.preserve && ch == '\n') {
-        line->push_back(std::move(run));
-        lines.emplace_back();
-        line = &lines.back();
-        run = fresh;
-        continue;
-      }
-      if (piece.preserve || !IsXmlSpace(ch)) {
-        run.text.push_back(ch);
-        continue;
-      }
-      // A blank collapses into one before it, in this run or the line's last one.
-      const std::string* before = !run.text.empty() ? &run.text : nullptr;
-      for (auto it = line->rbegin(); before == nullptr && it != line->rend(); ++it) {
-        if (!it->text.empty()) before = &it->text;
-      }
-      if (before != nullptr && before->back() != ' ') run.text.push_back(' ');
-    }
-    line->push_back(std::move(run));
+    AddTextPiece(shown.lines, piece);
     if (piece.text.find_first_not_of(" \t\r\n") != std::string::npos) {
-      visible = true;
-      begin = std::min(begin, piece.begin);
-      end = std::max(end, piece.end);
+      shown.visible = true;
+      shown.begin = std::min(shown.begin, piece.begin);
+      shown.end = std::max(shown.end, piece.end);
     }
   }
-  if (!visible) return;
-  if (end == kUnbounded) {
-    if (ctx_.Repairing()) {
-      ctx_.report->Skipped(paragraphLine_, "Absatz ohne Ende ausgelassen");
-    }
-    return;
-  }
-  text_.clear();
-  TextStyle open;
-  bool first = true;
-  auto firstStyle = [](const std::vector<Run>& line) -> const TextStyle* {
-    for (const Run& r : line) {
-      if (r.text.find_first_not_of(' ') != std::string::npos) return &r.style;
-    }
-    return nullptr;
-  };
-  for (std::vector<Run>& line : lines) {
+  return shown;
+}
+
+// Writes the cue text of a paragraph's lines: the tags of the other formats, opened and closed
+// only where the styling changes, so that "<i>a b</i>" stays one tag.
+class CueTextWriter {
+ public:
+  explicit CueTextWriter(std::string& out) : out_(out) {}
+
+  void AppendLine(RunLine& line, bool first) {
+    if (!first) BreakLine(line);
     // Blanks of the default handling at a line's ends show nothing.
-    auto collapsed = [&](const Run& r) { return !r.text.empty(); };
-    if (!first) {
-      // Tags close before a line break when the next line does not go on in their styling.
-      const TextStyle* next = firstStyle(line);
-      if (next != nullptr && !(*next == open)) {
-        ChangeStyle(text_, open, TextStyle());
-        open = TextStyle();
-      }
-      text_ += "<br>";
-    }
-    first = false;
     size_t from = 0, to = line.size();
-    while (from < to && !collapsed(line[from])) ++from;
-    while (to > from && !collapsed(line[to - 1])) --to;
+    while (from < to && line[from].text.empty()) ++from;
+    while (to > from && line[to - 1].text.empty()) --to;
     for (size_t i = from; i < to; ++i) {
       Run& r = line[i];
       // The default handling drops a blank at a line's end (one at its start never got in);
@@ -594,35 +666,83 @@ void TtmlReader::FinishParagraph() {
         while (!r.text.empty() && r.text.back() == ' ') r.text.pop_back();
       }
       if (r.text.empty()) continue;
-      if (r.text.find_first_not_of(' ') == std::string::npos) {
-        // Blanks between two runs of one styling stay inside it: "<i>a b</i>", not
-        // "<i>a</i> <i>b</i>"; elsewhere they keep their own.
-        const TextStyle* next = nullptr;
-        for (size_t j = i + 1; j < to && next == nullptr; ++j) {
-          if (line[j].text.find_first_not_of(' ') != std::string::npos) next = &line[j].style;
-        }
-        if (!(next != nullptr && *next == open) && !(r.style == open)) {
-          ChangeStyle(text_, open, r.style);
-          open = r.style;
-        }
-      } else if (!(r.style == open)) {
-        // Blanks before a tag that only opens go ahead of it: "a <i>b</i>".
-        const auto before = TagsOf(open);
-        const auto after = TagsOf(r.style);
-        const bool opensOnly =
-            before.size() < after.size() && std::equal(before.begin(), before.end(), after.begin());
-        const size_t lead = r.text.find_first_not_of(' ');
-        if (opensOnly && lead > 0) {
-          text_.append(lead, ' ');
-          r.text.erase(0, lead);
-        }
-        ChangeStyle(text_, open, r.style);
-        open = r.style;
+      if (!HasNonBlank(r.text)) {
+        StyleBlanks(r, NextStyle(line, i + 1, to));
+      } else if (!(r.style == open_)) {
+        StyleText(r);
       }
-      AppendEscaped(text_, r.text);
+      AppendEscaped(out_, r.text);
     }
   }
-  ChangeStyle(text_, open, TextStyle());
+
+  void Finish() { ChangeTo(TextStyle()); }
+
+ private:
+  // The styling of the first run with text in line[from, to), or nullptr.
+  static const TextStyle* NextStyle(const RunLine& line, size_t from, size_t to) {
+    for (size_t j = from; j < to; ++j) {
+      if (HasNonBlank(line[j].text)) return &line[j].style;
+    }
+    return nullptr;
+  }
+
+  void ChangeTo(const TextStyle& style) {
+    ChangeStyle(out_, open_, style);
+    open_ = style;
+  }
+
+  // Tags close before a line break when the next line does not go on in their styling.
+  void BreakLine(const RunLine& next) {
+    const TextStyle* style = NextStyle(next, 0, next.size());
+    if (style != nullptr && !(*style == open_)) ChangeTo(TextStyle());
+    out_ += "<br>";
+  }
+
+  // Blanks between two runs of one styling stay inside it: "<i>a b</i>", not
+  // "<i>a</i> <i>b</i>"; elsewhere they keep their own.
+  void StyleBlanks(const Run& r, const TextStyle* next) {
+    if (!(next != nullptr && *next == open_) && !(r.style == open_)) ChangeTo(r.style);
+  }
+
+  // Blanks before a tag that only opens go ahead of it: "a <i>b</i>".
+  void StyleText(Run& r) {
+    const auto before = TagsOf(open_);
+    const auto after = TagsOf(r.style);
+    const bool opensOnly =
+        before.size() < after.size() && std::equal(before.begin(), before.end(), after.begin());
+    const size_t lead = r.text.find_first_not_of(' ');
+    if (opensOnly && lead > 0) {
+      out_.append(lead, ' ');
+      r.text.erase(0, lead);
+    }
+    ChangeTo(r.style);
+  }
+
+  std::string& out_;
+  TextStyle open_;
+};
+
+void TtmlReader::FinishParagraph() {
+  ShownParagraph shown = ShowPieces(pieces_);
+  if (!shown.visible) return;
+  if (shown.end == kUnbounded) {
+    if (ctx_.Repairing()) {
+      ctx_.report->Skipped(paragraphLine_, "Absatz ohne Ende ausgelassen");
+    }
+    return;
+  }
+  text_.clear();
+  CueTextWriter writer(text_);
+  bool first = true;
+  for (RunLine& line : shown.lines) {
+    writer.AppendLine(line, first);
+    first = false;
+  }
+  writer.Finish();
+  AppendCue(shown.begin, shown.end);
+}
+
+void TtmlReader::AppendCue(long double begin, long double end) {
   if (end > kLargestTimeMs) {
     const std::string message = TimeTooLargeMessage(ClockText(end));
     if (!ctx_.Repairing()) throw Failure(AtLine() + message);
