@@ -291,4 +291,24 @@ std::string QuoteForMessage(std::string_view bytes) {
   return out + "…";
 }
 
+std::string DecodeAngleAndAmpReferences(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::string(text);
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view rest = text.substr(i);
+    char ch = text[i];
+    for (auto [reference, character] :
+         {std::pair<std::string_view, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}}) {
+      if (rest.starts_with(reference)) {
+        ch = character;
+        i += reference.size() - 1;
+        break;
+      }
+    }
+    decoded.push_back(ch);
+  }
+  return decoded;
+}
+
 }  // namespace velmora

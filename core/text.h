@@ -43,6 +43,10 @@ std::string_view DecodeUtf16WithMark(std::string& bytes);
 // hold becomes "?".
 std::string Utf8ToWindows1252(std::string_view utf8);
 
+// "&lt;", "&gt;" and "&amp;" as the characters they stand for, for a format whose players do
+// not read references; every other byte, other references included, stays.
+std::string DecodeAngleAndAmpReferences(std::string_view text);
+
 // A piece of input quoted in a message (a time field, a file name): decoded for display,
 // control characters escaped ("\x1B", "\n") and cut to at most kMaxQuoted characters ending
 // in "…", so that a file can neither drive the terminal nor flood a log, and the message

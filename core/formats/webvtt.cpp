@@ -377,23 +377,8 @@ std::string WebVttOutputHeader(const std::string& current) {
 
 std::string WebVttTextForOtherFormats(std::string_view text, bool otherReadsReferences) {
   std::string result = WithoutWebVttOnlyTags(text);
-  if (otherReadsReferences || result.find('&') == std::string::npos) return result;
-  std::string decoded;
-  decoded.reserve(result.size());
-  for (size_t i = 0; i < result.size(); ++i) {
-    const std::string_view rest = std::string_view(result).substr(i);
-    char ch = result[i];
-    for (auto [reference, character] :
-         {std::pair<std::string_view, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}}) {
-      if (rest.starts_with(reference)) {
-        ch = character;
-        i += reference.size() - 1;
-        break;
-      }
-    }
-    decoded.push_back(ch);
-  }
-  return decoded;
+  if (otherReadsReferences) return result;
+  return DecodeAngleAndAmpReferences(result);
 }
 
 }  // namespace velmora
