@@ -66,16 +66,6 @@ struct Piece {
   size_t owner = 0;  // the serial of the element whose character data it holds
 };
 
-bool IsXmlSpace(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
-}
-
-std::string_view TrimXmlSpace(std::string_view s) {
-  while (!s.empty() && IsXmlSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsXmlSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string> SplitAtSpace(std::string_view s) {
   std::vector<std::string> parts;
   size_t i = 0;

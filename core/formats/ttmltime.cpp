@@ -4,8 +4,6 @@
 
 namespace velmora {
 
-namespace {
-
 bool IsXmlSpace(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
@@ -15,6 +13,8 @@ std::string_view TrimXmlSpace(std::string_view s) {
   while (!s.empty() && IsXmlSpace(s.back())) s.remove_suffix(1);
   return s;
 }
+
+namespace {
 
 // Reads the digits at the front of s into value; how many there were. Values beyond what any
 // time can hold are capped, so that no product overflows; the caller finds such a time too

@@ -5,6 +5,10 @@
 
 namespace velmora {
 
+// XML's white space: blank, tab, carriage return, line feed.
+bool IsXmlSpace(char ch);
+std::string_view TrimXmlSpace(std::string_view s);
+
 // The rates a Timed Text document counts frames and ticks in (attributes of its root).
 struct TtmlRates {
   long double frameRate = 30;    // frames per second, its multiplier applied
