@@ -42,7 +42,7 @@ class OutputWriter {
         out_.Append(header);
       }
     } else if (format_ != nullptr && !format_->header && format_->writeHead != nullptr) {
-      // A format without a user's header still opens its document (TTML).
+      // A format without a user's header may still open its document.
       format_->writeHead({}, out_);
     }
     // The cue list holds the text as the input format wrote it; markup only that format's

@@ -24,12 +24,9 @@ constexpr size_t kMaxSmallFileBytes = size_t{1} << 20;
 // valid UTF-8 is taken as it is, any other is read as Windows-1252.
 class LanguageFile {
  public:
-  // The number of lines the format uses; further lines are ignored. The last sixteen (WebVTT's
-  // caption and filter entry, the repair button, the SAMI class chooser's caption and prompt,
-  // the question about replacing the file being converted, the box about a format not
-  // recognised, the output in UTF-8 box's caption and hint, the encoding choice's label, hint
-  // and first entry, SubStation Alpha's and TTML's captions and filter entries) came later: a
-  // file without them keeps those texts' defaults (LanguageTarget::added).
+  // The number of lines the format uses; further lines are ignored. The lines from the 58th on
+  // came later, one or two at a time (the language table marks them as added): a file without
+  // them keeps those texts' defaults (LanguageTarget::added).
   static constexpr size_t kLineCount = 73;
 
   LanguageFile() = default;
