@@ -1,28 +1,30 @@
 // The conversion flow of the window: Open, Convert, the drop batch, and the repair reading with
 // its class chooser and its reports.
 
-#include <QFile>
+#include "gui/conversionflow.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <unordered_set>
 
 #include "core/detect.h"
 #include "core/failure.h"
+#include "core/formattable.h"
 #include "core/repair.h"
 #include "core/text.h"
-#include "gui/hdform.h"
-#include "gui/mainform.h"
-#include "gui/mainformkit.h"
-#include "gui/previewform.h"
-#include "gui/widgets.h"
 
 namespace velmora {
 
 namespace {
 
-std::string FileNameWithoutFolder(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// Whether two names reach the same file: the same name, or two names (links) of one file.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal()) {
+    return true;
+  }
+  return fs::equivalent(a, b, ec) && !ec;
 }
 
 // A language line's text with "%s" replaced by a file name as messages show one (escaped, cut).
@@ -32,35 +34,39 @@ std::string WithFileName(std::string_view text, const std::string& path) {
 
 }  // namespace
 
-void TForm1::Button1Click() {
+ConversionFlow::ConversionFlow(Platform& platform, Converter& conv, const UiTexts& uiTexts,
+                               FileDialogFilters& filters, ConversionView& view, bool& busy)
+    : platform_(platform),
+      conv_(conv),
+      uiTexts_(uiTexts),
+      filters_(filters),
+      view_(view),
+      busy_(busy) {}
+
+void ConversionFlow::Open() {
   if (busy_) return;
   BusyScope busy(busy_);
-  FileDialogResult chosen = platform_.OpenDialog({odFilter, odFilterIndex, "srt", ""});
+  FileDialogResult chosen =
+      platform_.OpenDialog({filters_.odFilter, filters_.odFilterIndex, "srt", ""});
   if (!chosen.accepted) return;
-  odFilterIndex = chosen.filterIndex;
+  filters_.odFilterIndex = chosen.filterIndex;
   OpenFile(chosen.fileName);
 }
 
-void TForm1::OpenFile(const std::string& path) {
-  pb->setValue(0);
+void ConversionFlow::OpenFile(const std::string& path) {
+  view_.ResetProgress();
   platform_.Guarded([&] {
     // A newly opened file is read strictly until the user asks for the repair reading.
     LoadInput(path, Reading::Strict);
-    if (previewform) {
-      previewform->Fill(conv.indata, uiTexts.txtPreviewOpened, conv.InputEncoding());
-      previewform->show();
-      previewform->raise();
-    }
-    SetCaption(Display(EscapeControls(FileNameWithoutFolder(path))) + QStringLiteral(" - ") +
-               Display(uiTexts.txtTitle));
-    Button1->setEnabled(true);
-    SetDefaultButton(Button1);
-    autoBtn->setEnabled(true);
-    autoClick();
+    view_.ShowInPreview(conv_.indata, uiTexts_.txtPreviewOpened, conv_.InputEncoding(),
+                        ConversionView::Preview::Show);
+    view_.FileOpened(path);
+    view_.InputReady();
+    Detect();
   });
 }
 
-void TForm1::Button2Click() {
+void ConversionFlow::Convert() {
   if (busy_) return;
   BusyScope busy(busy_);
   FileDialogResult chosen = AskTarget();
@@ -69,64 +75,91 @@ void TForm1::Button2Click() {
     const MessageAnswer answer =
         !repairablePath_.empty() && SameFile(chosen.fileName, repairablePath_)
             ? AskOverwriteSource(chosen.fileName)
-            : platform_.MessageBox(ToUtf8ForDisplay(uiTexts.txtOverwrite),
-                                   ToUtf8ForDisplay(uiTexts.txtAttention), MessageIcon::Warning,
+            : platform_.MessageBox(ToUtf8ForDisplay(uiTexts_.txtOverwrite),
+                                   ToUtf8ForDisplay(uiTexts_.txtAttention), MessageIcon::Warning,
                                    MessageButtons::YesNo);
     if (answer != MessageAnswer::Yes) return;
   }
   const bool done = ReadOrRepair(
       [&] {
         RefuseLeftoverFormat();
-        LiesDatei();
+        Read();
         platform_.ProcessPendingEvents();
-        schreibdatei(chosen.fileName);
+        Write(chosen.fileName);
       },
-      [&] { schreibdatei(chosen.fileName); });
-  if (done) SetDefaultButton(Button2);
+      [&] { Write(chosen.fileName); });
+  if (done) view_.Converted();
 }
 
-FileDialogResult TForm1::AskTarget(const std::string& source) {
-  FileDialogRequest request{kSaveFilter, sdFilterIndex, "", ""};
+FileDialogResult ConversionFlow::AskTarget(const std::string& source) {
+  FileDialogRequest request{std::string(SaveFilter()), filters_.sdFilterIndex, "", ""};
   if (!source.empty()) {
     const std::filesystem::path dropped = std::filesystem::absolute(source);
-    request.fileName = ProposedTarget(dropped.string(), conv.settings.outputFormat);
+    request.fileName = ProposedTarget(dropped.string(), conv_.settings.outputFormat);
     request.folder = dropped.parent_path().string();
     request.about = source;
   }
   FileDialogResult chosen = platform_.SaveDialog(request);
   if (chosen.accepted) {
-    sdFilterIndex = chosen.filterIndex;
-    chosen.fileName = WithFilterExtension(chosen.fileName, kSaveFilter, chosen.filterIndex);
+    filters_.sdFilterIndex = chosen.filterIndex;
+    chosen.fileName = WithFilterExtension(chosen.fileName, SaveFilter(), chosen.filterIndex);
   }
   return chosen;
 }
 
-void TForm1::autoClick() {
-  std::optional<FormatCode> code = conv.DetectedFormat(reading_);
+void ConversionFlow::Detect() {
+  std::optional<FormatCode> code = conv_.DetectedFormat(reading_);
   if (!code) return;
-  QRadioButton* button = InputButton(*code);
-  if (!button) return;
   detecting_ = true;
-  button->setChecked(true);
+  const bool selected = view_.SelectInputFormat(*code);
   detecting_ = false;
+  if (!selected) return;
   // Also when the format was selected already: it is this file's now.
   inputFormatDetected_ = true;
   inputDetectedNow_ = true;
 }
 
-void TForm1::RefuseLeftoverFormat() const {
+void ConversionFlow::DetectFor(Reading reading) {
+  reading_ = reading;
+  Detect();
+}
+
+void ConversionFlow::InputFormatSelected() {
+  // Selected by the detection, or by the user (who may choose it for a file the detection
+  // does not know).
+  inputFormatDetected_ = detecting_;
+}
+
+void ConversionFlow::InputFormatClicked() {
+  // A click on the input format already selected selects nothing, but it is the user's
+  // choice of that format all the same.
+  inputFormatDetected_ = false;
+}
+
+void ConversionFlow::ChooseEncoding(const std::string& name) {
+  conv_.readOptions.encoding = name;
+  conv_.ReconsiderEncoding();
+  // A file already open is shown and its header kept in the encoding just chosen.
+  if (repairablePath_.empty()) return;
+  (void)conv_.InputEncoding();
+  view_.EncodingDecided();
+  view_.ShowInPreview(conv_.indata, uiTexts_.txtPreviewOpened, conv_.InputEncoding(),
+                      ConversionView::Preview::RefreshIfShown);
+}
+
+void ConversionFlow::RefuseLeftoverFormat() const {
   if (inputFormatDetected_ && !inputDetectedNow_ && reading_ == Reading::Strict) {
-    throw Failure(WithFileName(uiTexts.txtUnknownFormat, conv.inputPath), FailureSide::Input);
+    throw Failure(WithFileName(uiTexts_.txtUnknownFormat, conv_.inputPath), FailureSide::Input);
   }
 }
 
-MessageAnswer TForm1::AskOverwriteSource(const std::string& target) {
-  return platform_.MessageBox(WithFileName(uiTexts.txtOverwriteSource, target),
-                              ToUtf8ForDisplay(uiTexts.txtAttention), MessageIcon::Warning,
+MessageAnswer ConversionFlow::AskOverwriteSource(const std::string& target) {
+  return platform_.MessageBox(WithFileName(uiTexts_.txtOverwriteSource, target),
+                              ToUtf8ForDisplay(uiTexts_.txtAttention), MessageIcon::Warning,
                               MessageButtons::YesNoDefaultNo);
 }
 
-void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
+void ConversionFlow::ConvertDropped(const std::vector<std::string>& files) {
   if (busy_) return;
   BusyScope busy(busy_);
   platform_.Guarded([&] {
@@ -134,10 +167,10 @@ void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
       const bool read = ReadOrRepair(
           [&] {
             LoadInput(file, Reading::Strict);
-            autoBtn->setEnabled(true);
-            autoClick();
+            view_.InputReady();
+            Detect();
             RefuseLeftoverFormat();
-            LiesDatei();
+            Read();
           },
           [] {});
       // A file that could not be read ends the batch, as any failure does.
@@ -153,51 +186,50 @@ void TForm1::LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) {
                                       MessageButtons::YesNo)) != MessageAnswer::Yes) {
         return;
       }
-      schreibdatei(chosen.fileName);
+      Write(chosen.fileName);
     }
   });
 }
 
-void TForm1::LoadInput(const std::string& path, Reading reading) {
+void ConversionFlow::LoadInput(const std::string& path, Reading reading) {
   repairablePath_.clear();
   reading_ = reading;
   inputDetectedNow_ = false;
-  conv.LoadInput(path, reading, FileKinds::RegularOnly);
+  conv_.LoadInput(path, reading, FileKinds::RegularOnly);
   repairablePath_ = path;
   // Decided now, on the whole file: the previews and the header editor follow it.
-  (void)conv.InputEncoding();
-  if (hdform) hdform->FollowTextEncoding();
+  (void)conv_.InputEncoding();
+  view_.EncodingDecided();
 }
 
-void TForm1::LiesDatei() {
-  conv.LiesDatei(reading_);
+void ConversionFlow::Read() {
+  conv_.LiesDatei(reading_);
 }
 
-void TForm1::schreibdatei(const std::string& target) {
-  const std::string noCues = conv.NoCuesWarning();
+void ConversionFlow::Write(const std::string& target) {
+  const std::string noCues = conv_.NoCuesWarning();
   // A SAMI file whose every paragraph has a class gives no cue in the strict reading: the
   // repair reading reads one class.
-  const FormatInfo* input = FindFormat(conv.settings.inputFormat);
+  const FormatInfo* input = FindFormat(conv_.settings.inputFormat);
   const bool classesOnly = !noCues.empty() && reading_ == Reading::Strict &&
                            !repairablePath_.empty() && input != nullptr &&
                            input->languageClasses != nullptr &&
-                           !input->languageClasses(conv.indata).empty();
-  conv.schreibdatei(target);
-  if (previewform) {
-    previewform->Fill(conv.outdata, uiTexts.txtPreviewSaved,
-                      conv.ConvertsToUtf8() ? Encoding() : conv.InputEncoding());
-  }
-  if (reading_ == Reading::Repair && !conv.Report().Empty()) {
-    ReportRepairs(conv.RepairReportLines());
+                           !input->languageClasses(conv_.indata).empty();
+  conv_.schreibdatei(target);
+  view_.ShowInPreview(conv_.outdata, uiTexts_.txtPreviewSaved,
+                      conv_.ConvertsToUtf8() ? Encoding() : conv_.InputEncoding(),
+                      ConversionView::Preview::Refresh);
+  if (reading_ == Reading::Repair && !conv_.Report().Empty()) {
+    ReportRepairs(conv_.RepairReportLines());
   }
   // Text converted to UTF-8 says from what, as the console does; the repair reading's report
   // said it already.
-  if (reading_ == Reading::Strict && !conv.EncodingNote().empty()) {
-    platform_.MessageBox(conv.EncodingNote(), ToUtf8ForDisplay(platform_.ApplicationTitle()),
+  if (reading_ == Reading::Strict && !conv_.EncodingNote().empty()) {
+    platform_.MessageBox(conv_.EncodingNote(), ToUtf8ForDisplay(platform_.ApplicationTitle()),
                          MessageIcon::Information, MessageButtons::Ok);
   }
   // Cues stacked up at the start are saved as the formats write them; the box says how many.
-  if (const std::string moved = conv.MovedToZeroWarning(); !moved.empty()) ReportWarning(moved);
+  if (const std::string moved = conv_.MovedToZeroWarning(); !moved.empty()) ReportWarning(moved);
   // After the save, like the console: the file is written all the same.
   if (noCues.empty()) return;
   if (!classesOnly) {
@@ -209,21 +241,21 @@ void TForm1::schreibdatei(const std::string& target) {
                            MessageButtons::OkRepair) != MessageAnswer::Repair) {
     return;
   }
-  if (RepairRead()) schreibdatei(target);
+  if (RepairRead()) Write(target);
 }
 
-bool TForm1::RepairRead() {
+bool ConversionFlow::RepairRead() {
   const std::string path = repairablePath_;
-  conv.readOptions.languageClass.clear();
+  conv_.readOptions.languageClass.clear();
   LoadInput(path, Reading::Repair);
-  if (conv.DetectedFormat(reading_)) {
-    autoClick();
+  if (conv_.DetectedFormat(reading_)) {
+    Detect();
   } else {
     throw Failure(UnknownFormatMessage(path));
   }
-  const FormatInfo* input = FindFormat(conv.settings.inputFormat);
+  const FormatInfo* input = FindFormat(conv_.settings.inputFormat);
   if (input != nullptr && input->languageClasses != nullptr) {
-    const std::vector<std::string> classes = input->languageClasses(conv.indata);
+    const std::vector<std::string> classes = input->languageClasses(conv_.indata);
     if (classes.size() > 1) {
       // Names as the messages quote them: a name of a megabyte would make the chooser wider
       // than any screen, and control bytes would show raw. Names alike in their shown start
@@ -239,21 +271,22 @@ bool TForm1::RepairRead() {
         shown.push_back(std::move(entry));
       }
       const std::optional<std::string> chosen =
-          platform_.ChooseItem(ToUtf8ForDisplay(uiTexts.txtSamiClassCaption),
-                               ToUtf8ForDisplay(uiTexts.txtSamiClassPrompt), shown);
+          platform_.ChooseItem(ToUtf8ForDisplay(uiTexts_.txtSamiClassCaption),
+                               ToUtf8ForDisplay(uiTexts_.txtSamiClassPrompt), shown);
       if (!chosen) return false;
       const auto it = std::find(shown.begin(), shown.end(), *chosen);
       if (it == shown.end()) return false;
-      conv.readOptions.languageClass = classes[static_cast<size_t>(it - shown.begin())];
+      conv_.readOptions.languageClass = classes[static_cast<size_t>(it - shown.begin())];
     }
   }
-  if (previewform) previewform->Fill(conv.indata, uiTexts.txtPreviewOpened, conv.InputEncoding());
-  LiesDatei();
+  view_.ShowInPreview(conv_.indata, uiTexts_.txtPreviewOpened, conv_.InputEncoding(),
+                      ConversionView::Preview::Refresh);
+  Read();
   return true;
 }
 
-bool TForm1::ReadOrRepair(const std::function<void()>& operation,
-                          const std::function<void()>& then) {
+bool ConversionFlow::ReadOrRepair(const std::function<void()>& operation,
+                                  const std::function<void()>& then) {
   try {
     operation();
     return true;
@@ -277,7 +310,7 @@ bool TForm1::ReadOrRepair(const std::function<void()>& operation,
   return done;
 }
 
-void TForm1::ReportRepairs(const std::vector<std::string>& lines) {
+void ConversionFlow::ReportRepairs(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
     if (!text.empty()) text.append("\r\n");
@@ -285,6 +318,36 @@ void TForm1::ReportRepairs(const std::vector<std::string>& lines) {
   }
   platform_.MessageBox(text, ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Warning,
                        MessageButtons::Ok);
+}
+
+void ConversionFlow::ReportWarning(std::string_view message) {
+  platform_.MessageBox(std::string(message), ToUtf8ForDisplay(platform_.ApplicationTitle()),
+                       MessageIcon::Warning, MessageButtons::Ok);
+}
+
+std::string ProposedTarget(const std::string& source, FormatCode outputFormat) {
+  namespace fs = std::filesystem;
+  const fs::path dropped(source);
+  fs::path proposed = dropped;
+  std::string extension;
+  if (const FormatInfo* format = FindFormat(outputFormat)) {
+    extension = "." + std::string(format->extension);
+    proposed.replace_extension(extension);
+  }
+  if (!SameFile(proposed.string(), source)) return proposed.string();
+  // The dropped file itself would be proposed: Enter, Enter would replace the original. A
+  // numbered name beside it instead, as file managers name a second copy; the first that is
+  // free.
+  const fs::path stem = proposed.parent_path() / proposed.stem();
+  const std::string base = stem.string();
+  if (extension.empty()) extension = proposed.extension().string();
+  for (int n = 2; n < 100; ++n) {
+    std::string candidate = base;
+    candidate.append(" (").append(std::to_string(n)).append(")").append(extension);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+  return base + " (2)" + extension;
 }
 
 }  // namespace velmora

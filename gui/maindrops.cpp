@@ -1,5 +1,5 @@
 // Drops: files from a file manager onto the input group, as text/uri-list, handed to the drop
-// batch once the drop is acknowledged; and the name proposed for each one's output.
+// batch once the drop is acknowledged.
 
 #include "gui/maindrops.h"
 
@@ -7,11 +7,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QUrl>
-#include <filesystem>
 
-#include "core/formattable.h"
 #include "gui/mainform.h"
-#include "gui/mainformkit.h"
 
 namespace velmora {
 
@@ -54,31 +51,6 @@ bool TForm1::FilterDropOnInput(QEvent* event) {
     default:
       return false;
   }
-}
-
-std::string ProposedTarget(const std::string& source, FormatCode outputFormat) {
-  namespace fs = std::filesystem;
-  const fs::path dropped(source);
-  fs::path proposed = dropped;
-  std::string extension;
-  if (const FormatInfo* format = FindFormat(outputFormat)) {
-    extension = "." + std::string(format->extension);
-    proposed.replace_extension(extension);
-  }
-  if (!SameFile(proposed.string(), source)) return proposed.string();
-  // The dropped file itself would be proposed: Enter, Enter would replace the original. A
-  // numbered name beside it instead, as file managers name a second copy; the first that is
-  // free.
-  const fs::path stem = proposed.parent_path() / proposed.stem();
-  const std::string base = stem.string();
-  if (extension.empty()) extension = proposed.extension().string();
-  for (int n = 2; n < 100; ++n) {
-    std::string candidate = base;
-    candidate.append(" (").append(std::to_string(n)).append(")").append(extension);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-  }
-  return base + " (2)" + extension;
 }
 
 std::vector<std::string> DroppedFiles(const QMimeData* data) {

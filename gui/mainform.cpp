@@ -20,7 +20,6 @@
 #include "gui/hdform.h"
 #include "gui/infoform.h"
 #include "gui/languageapply.h"
-#include "gui/mainformkit.h"
 #include "gui/platform/platform.h"
 #include "gui/previewform.h"
 #include "gui/startup.h"
@@ -41,7 +40,10 @@ void OnClick(QPushButton* button, TForm1* form, H handler) {
 }  // namespace
 
 TForm1::TForm1(Platform& platform, std::span<const FormatInfo> formats)
-    : platform_(platform), formats_(formats) {
+    : FileDialogFilters{std::string(kOpenFilter)},
+      platform_(platform),
+      formats_(formats),
+      flow_(platform, conv, uiTexts, *this, *this, busy_) {
   UseWindowRole(this);
   // Empty until FormCreate: a command line converts before the samples are shown.
   int32_t lastCode = 0;
@@ -55,10 +57,8 @@ TForm1::TForm1(Platform& platform, std::span<const FormatInfo> formats)
   conv.observer = this;
   conv.neverWaitForReader = true;
   platform_.OnHint([this] { ApplicationEvents1Hint(); });
-  // A click on the input format already selected runs no handler, but it is the user's
-  // choice of that format all the same.
-  connect(inputFormats, &QButtonGroup::buttonClicked, this,
-          [this] { inputFormatDetected_ = false; });
+  // A click on the input format already selected runs no handler.
+  connect(inputFormats, &QButtonGroup::buttonClicked, this, [this] { flow_.InputFormatClicked(); });
 }
 
 TForm1::~TForm1() {
@@ -246,9 +246,7 @@ void TForm1::vt2Click() {
 }
 
 void TForm1::InputFormatChosen(FormatCode code) {
-  // Selected by the detection, or by the user (who may choose it for a file the detection
-  // does not know).
-  inputFormatDetected_ = detecting_;
+  flow_.InputFormatSelected();
   showformat(code, inp);
   infrmbtn->setEnabled(CountsFrames(code));
 }
@@ -305,16 +303,8 @@ void TForm1::Button5Click() {
 
 void TForm1::EncodingChosen(int index) {
   const std::span<const std::string_view> names = CommonEncodingNames();
-  conv.readOptions.encoding =
-      index > 0 && size_t(index) <= names.size() ? std::string(names[size_t(index - 1)]) : "";
-  conv.ReconsiderEncoding();
-  // A file already open is shown and its header kept in the encoding just chosen.
-  if (repairablePath_.empty()) return;
-  (void)conv.InputEncoding();
-  if (hdform) hdform->FollowTextEncoding();
-  if (previewform && previewform->isVisible()) {
-    previewform->Fill(conv.indata, uiTexts.txtPreviewOpened, conv.InputEncoding());
-  }
+  flow_.ChooseEncoding(
+      index > 0 && size_t(index) <= names.size() ? std::string(names[size_t(index - 1)]) : "");
 }
 
 void TForm1::Utf8OutputClicked(bool checked) {
@@ -395,9 +385,46 @@ void TForm1::ReportFailure(std::string_view message) {
   platform_.ReportFailure(message);
 }
 
-void TForm1::ReportWarning(std::string_view message) {
-  platform_.MessageBox(std::string(message), ToUtf8ForDisplay(platform_.ApplicationTitle()),
-                       MessageIcon::Warning, MessageButtons::Ok);
+bool TForm1::SelectInputFormat(FormatCode code) {
+  QRadioButton* button = InputButton(code);
+  if (!button) return false;
+  button->setChecked(true);
+  return true;
+}
+
+void TForm1::FileOpened(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  SetCaption(Display(EscapeControls(name)) + QStringLiteral(" - ") + Display(uiTexts.txtTitle));
+  // Button1 converts: Enter converts the file just opened.
+  Button1->setEnabled(true);
+  SetDefaultButton(Button1);
+}
+
+void TForm1::InputReady() {
+  autoBtn->setEnabled(true);
+}
+
+void TForm1::EncodingDecided() {
+  if (hdform) hdform->FollowTextEncoding();
+}
+
+void TForm1::ShowInPreview(const LineBuffer& lines, std::string_view caption,
+                           const Encoding& encoding, Preview how) {
+  if (!previewform || (how == Preview::RefreshIfShown && !previewform->isVisible())) return;
+  previewform->Fill(lines, caption, encoding);
+  if (how != Preview::Show) return;
+  previewform->show();
+  previewform->raise();
+}
+
+void TForm1::Converted() {
+  // Button2 opens: after a conversion Enter opens the next file.
+  SetDefaultButton(Button2);
+}
+
+void TForm1::ResetProgress() {
+  pb->setValue(0);
 }
 
 void TForm1::SetDefaultButton(QPushButton* button) {

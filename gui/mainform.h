@@ -21,6 +21,7 @@
 #include "cli/commandrun.h"
 #include "core/converter.h"
 #include "core/formattable.h"
+#include "gui/conversionflow.h"
 #include "gui/maindrops.h"
 #include "gui/mainhelp.h"
 #include "gui/platform/platform.h"
@@ -39,9 +40,13 @@ class TInfoform;
 // The main window: format choice with samples, open, convert, drops, and the way to the other
 // windows. It owns the conversion pipeline (the three buffers and the settings of the run).
 // Its parts live by job: layout in mainlayout.cpp, the conversion flow (open, convert, the
-// drop batch, the repair reading) in conversionflow.cpp, drops in maindrops.cpp, help in
-// mainhelp.cpp; mainform.cpp wires them.
-class TForm1 : public QWidget, private ConversionObserver, private CommandLineFrontEnd {
+// drop batch, the repair reading) in the ConversionFlow it shows through its ConversionView,
+// drops in maindrops.cpp, help in mainhelp.cpp; mainform.cpp wires them.
+class TForm1 : public QWidget,
+               public FileDialogFilters,
+               private ConversionObserver,
+               private CommandLineFrontEnd,
+               private ConversionView {
  public:
   // The frame a window's outer sizes include.
   static constexpr int kFrameWidth = 8;
@@ -87,12 +92,13 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   void md2Click();
   void sa2Click();
   void vt2Click();
-  void Button1Click();  // open
+  void Button1Click() { flow_.Open(); }
   // What the open button does with the chosen file; also `Tirelo --open FILE`.
-  void OpenFile(const std::string& path);
-  void Button2Click();  // convert
-  void autoClick();
-  void LMDFMDrop1FMDragDrop(const std::vector<std::string>& files);
+  void OpenFile(const std::string& path) { flow_.OpenFile(path); }
+  void Button2Click() { flow_.Convert(); }
+  void autoClick() { flow_.Detect(); }  // the detection button
+  // The drop batch.
+  void LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) { flow_.ConvertDropped(files); }
   void ApplicationEvents1Hint();
   void hbtnClick();
   void Button3Click();  // help
@@ -108,18 +114,12 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // The output in UTF-8 box, changed by the user: applied and remembered.
   void Utf8OutputClicked(bool checked);
 
-  // Loads a subtitle file into indata for a reading and notes its encoding for the header
-  // editor.
-  void LoadInput(const std::string& path, Reading reading);
   // Reader and writer of the pipeline; the writer also fills the preview window.
-  void LiesDatei();
-  void schreibdatei(const std::string& target);
-  // Loads the last loaded input again for the repair reading, asks for the SAMI class when the
-  // file has several, and reads it. False when the user cancelled the choice.
-  bool RepairRead();
+  void LiesDatei() { flow_.Read(); }
+  void schreibdatei(const std::string& target) { flow_.Write(target); }
 
   // The reading the loaded input was read with last.
-  Reading LoadedReading() const { return reading_; }
+  Reading LoadedReading() const { return flow_.LoadedReading(); }
   // The button Enter presses.
   QPushButton* DefaultButton() const { return defaultButton_; }
   bool Busy() const { return busy_; }
@@ -127,12 +127,9 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   Converter conv;
   UiTexts uiTexts;
   std::vector<std::string> formatSamples;  // indexed by format code; [0] unused
-  std::string odFilter{kOpenFilter};       // a language file translates its descriptions
   // The open filter's entries of the formats that have a language line of their own, indexed
   // by format code (see ladespr); empty for the others.
   std::vector<std::string> odFilterEntries;
-  int odFilterIndex = 1;
-  int sdFilterIndex = 4;
 
   QWidget* Panel1;
   QGroupBox* GroupBox1;
@@ -193,26 +190,22 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // A command line run inside the window goes through the format buttons and the boxes.
   Converter& Pipeline() override { return conv; }
   void ShowUsage() override;
-  void DetectInputFormat(Reading reading) override {
-    reading_ = reading;
-    autoClick();
-  }
+  void DetectInputFormat(Reading reading) override { flow_.DetectFor(reading); }
   void ChooseOutputFormat(FormatCode code) override;
   void ReportFailure(std::string_view message) override;
-  void ReportWarning(std::string_view message) override;
-  void ReportRepairs(const std::vector<std::string>& lines) override;
+  void ReportWarning(std::string_view message) override { flow_.ReportWarning(message); }
+  void ReportRepairs(const std::vector<std::string>& lines) override { flow_.ReportRepairs(lines); }
 
-  // Runs a reading operation and reports its failure; when the input was loaded, the error box
-  // offers the repair reading, and after it `then` runs (the rest of the operation). True
-  // when the operation or its repair went through.
-  bool ReadOrRepair(const std::function<void()>& operation, const std::function<void()>& then);
-  // A file that detection did not recognise is read with the input format selected when the
-  // user chose it (the way to convert such a file), but not with one that an earlier file's
-  // detection left selected: that fails as the input's failure, so the box offers the repair
-  // reading, whose detection by content may know the file.
-  void RefuseLeftoverFormat() const;
-  // The overwrite question for a target that is the input file itself; No is its default.
-  MessageAnswer AskOverwriteSource(const std::string& target);
+  // What the conversion flow shows: the format buttons, the title, the default button, the
+  // detection button, the header editor, the preview window and the progress bar.
+  bool SelectInputFormat(FormatCode code) override;
+  void FileOpened(const std::string& path) override;
+  void InputReady() override;
+  void EncodingDecided() override;
+  void ShowInPreview(const LineBuffer& lines, std::string_view caption, const Encoding& encoding,
+                     Preview how) override;
+  void Converted() override;
+  void ResetProgress() override;
 
   QWidget* LanguageWindowOf(LanguageWindow which);
   // What every format button of a side does when it becomes selected.
@@ -234,10 +227,6 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   // The window's frames at a client size: bars at the bottom, the input half at its height,
   // the output half and the sample memos taking the rest.
   void PlaceFrames(int width, int height);
-  // The save dialog of Convert and drops; the name it gives has the chosen filter's extension.
-  // For a dropped file it proposes that file's name with the output format's extension, in
-  // its folder, and names the file in its title.
-  FileDialogResult AskTarget(const std::string& source = {});
   void SetDefaultButton(QPushButton* button);
   void SetCaption(const QString& caption);
   // The timing prompts: asks until the box holds a number (above 0 when `positive`) and
@@ -255,19 +244,12 @@ class TForm1 : public QWidget, private ConversionObserver, private CommandLineFr
   int panelWidth_ = 0;
   int halfHeight_ = 0;
   QPushButton* defaultButton_ = nullptr;
+  // While an operation asks its questions: Open, Convert, drops and the language dialog wait.
   bool busy_ = false;
-  // The input loaded last, while the repair reading can read it again; empty otherwise.
-  std::string repairablePath_;
-  // The reading the input was loaded for; detection and reading follow it.
-  Reading reading_ = Reading::Strict;
-  // Whether the input format selected came from a detection (of this input or an earlier
-  // one) rather than from the layout or the user, and whether the detection recognised the
-  // input loaded last; detecting_ while the detection selects a button.
-  bool inputFormatDetected_ = false;
-  bool inputDetectedNow_ = false;
-  bool detecting_ = false;
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
+  // Last: it refers to the converter, the texts and the busy flag above.
+  ConversionFlow flow_;
 };
 
 }  // namespace velmora
