@@ -6,7 +6,7 @@ set(programs TireloCmd)
 set(shipped velmora_core velmora_cli velmora_lang TireloCmd)
 if(VELMORA_HAVE_GUI)
   list(APPEND programs Tirelo)
-  list(APPEND shipped velmora_gui Tirelo)
+  list(APPEND shipped velmora_flow velmora_gui Tirelo)
 endif()
 
 install(TARGETS ${programs} RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR})
