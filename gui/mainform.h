@@ -92,11 +92,11 @@ class TForm1 : public QWidget,
   void md2Click();
   void sa2Click();
   void vt2Click();
-  void Button1Click() { flow_.Open(); }
+  void Button1Click() { flow_.Open(); }  // open
   // What the open button does with the chosen file; also `Tirelo --open FILE`.
   void OpenFile(const std::string& path) { flow_.OpenFile(path); }
-  void Button2Click() { flow_.Convert(); }
-  void autoClick() { flow_.Detect(); }  // the detection button
+  void Button2Click() { flow_.Convert(); }  // convert
+  void autoClick() { flow_.Detect(); }      // the detection button
   // The drop batch.
   void LMDFMDrop1FMDragDrop(const std::vector<std::string>& files) { flow_.ConvertDropped(files); }
   void ApplicationEvents1Hint();
