@@ -208,8 +208,8 @@ void ConversionFlow::Read() {
 
 void ConversionFlow::Write(const std::string& target) {
   const std::string noCues = conv_.NoCuesWarning();
-  // A SAMI file whose every paragraph has a class gives no cue in the strict reading: the
-  // repair reading reads one class.
+  // A file whose every paragraph belongs to a language class gives no cue in the strict
+  // reading: the repair reading reads one class.
   const FormatInfo* input = FindFormat(conv_.settings.inputFormat);
   const bool classesOnly = !noCues.empty() && reading_ == Reading::Strict &&
                            !repairablePath_.empty() && input != nullptr &&

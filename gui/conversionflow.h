@@ -105,8 +105,8 @@ class ConversionFlow {
  private:
   // Loads a subtitle file into the converter for a reading and decides its encoding.
   void LoadInput(const std::string& path, Reading reading);
-  // Loads the last loaded input again for the repair reading, asks for the SAMI class when the
-  // file has several, and reads it. False when the user cancelled the choice.
+  // Loads the last loaded input again for the repair reading, asks for the language class when
+  // the file has several, and reads it. False when the user cancelled the choice.
   bool RepairRead();
   // Runs a reading operation and reports its failure; when the input was loaded, the error box
   // offers the repair reading, and after it `then` runs (the rest of the operation). True
