@@ -57,6 +57,8 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
     // Cues stacked up at the start are kept as written, but the user should know.
     const std::string movedToZero = conv.MovedToZeroWarning();
     if (!movedToZero.empty()) frontEnd.ReportWarning(movedToZero);
+    const std::string replaced = conv.ReplacedCharactersWarning();
+    if (!replaced.empty()) frontEnd.ReportWarning(replaced);
     // Said after the save: the file is still written, as a script may expect it.
     const std::string noCues = conv.NoCuesWarning();
     if (!noCues.empty()) {

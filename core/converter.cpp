@@ -22,35 +22,51 @@ namespace {
 // Lines from this size on are checked against the memory left before a run.
 constexpr size_t kLargeCue = size_t{16} << 20;
 
-// The writer of the output format: its header, each cue as it comes, then its closing lines.
-// A code that is no format writes nothing.
+// The writer of the output format: its header, each cue as it comes, then its closing lines;
+// or, when the input's own format is written and its writer keeps the source (ownDocument),
+// the source's document with the new times and nothing else. A code that is no format writes
+// nothing.
 class OutputWriter {
  public:
-  OutputWriter(Converter& c, LineBuffer& out)
-      : c_(c), format_(FindFormat(c.settings.outputFormat)), out_(out) {
-    // Text in another encoding than UTF-8 becomes UTF-8 where the output must be UTF-8; the
-    // header is in the input's encoding too (the header editor writes it so).
-    if (c.ConvertsToUtf8()) recoder_.emplace(c.InputEncoding().name, "UTF-8");
+  OutputWriter(Converter& c, LineBuffer& out, bool ownDocument)
+      : format_(FindFormat(c.settings.outputFormat)),
+        out_(out),
+        context_(c.settings),
+        ownDocument_(ownDocument && format_ != nullptr && format_->writeDocument != nullptr) {
     const FormatInfo* source = FindFormat(c.settings.inputFormat);
-    if (format_ != nullptr && format_->header &&
-        !(source == format_ && format_->readerWritesOwnHead)) {
-      const std::string header =
-          recoder_ ? recoder_->Convert(c.settings.outputHeader) : c.settings.outputHeader;
-      if (format_->writeHead != nullptr) {
-        format_->writeHead(header, out_);
-      } else {
-        out_.Append(header);
+    // Text in another encoding than UTF-8 becomes UTF-8 where the output must be UTF-8; the
+    // header is in the input's encoding too (the header editor writes it so). A reader whose
+    // text is UTF-8 already needs that only for the header, and a code page only for an
+    // output that stays in the input's code page.
+    const bool toUtf8 = c.ConvertsToUtf8();
+    std::optional<TextRecoder> headerRecoder;
+    if (toUtf8) headerRecoder.emplace(c.InputEncoding().name, "UTF-8");
+    if (source != nullptr && source->readsUnicode) {
+      if (!toUtf8 && !c.InputEncoding().IsUtf8()) {
+        recoder_.emplace("UTF-8", c.InputEncoding().name);
+        backToCodePage_ = true;
       }
-    } else if (format_ != nullptr && !format_->header && format_->writeHead != nullptr) {
+    } else if (toUtf8) {
+      recoder_.emplace(c.InputEncoding().name, "UTF-8");
+    }
+    context_.recoder = ownDocument_ && recoder_ ? &*recoder_ : nullptr;
+    header_ =
+        headerRecoder ? headerRecoder->Convert(c.settings.outputHeader) : c.settings.outputHeader;
+    context_.header = header_;
+    if (format_ == nullptr || ownDocument_) return;
+    if (format_->header) {
+      if (format_->writeHead != nullptr) {
+        format_->writeHead(header_, out_);
+      } else {
+        out_.Append(header_);
+      }
+    } else if (format_->writeHead != nullptr) {
       // A format without a user's header may still open its document.
       format_->writeHead({}, out_);
     }
     // The cue list holds the text as the input format wrote it; markup only that format's
     // players understand goes when another format is written.
-    if (source != format_ && source != nullptr && format_ != nullptr) {
-      textForOthers_ = source->textForOtherFormats;
-      readsReferences_ = format_->readsReferences;
-    }
+    if (source != format_ && source != nullptr) textForOthers_ = source->textForOtherFormats;
   }
   size_t LinesPerCue() const { return format_ != nullptr ? format_->linesPerCue : 0; }
   void Write(const Cue& cue) {
@@ -65,34 +81,58 @@ class OutputWriter {
         cue.start.find_first_not_of("-0") != std::string_view::npos) {
       ++movedToZero;
     }
+    // The document holds the cues' lines itself.
+    if (ownDocument_) return;
+    // The source's markup is mapped in the source's encoding, whose bytes the mapping knows
+    // (markup is ASCII, and no code page here has an ASCII mark inside a character).
+    std::string_view text = cue.text;
+    if (textForOthers_ != nullptr) {
+      text_ = textForOthers_(text, format_->markup);
+      text = text_;
+    }
     if (recoder_) {
-      converted_ = recoder_->Convert(cue.text);
-      text_ = textForOthers_ == nullptr ? std::move(converted_)
-                                        : textForOthers_(converted_, readsReferences_);
-      format_->writeCue(c_, out_, next_++, Cue{cue.start, cue.end, text_});
-    } else if (textForOthers_ == nullptr) {
-      format_->writeCue(c_, out_, next_++, cue);
-    } else {
-      text_ = textForOthers_(cue.text, readsReferences_);
-      format_->writeCue(c_, out_, next_++, Cue{cue.start, cue.end, text_});
+      converted_ = recoder_->Convert(text);
+      text = converted_;
+    }
+    format_->writeCue(context_, out_, next_++, Cue{cue.start, cue.end, text});
+  }
+  // document: what the reading kept of the source, for a writer of its own format.
+  void Finish(const SourceDocument* document) {
+    if (format_ == nullptr) return;
+    if (ownDocument_) {
+      if (document == nullptr) return;
+      context_.document = document;
+      format_->writeDocument(context_, out_);
+      context_.document = nullptr;
+    } else if (format_->writeTail != nullptr) {
+      format_->writeTail(out_);
     }
   }
-  void Finish() {
-    if (format_ != nullptr && format_->writeTail != nullptr) format_->writeTail(out_);
-  }
   size_t movedToZero = 0;
+  // Characters of a Unicode reading that the output's code page could not hold, written as
+  // its stand-in.
+  size_t Replaced() const { return backToCodePage_ ? recoder_->Replaced() : 0; }
 
  private:
-  Converter& c_;
   const FormatInfo* format_;
   LineBuffer& out_;
+  WriteContext context_;
+  const bool ownDocument_;
   size_t next_ = 0;
-  std::string (*textForOthers_)(std::string_view, bool) = nullptr;
-  bool readsReferences_ = false;
+  std::string (*textForOthers_)(std::string_view, const TextMarkup&) = nullptr;
   std::optional<TextRecoder> recoder_;
+  bool backToCodePage_ = false;
+  std::string header_;
   std::string converted_;
   std::string text_;
 };
+
+// Whether the input's own format is written by a writer that keeps the source's document.
+bool KeepsDocument(const ConversionSettings& settings) {
+  const FormatInfo* output = FindFormat(settings.outputFormat);
+  return output != nullptr && settings.inputFormat == settings.outputFormat &&
+         output->writeDocument != nullptr;
+}
 
 // The output lines of a streamed conversion, into the file being saved. A failed write is
 // caught on purpose and kept for later, so that it is reported where the save of the two-step
@@ -237,6 +277,14 @@ std::string Converter::MovedToZeroWarning() const {
                                  "gesetzt.");
 }
 
+std::string Converter::ReplacedCharactersWarning() const {
+  if (charactersReplaced_ == 0) return {};
+  return "Warnung: " + std::to_string(charactersReplaced_) +
+         (charactersReplaced_ == 1 ? " Zeichen fehlt" : " Zeichen fehlen") + " im Zeichensatz " +
+         InputEncoding().DisplayName() + " und wurde" + (charactersReplaced_ == 1 ? "" : "n") +
+         " als '?' geschrieben.";
+}
+
 std::optional<FormatCode> Converter::DetectedFormat(Reading reading) const {
   return DetectFormat(indata, reading);
 }
@@ -261,6 +309,8 @@ void Converter::RunReader(Reading reading) {
     const FormatInfo* target = FindFormat(settings.outputFormat);
     if (reading == Reading::Repair) ++copies;
     if (source != nullptr && source != target && source->textForOtherFormats != nullptr) ++copies;
+    // The source's document beside the cues.
+    if (KeepsDocument(settings)) ++copies;
     if (target != nullptr && target->reworksTextOnWrite) ++copies;
     EnsureMemoryFor(copies * longest, availableMemory);
   }
@@ -295,32 +345,35 @@ void Converter::RunReader(Reading reading) {
                       .report = repairing ? &report_ : nullptr,
                       .observer = observer,
                       .inputPath = inputPath,
-                      .outputFormat = settings.outputFormat,
-                      .outputHeader = settings.outputHeader};
+                      .keepDocument = KeepsDocument(settings),
+                      .encoding = [this]() -> const Encoding& { return InputEncoding(); }};
   OnSide(FailureSide::Input, [&] { lastRead_ = (repairing ? f->readRepaired : f->read)(context); });
 }
 
 void Converter::BuildOutput() {
   convertedText_ = ConvertsToUtf8();
   cuesMovedToZero = 0;
+  charactersReplaced_ = 0;
   // outdata is cleared right after the copy, so moving it is the same as copying it.
   temp = std::move(outdata);
   outdata.Clear();
-  OutputWriter writer(*this, outdata);
+  OutputWriter writer(*this, outdata, lastRead_.document != nullptr && KeepsDocument(settings));
   const size_t n = CueCount(temp);
   outdata.Reserve(outdata.Count() + n * writer.LinesPerCue() + 2);
   for (size_t k = 0; k < n; ++k) {
     writer.Write(CueAt(temp, k));
     ShowWriteProgress(static_cast<int64_t>(3 * (k + 1)));
   }
-  writer.Finish();
+  writer.Finish(lastRead_.document.get());
   cuesMovedToZero = writer.movedToZero;
+  charactersReplaced_ = writer.Replaced();
 }
 
 void Converter::ConvertToFile(const std::string& target, Reading reading) {
   // Decided on the whole input, before the reader drops lines of it.
   convertedText_ = ConvertsToUtf8();
   cuesMovedToZero = 0;
+  charactersReplaced_ = 0;
   // The target is opened first, so that the output can go straight into it; a target that
   // cannot be created is reported only after reading and writing, as the save would be.
   std::optional<SafeFileWriter> file;
@@ -336,7 +389,7 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
   FileSink fileSink(file ? &*file : nullptr);
   LineBuffer output;
   output.StreamTo(&fileSink, streamBatchBytes);
-  OutputWriter writer(*this, output);
+  OutputWriter writer(*this, output, KeepsDocument(settings));
 
   CueSink cueSink(writer);
   outdata.StreamTo(&cueSink, streamBatchBytes);
@@ -347,8 +400,9 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
   }
   OnSide(FailureSide::Output, [&] {
     if (cueSink.failure) throw *cueSink.failure;
-    writer.Finish();
+    writer.Finish(lastRead_.document.get());
     cuesMovedToZero = writer.movedToZero;
+    charactersReplaced_ = writer.Replaced();
     output.EndStream();
     if (fileSink.failure) throw *fileSink.failure;
     if (createFailure) throw *createFailure;

@@ -51,6 +51,9 @@ class Converter {
   // as 0 (an offset larger than the first cues' times), and the warning that says so, or empty.
   size_t cuesMovedToZero = 0;
   std::string MovedToZeroWarning() const;
+  // After a write: the warning for characters of a Unicode reading (TTML) that the output's
+  // code page cannot hold and that were written as "?", or empty.
+  std::string ReplacedCharactersWarning() const;
 
   // The format of the loaded input by the detection of a reading; nothing when no rule
   // matches.
@@ -100,9 +103,6 @@ class Converter {
   // window must never hang on a file that may never answer.
   bool neverWaitForReader = false;
 
-  // Reused by the writers, so that writing a cue allocates nothing.
-  std::string scratch;
-
   // The retiming rule of the settings: R(ms × timeFactor) + R(offsetSeconds × 1000), R
   // rounding halves to even.
   int64_t Retime(int64_t ms) const { return Retimer(settings).Retime(ms); }
@@ -128,7 +128,8 @@ class Converter {
   std::string_view decodedEncoding_;  // "UTF-16 LE" when the input was decoded
   mutable std::optional<Encoding> encoding_;
   bool convertedText_ = false;
-  size_t droppedBytes_ = 0;  // the decoding dropped a part character at the end
+  size_t droppedBytes_ = 0;
+  size_t charactersReplaced_ = 0;  // the decoding dropped a part character at the end
   ReadResult lastRead_;
   RepairReport report_;
 };

@@ -211,6 +211,7 @@ std::string TextRecoder::Convert(std::string_view text) const {
     // character the target cannot hold: a stand-in, and on with the next character.
     const std::string_view standIn =
         errno == EILSEQ && state_->fromUtf8 ? "?" : (state_->toUtf8 ? "\xEF\xBF\xBD" : "?");
+    ++replaced_;
     if (out.size() - done < standIn.size()) out.resize(out.size() * 2);
     std::memcpy(out.data() + done, standIn.data(), standIn.size());
     done += standIn.size();

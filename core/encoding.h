@@ -66,8 +66,11 @@ class TextRecoder {
   TextRecoder(const TextRecoder&) = delete;
   TextRecoder& operator=(const TextRecoder&) = delete;
   std::string Convert(std::string_view text) const;
+  // How many characters the target could not hold, over every Convert so far.
+  size_t Replaced() const { return replaced_; }
 
  private:
+  mutable size_t replaced_ = 0;
   struct State;
   std::unique_ptr<State> state_;
 };

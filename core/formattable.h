@@ -14,9 +14,44 @@
 
 namespace velmora {
 
-class Converter;
 class LineBuffer;
 struct Cue;
+
+// What a format's cue text is as markup, for text that goes from one format to another: the
+// source's row turns its own markup into what the target's row says it reads, and escapes
+// what the target would take for markup.
+struct TextMarkup {
+  // "&lt;", "&gt;" and "&amp;" stand for "<", ">" and "&"; the characters themselves are markup.
+  bool references = false;
+  bool italicBoldUnderline = true;  // <i>, <b>, <u>
+  bool strike = false;              // <s>
+  bool colour = false;              // <font color="#RRGGBB">
+  bool alignment = false;           // "{\an8}" at a text's start places it on screen
+};
+
+// Everything a writer sees besides its output lines: the numbers of the run, the source's
+// document when the input's own format is written (else nullptr) and the header, and a buffer
+// reused from cue to cue so that writing a cue allocates nothing.
+struct WriteContext {
+  explicit WriteContext(const ConversionSettings& s) : settings(s) {}
+  const ConversionSettings& settings;
+  const SourceDocument* document = nullptr;
+  // The header as the output's encoding holds it.
+  std::string_view header = {};
+  // Turns the document's lines into the output's encoding; nullptr where they are in it.
+  const TextRecoder* recoder = nullptr;
+  std::string scratch = {};
+
+  // A line of the document as the output's encoding holds it (valid until the next call).
+  std::string_view Recoded(std::string_view line) {
+    if (recoder == nullptr) return line;
+    recoded_ = recoder->Convert(line);
+    return recoded_;
+  }
+
+ private:
+  std::string recoded_;
+};
 
 // Everything the program knows of one format, in one row: its names, the console's key, the
 // dialogs' filter entry, whether it has an output header and how choosing it as output changes
@@ -46,13 +81,17 @@ struct FormatInfo {
   // The readers of the two readings (one function may serve both: ReadContext::report tells).
   ReadResult (*read)(ReadContext&);
   ReadResult (*readRepaired)(ReadContext&);
-  void (*writeCue)(Converter&, LineBuffer& out, size_t k, const Cue& cue);
+  void (*writeCue)(WriteContext&, LineBuffer& out, size_t k, const Cue& cue);
   void (*writeTail)(LineBuffer& out) = nullptr;  // closing lines, or nullptr
+  // Written as itself, the format writes the source's document (ReadResult::document) with
+  // the new times in place of head, cues and tail, so that no line of it is lost; nullptr
+  // for a format whose writer keeps nothing but the cues.
+  void (*writeDocument)(WriteContext&, LineBuffer& out) = nullptr;
   // A cue text of this format as another format carries it; nullptr when it needs no change.
-  // The other format reads character references ("&lt;", "&amp;") or shows them as they are.
-  std::string (*textForOtherFormats)(std::string_view text, bool otherReadsReferences) = nullptr;
-  // The format's text is markup in which "&lt;", "&gt;" and "&amp;" stand for "<", ">", "&".
-  bool readsReferences = false;
+  std::string (*textForOtherFormats)(std::string_view text, const TextMarkup& target) = nullptr;
+  TextMarkup markup = {};
+  // The reader's cue text is UTF-8 whatever the input's encoding (an XML parser decodes it).
+  bool readsUnicode = false;
   // The language classes of an input, for the repair reading to choose from; nullptr for a
   // format without them.
   std::vector<std::string> (*languageClasses)(const LineBuffer& lines) = nullptr;
@@ -69,9 +108,6 @@ struct FormatInfo {
   bool writesBelowZeroAsZero = false;
   // The writer makes its own form of a cue's text before it writes it (a copy of the text).
   bool reworksTextOnWrite = false;
-  // Written as itself, the format's reader hands over the whole input, its head included, so
-  // that no line of it is lost: the writer writes no head of its own then (SubStation).
-  bool readerWritesOwnHead = false;
   // The output begins with a UTF-8 byte-order mark whatever the input had: the format's
   // players read text without one in the system's code page.
   bool marksUtf8 = false;

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/encoding.h"
 #include "core/linebuffer.h"
 #include "core/observer.h"
 #include "core/repair.h"
@@ -28,6 +33,27 @@ struct ReadOptions {
   std::string encoding;
 };
 
+// What a source holds besides its cues that a writer of its own format keeps (a script's
+// sections, styles, comments and the lines between its events): its lines as that writer
+// writes them, in their places, and the lines whose times follow the retiming. Another
+// format's writer never sees it: it gets the cues only.
+struct SourceDocument {
+  LineBuffer lines;
+  // A line that carries two times: the fields (by index after the line's key) that hold them,
+  // and the times, already retimed.
+  struct TimedLine {
+    size_t line;
+    size_t startField;
+    size_t endField;
+    int64_t start;
+    int64_t end;
+  };
+  std::vector<TimedLine> timed;  // in line order
+  // The first line after the document's head: a header the user typed for the output
+  // replaces the lines before it.
+  size_t bodyLine = 0;
+};
+
 // What a reader found besides the cues.
 struct ReadResult {
   // The lines before the cues that the reader skipped (SubViewer, SAMI and WebVTT headers).
@@ -37,6 +63,8 @@ struct ReadResult {
   // The input had no body tag (SAMI): its own report replaces the no-cue warning, and the run
   // counts as failed.
   bool missingBody = false;
+  // The source as its own format's writer keeps it, when the read context asked for it.
+  std::shared_ptr<const SourceDocument> document;
 };
 
 // Everything a reader sees. It appends the cue list (three lines a cue: start ms, end ms,
@@ -53,11 +81,12 @@ struct ReadContext {
   ConversionObserver* observer = nullptr;
   // The file's name as given, for messages.
   std::string_view inputPath = {};
-  // What the cues are written as, and the header the user chose for it: a reader whose
-  // format keeps its own input whole when written as itself (FormatInfo::readerWritesOwnHead)
-  // reads for it.
-  FormatCode outputFormat{};
-  std::string_view outputHeader = {};
+  // The writer of the input's own format writes the source back (FormatInfo's writeDocument):
+  // the reader keeps the document beside the cues.
+  bool keepDocument = false;
+  // The input's encoding, decided once for the whole run by the converter (on first use: most
+  // readers never ask).
+  std::function<const Encoding&()> encoding = {};
 
   bool Repairing() const { return report != nullptr; }
   // Progress of the reader at input line i.

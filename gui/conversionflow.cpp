@@ -230,6 +230,9 @@ void ConversionFlow::Write(const std::string& target) {
   }
   // Cues stacked up at the start are saved as the formats write them; the box says how many.
   if (const std::string moved = conv_.MovedToZeroWarning(); !moved.empty()) ReportWarning(moved);
+  if (const std::string replaced = conv_.ReplacedCharactersWarning(); !replaced.empty()) {
+    ReportWarning(replaced);
+  }
   // After the save, like the console: the file is written all the same.
   if (noCues.empty()) return;
   if (!classesOnly) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/numbers.h"
@@ -15,10 +14,9 @@ namespace velmora {
 
 namespace {
 
-void AppendFrames(std::string& out, const Converter& c, std::string_view ms) {
+void AppendFrames(std::string& out, double outputFps, std::string_view ms) {
   double value = LeadingNumberValue(ms);
-  double frames =
-      static_cast<double>(static_cast<long double>(value) * c.settings.outputFps / 1000.0L);
+  double frames = static_cast<double>(static_cast<long double>(value) * outputFps / 1000.0L);
   // Writing never fails on the cue list's content: frame numbers beyond 64 bits saturate.
   constexpr double kLimit = 9.2e18;
   if (!(frames < kLimit)) frames = frames > 0 ? kLimit : 0;
@@ -107,9 +105,9 @@ std::string FramesToMs(const Retimer& r, std::string_view frames) {
   return IntToStr(ms);
 }
 
-std::string MsToFrames(const Converter& c, std::string_view ms) {
+std::string MsToFrames(double outputFps, std::string_view ms) {
   std::string out;
-  AppendFrames(out, c, ms);
+  AppendFrames(out, outputFps, ms);
   return out;
 }
 
@@ -210,13 +208,13 @@ ReadResult ReadMicroDvd(ReadContext& ctx) {
   return result;
 }
 
-void WriteMicroDvdCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+void WriteMicroDvdCue(WriteContext& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
   std::string& line = c.scratch;
   line.clear();
   line.push_back('{');
-  AppendFrames(line, c, cue.start);
+  AppendFrames(line, c.settings.outputFps, cue.start);
   line.append("}{");
-  AppendFrames(line, c, cue.end);
+  AppendFrames(line, c.settings.outputFps, cue.end);
   line.push_back('}');
   if (FindNoCase(cue.text, "<br>") == std::string_view::npos) {
     line.append(cue.text);

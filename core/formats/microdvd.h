@@ -12,7 +12,7 @@ inline constexpr FormatCode kMicroDvd{3};
 
 // A frame number of the input as retimed milliseconds, at the retimer's input rate.
 std::string FramesToMs(const Retimer& r, std::string_view frames);
-std::string MsToFrames(const Converter& c, std::string_view ms);
+std::string MsToFrames(double outputFps, std::string_view ms);
 // The cue text after 1-based position i of a trimmed cue line, with "|" turned into "<br>".
 std::string MicroDvdText(std::string_view s, size_t i);
 
@@ -26,7 +26,7 @@ ReadResult ReadMicroDvd(ReadContext& ctx);
 bool DetectMicroDvd(const LineBuffer& lines);
 bool DetectMicroDvdRepaired(const LineBuffer& lines, size_t first);
 // The output lines of cue k (counting from 0).
-void WriteMicroDvdCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
+void WriteMicroDvdCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
 
 // A small file of the format, as the window shows it beside the format's button.
 inline constexpr std::string_view kMicroDvdSample =

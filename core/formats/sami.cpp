@@ -583,7 +583,7 @@ ReadResult ReadSamiRepaired(ReadContext& ctx) {
   return result;
 }
 
-void WriteSamiCue(Converter& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+void WriteSamiCue(WriteContext& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& cue) {
   out.AppendJoined({"<SYNC start=", cue.start, "><P>", cue.text});
   out.AppendJoined({"<SYNC start=", cue.end, "><P><br>"});
 }

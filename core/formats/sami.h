@@ -40,7 +40,7 @@ inline constexpr int64_t kLastSamiCueMs = 5000;
 // body's other classes.
 std::vector<std::string> SamiClasses(const LineBuffer& lines);
 // The output lines of cue k (counting from 0).
-void WriteSamiCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
+void WriteSamiCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
 // The two closing lines, written whatever the number of cues.
 void WriteSamiTail(LineBuffer& out);
 
@@ -97,7 +97,7 @@ inline constexpr FormatInfo kSamiFormat{
     .readRepaired = ReadSamiRepaired,
     .writeCue = WriteSamiCue,
     .writeTail = WriteSamiTail,
-    .readsReferences = true,
+    .markup = {.references = true, .strike = true, .colour = true},
     .languageClasses = SamiClasses,
     .detectRank = 30,
     .detect = DetectSami,

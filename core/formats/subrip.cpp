@@ -290,7 +290,7 @@ ReadResult ReadSubRipRepaired(ReadContext& ctx) {
   return {};
 }
 
-void WriteSubRipCue(Converter& /*c*/, LineBuffer& out, size_t k, const Cue& cue) {
+void WriteSubRipCue(WriteContext& /*c*/, LineBuffer& out, size_t k, const Cue& cue) {
   char number[24];
   char line[64];  // two times of at most 13 characters and the arrow
   char* p = PutSubRipTime(line, StrToInt(cue.start));

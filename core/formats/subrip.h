@@ -34,7 +34,7 @@ bool IsLooseSubRipTimeLine(std::string_view line);
 bool DetectSubRip(const LineBuffer& lines);
 bool DetectSubRipRepaired(const LineBuffer& lines, size_t first);
 // The output lines of cue k (counting from 0).
-void WriteSubRipCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
+void WriteSubRipCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
 
 // A small file of the format, as the window shows it beside the format's button.
 inline constexpr std::string_view kSubRipSample =
@@ -69,6 +69,8 @@ inline constexpr FormatInfo kSubRipFormat{
     .read = ReadSubRip,
     .readRepaired = ReadSubRipRepaired,
     .writeCue = WriteSubRipCue,
+    // Players take font colours, strike-out and "{\an8}" from SubRip files; "<" is just "<".
+    .markup = {.strike = true, .colour = true, .alignment = true},
     .detectRank = 40,
     .detect = DetectSubRip,
     .detectRepaired = DetectSubRipRepaired,

@@ -1,9 +1,9 @@
 #include "core/formats/substation.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
-#include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/failure.h"
 #include "core/formats/substationtext.h"
@@ -315,13 +315,17 @@ ReadResult ReadAsCues(ReadContext& ctx, const SubStationScript& script) {
       start = ClampedTime(*start, event.line + 1, *ctx.report);
       end = ClampedTime(*end, event.line + 1, *ctx.report);
     }
-    MappedText mapped = MapSubStationText(event.text, ctx.outputFormat, script.wrapStyle == 2);
-    if (!mapped.showsSomething) continue;
+    const ShownText shown = ShownSubStationText(event.text, script.wrapStyle == 2);
+    if (!shown.showsSomething) continue;
     // Copies of one line on several layers (border, shadow, glow) are one cue.
     key = std::to_string(*start) + ',' + std::to_string(*end) + ',';
-    key.append(mapped.shown);
+    key.append(shown.shown);
     if (!seen.insert(key).second) continue;
-    items.push_back({*start, *end, std::move(mapped.text), event.line});
+    // The cue keeps the script's own text: the writer of another format maps it to its markup.
+    items.push_back(
+        {*start, *end,
+         script.wrapStyle == 2 ? SubStationTextWithHardBreaks(event.text) : std::string(event.text),
+         event.line});
   }
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return a.start < b.start; });
@@ -335,15 +339,6 @@ ReadResult ReadAsCues(ReadContext& ctx, const SubStationScript& script) {
   }
   return {};
 }
-
-// The kinds of line the reader hands the writer when a script is written as itself: a line to
-// write as it is, or an event line whose two time fields (by their index among the fields) the
-// writer replaces with the cue's times. A control byte first, which no event text of another
-// reading begins with, so that the writer never takes a cue text for one of them.
-constexpr char kMark = '\x01';
-constexpr char kKeptLine = 'L';
-constexpr char kTimedLine = 'T';
-constexpr size_t kMostFields = 60;
 
 // An SSA style as ASS writes it: the outline colour is SSA's tertiary colour, the alignment
 // the numpad's, the fields ASS added take their neutral values, AlphaLevel goes.
@@ -391,32 +386,40 @@ std::string AssStyleOf(const std::vector<std::string_view>& names, std::string_v
   return line;
 }
 
-// The header editor's lines (CR LF, LF or CR), each after prefix.
-void AppendHeaderLines(std::string_view header, LineBuffer& out, std::string_view prefix) {
-  std::string line;
+// The header editor's lines (CR LF, LF or CR).
+void AppendHeaderLines(std::string_view header, LineBuffer& out) {
   while (!header.empty()) {
     const size_t end = header.find_first_of("\r\n");
-    line.assign(prefix);
-    line.append(header.substr(0, end));
-    out.AppendLine(line);
+    out.AppendLine(header.substr(0, end));
     if (end == std::string_view::npos) break;
     header.remove_prefix(end + (header.substr(end, 2) == "\r\n" ? 2 : 1));
   }
 }
 
-// The script as SubStation writes it: every line in its order.
-class ScriptCopier {
+// The script as SubStation writes it, every line in its order, kept beside the cues: the
+// event lines remember where their times are, so that the writer puts the new ones there. The
+// cues are the Dialogue events that have times, in the order of the file: a writer of the
+// script writes no cue of its own, the cues only say how many subtitles the script has.
+class DocumentReader {
  public:
-  ScriptCopier(ReadContext& ctx, const SubStationScript& script)
+  DocumentReader(ReadContext& ctx, const SubStationScript& script)
       : ctx_(ctx),
         script_(script),
-        out_(ctx.cues),
+        document_(std::make_shared<SourceDocument>()),
+        out_(document_->lines),
         retimes_(ctx.retimer.TimeFactor() != 1.0 || ctx.retimer.OffsetSeconds() != 0.0) {}
 
-  ReadResult Copy() {
+  ReadResult Read() {
     const LineBuffer& in = ctx_.lines;
     const size_t count = in.Count();
-    for (size_t i = ReplaceHeader(); i < count; ++i) {
+    out_.Reserve(count);
+    // The sections before the events are the head, which a header the user typed replaces.
+    bool ssa = false;
+    while (document_->bodyLine < count &&
+           SectionOfLine(in[document_->bodyLine], ssa) != Section::Events) {
+      ++document_->bodyLine;
+    }
+    for (size_t i = 0; i < count; ++i) {
       ctx_.ShowProgress(static_cast<int64_t>(i));
       const std::string_view raw = in[i];
       if (!raw.empty() && raw[0] == '[' && EnterSection(raw)) continue;
@@ -428,37 +431,13 @@ class ScriptCopier {
       }
       EventLine(script_.events[next_], raw);
     }
-    return {};
+    ReadResult result;
+    result.document = std::move(document_);
+    return result;
   }
 
  private:
-  void Keep(std::string_view line) {
-    std::string text{kMark, kKeptLine};
-    text.append(line);
-    out_.AppendLine("0");
-    out_.AppendLine("0");
-    out_.AppendLine(text);
-  }
-
-  // A header typed for the output replaces the sections before the events: the input line to
-  // go on from.
-  size_t ReplaceHeader() {
-    if (ctx_.outputHeader.empty() || ctx_.outputHeader == defaultSubStationHeader) return 0;
-    const LineBuffer& in = ctx_.lines;
-    size_t from = 0;
-    bool ssa = false;
-    while (from < in.Count() && SectionOfLine(in[from], ssa) != Section::Events) ++from;
-    LineBuffer header;
-    AppendHeaderLines(ctx_.outputHeader, header, std::string{kMark, kKeptLine});
-    for (size_t k = 0; k < header.Count(); ++k) {
-      out_.AppendLine("0");
-      out_.AppendLine("0");
-      out_.AppendLine(header[k]);
-    }
-    // A blank line between the typed header and the events, unless it ends in one.
-    if (header.Count() > 0 && header[header.Count() - 1].size() > 2) Keep({});
-    return from;
-  }
+  void Keep(std::string_view line) { out_.AppendLine(line); }
 
   // A section header starts the section, an SSA styles section as ASS's; any other line
   // starting with "[" is none.
@@ -509,19 +488,23 @@ class ScriptCopier {
     const std::string_view kept = AsAssEvent(event, raw);
     std::optional<int64_t> start, end;
     ReadTimes(event, start, end);
-    if (!retimes_ || !start || !end || event.startIndex > kMostFields ||
-        event.endIndex > kMostFields) {
-      Keep(kept);
-      return;
+    if (event.dialogue && start && end && *end > *start) Cue(event, *start, *end);
+    if (retimes_ && start && end) {
+      // The writer finds the time fields by these indexes and writes the retimed times there.
+      document_->timed.push_back({.line = out_.Count(),
+                                  .startField = event.startIndex,
+                                  .endField = event.endIndex,
+                                  .start = ctx_.retimer.Retime(*start),
+                                  .end = ctx_.retimer.Retime(*end)});
     }
-    // The writer finds the time fields by these indexes and writes the retimed times there.
-    std::string text{kMark, kTimedLine};
-    text.push_back(static_cast<char>('0' + event.startIndex));
-    text.push_back(static_cast<char>('0' + event.endIndex));
-    text.append(kept);
-    out_.AppendLine(IntToChars(number_, ctx_.retimer.Retime(*start)));
-    out_.AppendLine(IntToChars(number_, ctx_.retimer.Retime(*end)));
-    out_.AppendLine(text);
+    Keep(kept);
+  }
+
+  void Cue(const SubStationEvent& event, int64_t start, int64_t end) {
+    LineBuffer& cues = ctx_.cues;
+    cues.AppendLine(IntToChars(number_, ctx_.retimer.Retime(start)));
+    cues.AppendLine(IntToChars(number_, ctx_.retimer.Retime(end)));
+    cues.AppendLine(event.text);
   }
 
   // SSA's Marked field becomes ASS's layer 0, which is how players read it. The line lives
@@ -553,6 +536,7 @@ class ScriptCopier {
 
   ReadContext& ctx_;
   const SubStationScript& script_;
+  std::shared_ptr<SourceDocument> document_;
   LineBuffer& out_;
   const bool retimes_;
   Section section_ = Section::None;
@@ -564,7 +548,7 @@ class ScriptCopier {
 };
 
 ReadResult ReadAsScript(ReadContext& ctx, const SubStationScript& script) {
-  return ScriptCopier(ctx, script).Copy();
+  return DocumentReader(ctx, script).Read();
 }
 
 // The region of field k of an event line (after its key), blanks around it left out.
@@ -582,6 +566,21 @@ std::pair<size_t, size_t> FieldRegion(std::string_view line, size_t k) {
   while (from < to && static_cast<unsigned char>(line[from]) <= ' ') ++from;
   while (to > from && static_cast<unsigned char>(line[to - 1]) <= ' ') --to;
   return {from, to};
+}
+
+// The event line with its two time fields replaced by the retimed times, in result.
+std::string_view WithTimes(std::string_view line, const SourceDocument::TimedLine& t,
+                           std::string& result) {
+  const auto start = FieldRegion(line, t.startField);
+  const auto end = FieldRegion(line, t.endField);
+  const bool startFirst = start.first < end.first;
+  const auto [first, second] = startFirst ? std::pair{start, end} : std::pair{end, start};
+  result.assign(line.substr(0, first.first));
+  result.append(FormatSubStationTime(startFirst ? t.start : t.end));
+  result.append(line.substr(first.second, second.first - first.second));
+  result.append(FormatSubStationTime(startFirst ? t.end : t.start));
+  result.append(line.substr(second.second));
+  return result;
 }
 
 }  // namespace
@@ -622,45 +621,17 @@ bool DetectSubStationRepaired(const LineBuffer& lines, size_t first) {
 
 ReadResult ReadSubStation(ReadContext& ctx) {
   const SubStationScript script = ParseSubStationScript(ctx.lines, ctx.Repairing());
-  return ctx.outputFormat == kSubStation ? ReadAsScript(ctx, script) : ReadAsCues(ctx, script);
+  return ctx.keepDocument ? ReadAsScript(ctx, script) : ReadAsCues(ctx, script);
 }
 
 void WriteSubStationHead(const std::string& header, LineBuffer& out) {
-  AppendHeaderLines(header, out, {});
+  AppendHeaderLines(header, out);
   if (out.Count() > 0 && !Trim(out[out.Count() - 1]).empty()) out.AppendLine({});
   out.AppendLine("[Events]");
   out.AppendLine(kEventFormat);
 }
 
-void WriteSubStationCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
-  if (c.settings.inputFormat == kSubStation && cue.text.size() >= 2 && cue.text[0] == kMark) {
-    const std::string_view text = cue.text.substr(2);
-    if (cue.text[1] == kKeptLine) {
-      out.AppendLine(text);
-      return;
-    }
-    auto index = [](char ch) { return static_cast<size_t>(static_cast<unsigned char>(ch) - '0'); };
-    if (cue.text[1] == kTimedLine && text.size() >= 2 && text[0] >= '0' && text[1] >= '0' &&
-        index(text[0]) <= kMostFields && index(text[1]) <= kMostFields) {
-      std::string_view line = text.substr(2);
-      const auto start = FieldRegion(line, index(text[0]));
-      const auto end = FieldRegion(line, index(text[1]));
-      const auto [first, second] =
-          start.first < end.first ? std::pair{start, end} : std::pair{end, start};
-      const std::string firstTime =
-          FormatSubStationTime(StrToInt64(start.first < end.first ? cue.start : cue.end));
-      const std::string secondTime =
-          FormatSubStationTime(StrToInt64(start.first < end.first ? cue.end : cue.start));
-      std::string& result = c.scratch;
-      result.assign(line.substr(0, first.first));
-      result.append(firstTime);
-      result.append(line.substr(first.second, second.first - first.second));
-      result.append(secondTime);
-      result.append(line.substr(second.second));
-      out.AppendLine(result);
-      return;
-    }
-  }
+void WriteSubStationCue(WriteContext& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
   std::string& line = c.scratch;
   line.assign("Dialogue: 0,");
   line.append(FormatSubStationTime(StrToInt64(cue.start)));
@@ -669,6 +640,31 @@ void WriteSubStationCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& 
   line.append(",Default,,0,0,0,,");
   line.append(SubStationTextOf(cue.text));
   out.AppendLine(line);
+}
+
+void WriteSubStationDocument(WriteContext& c, LineBuffer& out) {
+  const SourceDocument& document = *c.document;
+  size_t from = 0;
+  // A header typed for the output replaces the sections before the events.
+  if (!c.header.empty() && c.header != defaultSubStationHeader) {
+    const size_t before = out.Count();
+    AppendHeaderLines(c.header, out);
+    // A blank line between the typed header and the events, unless it ends in one.
+    if (out.Count() > before && !out[out.Count() - 1].empty()) out.AppendLine({});
+    from = document.bodyLine;
+  }
+  const auto& timed = document.timed;
+  auto next = std::lower_bound(
+      timed.begin(), timed.end(), from,
+      [](const SourceDocument::TimedLine& t, size_t line) { return t.line < line; });
+  for (size_t i = from; i < document.lines.Count(); ++i) {
+    std::string_view line = document.lines[i];
+    if (next != timed.end() && next->line == i) {
+      line = WithTimes(line, *next, c.scratch);
+      ++next;
+    }
+    out.AppendLine(c.Recoded(line));
+  }
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/formats/substationtext.h"
 #include "core/formattable.h"
 
 namespace velmora {
@@ -57,11 +58,12 @@ struct SubStationScript {
 // for the reader to report.
 SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing = false);
 
-// One reader for both readings. Written as SubStation, the script goes through whole: every
-// line in its order, the time fields of Dialogue and Comment lines retimed when a retiming is
-// set (an SSA script becomes ASS on the way). Written as another format, the Dialogue events
-// with visible text become cues in order of start time, their override tags the target's
-// tags, layered copies once. A time that cannot be read fails in the strict reading; the
+// One reader for both readings. The Dialogue events with visible text become cues in order of
+// start time, their text as the script has it, layered copies once. When the script is to be
+// written as SubStation (ReadContext::keepDocument), the script is kept whole beside the cues
+// instead: every line in its order, the time fields of Dialogue and Comment lines retimed when
+// a retiming is set (an SSA script becomes ASS on the way), and the cues are its Dialogue
+// events with readable times. A time that cannot be read fails in the strict reading; the
 // repair reading leaves that event out (keeps its line as it is for SubStation output) and
 // reports it.
 ReadResult ReadSubStation(ReadContext& ctx);
@@ -71,8 +73,11 @@ bool DetectSubStation(const LineBuffer& lines);
 bool DetectSubStationRepaired(const LineBuffer& lines, size_t first);
 // The header (the script's sections before "[Events]"), "[Events]" and its Format line.
 void WriteSubStationHead(const std::string& header, LineBuffer& out);
-// One Dialogue line for a cue of another format, or one line of a script read as SubStation.
-void WriteSubStationCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
+// One Dialogue line for a cue of another format.
+void WriteSubStationCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
+// The script read as SubStation, every line in its order with the retimed times; a header the
+// user typed (other than the built-in one) in place of the sections before the events.
+void WriteSubStationDocument(WriteContext& c, LineBuffer& out);
 // The output header after the user picks SubStation output: a SubStation header stays, any
 // other becomes the built-in one.
 std::string SubStationOutputHeader(const std::string& current);
@@ -121,6 +126,10 @@ inline constexpr FormatInfo kSubStationFormat{
     .read = ReadSubStation,
     .readRepaired = ReadSubStation,
     .writeCue = WriteSubStationCue,
+    .writeDocument = WriteSubStationDocument,
+    .textForOtherFormats = SubStationTextForOtherFormats,
+    // What SubStationTextOf makes of another format's tags; "{\an8}" is an override block.
+    .markup = {.strike = true, .colour = true, .alignment = true},
     // Between SubRip and SubViewer: no earlier rule matches a script's first line.
     .detectRank = 50,
     .detect = DetectSubStation,
@@ -129,7 +138,6 @@ inline constexpr FormatInfo kSubStationFormat{
     .sample = kSubStationSample,
     .writesBelowZeroAsZero = true,
     .reworksTextOnWrite = true,
-    .readerWritesOwnHead = true,
     .marksUtf8 = true,
     .ownsHeader = IsSubStationHeader,
 };

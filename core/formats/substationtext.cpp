@@ -4,9 +4,6 @@
 #include <cctype>
 #include <vector>
 
-#include "core/formats/sami.h"
-#include "core/formats/subrip.h"
-#include "core/formats/webvtt.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -18,25 +15,16 @@ namespace {
 // no one byte is the no-break space in all of them.
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
-// The markup another format's players understand, for the format a script is written as.
-struct Target {
-  bool italicBoldUnderline = false;
-  bool strikeAndColour = false;
-  bool alignment = false;   // "{\an8}" at the start, read by SubRip and WebVTT players
-  bool references = false;  // "<", ">", "&" written as "&lt;", "&gt;", "&amp;"
+// An event's text as another format carries it, and what it shows.
+struct MappedText {
+  std::string text;
+  std::string shown;
+  bool showsSomething = false;
 };
-
-Target TargetOf(FormatCode output) {
-  if (output == kSubRip) return {true, true, true, false};
-  if (output == kWebVtt) return {true, false, true, true};
-  if (output == kSami) return {true, true, false, true};
-  // Italics, bold and underline as every other input gives them to the other formats.
-  return {true, false, false, false};
-}
 
 class TextMapper {
  public:
-  TextMapper(const Target& target, bool breakAtSoftBreak)
+  TextMapper(const TextMarkup& target, bool breakAtSoftBreak)
       : target_(target), breakAtSoftBreak_(breakAtSoftBreak) {}
 
   MappedText Map(std::string_view text) {
@@ -148,7 +136,7 @@ class TextMapper {
         if (IsNumberOrNothing(rest)) {
           const int64_t value = TagNumber(rest);
           const bool on = value == 1 || (tag[0] == 'b' && value >= 700);
-          if (tag[0] == 's' ? target_.strikeAndColour : target_.italicBoldUnderline) {
+          if (tag[0] == 's' ? target_.strike : target_.italicBoldUnderline) {
             Set(tag[0], on, {});
           }
         }
@@ -194,7 +182,7 @@ class TextMapper {
   // "&HBBGGRR&" (the "&"s optional, up to eight hex digits with the alpha in front); nothing
   // resets the colour to the style's.
   void Colour(std::string_view rest) {
-    if (!target_.strikeAndColour) return;
+    if (!target_.colour) return;
     if (rest.starts_with('&')) rest.remove_prefix(1);
     if (rest.starts_with('H') || rest.starts_with('h')) rest.remove_prefix(1);
     uint32_t value = 0;
@@ -269,7 +257,7 @@ class TextMapper {
     out_->push_back('>');
   }
 
-  Target target_;
+  TextMarkup target_;
   bool breakAtSoftBreak_;
   std::string* out_ = nullptr;
   std::vector<Open> open_;
@@ -280,8 +268,46 @@ class TextMapper {
 
 }  // namespace
 
-MappedText MapSubStationText(std::string_view text, FormatCode output, bool breakAtSoftBreak) {
-  return TextMapper(TargetOf(output), breakAtSoftBreak).Map(text);
+ShownText ShownSubStationText(std::string_view text, bool breakAtSoftBreak) {
+  MappedText mapped = TextMapper(TextMarkup{}, breakAtSoftBreak).Map(text);
+  return {std::move(mapped.shown), mapped.showsSomething};
+}
+
+std::string SubStationTextWithHardBreaks(std::string_view text) {
+  // The escapes as the mapper meets them: closed override blocks are no text, and each escape
+  // takes its two characters, so that "\\n" is a backslash and a soft break.
+  std::string result;
+  result.reserve(text.size());
+  size_t i = 0;
+  // The first "}" at or after the last "{": one search serves every "{" before it.
+  size_t close = 0;
+  bool searched = false;
+  while (i < text.size()) {
+    if (text[i] == '{') {
+      if (!searched || (close != std::string_view::npos && close < i)) {
+        close = text.find('}', i);
+        searched = true;
+      }
+      if (close != std::string_view::npos) {
+        result.append(text.substr(i, close + 1 - i));
+        i = close + 1;
+        continue;
+      }
+    }
+    if (text[i] == '\\' && i + 1 < text.size() &&
+        (text[i + 1] == 'N' || text[i + 1] == 'n' || text[i + 1] == 'h')) {
+      result.push_back('\\');
+      result.push_back(text[i + 1] == 'n' ? 'N' : text[i + 1]);
+      i += 2;
+      continue;
+    }
+    result.push_back(text[i++]);
+  }
+  return result;
+}
+
+std::string SubStationTextForOtherFormats(std::string_view text, const TextMarkup& target) {
+  return TextMapper(target, false).Map(text).text;
 }
 
 // A cue text of another format as an event's text: its line breaks, <i>, <b>, <u>, <s> and

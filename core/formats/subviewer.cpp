@@ -1,6 +1,5 @@
 #include "core/formats/subviewer.h"
 
-#include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/numbers.h"
 #include "core/readerkit.h"
@@ -206,7 +205,7 @@ ReadResult ReadSubViewer(ReadContext& ctx) {
   return result;
 }
 
-void WriteSubViewerCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+void WriteSubViewerCue(WriteContext& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
   std::string& line = c.scratch;
   line.clear();
   AppendSubViewerTime(line, StrToInt(cue.start));

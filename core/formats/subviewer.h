@@ -28,7 +28,7 @@ bool IsLooseSubViewerTimeLine(std::string_view line);
 bool DetectSubViewer(const LineBuffer& lines);
 bool DetectSubViewerRepaired(const LineBuffer& lines, size_t first);
 // The output lines of cue k (counting from 0).
-void WriteSubViewerCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
+void WriteSubViewerCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
 
 // The output header after the user picks SubViewer output: a SAMI header (first character
 // "<") is dropped, any other header stays.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/converter.h"
 #include "core/cuelist.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -427,7 +426,7 @@ std::string TtmlParagraphContent(std::string_view text) {
   return content.Finish();
 }
 
-void WriteTtmlCue(Converter& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+void WriteTtmlCue(WriteContext& c, LineBuffer& out, size_t /*k*/, const Cue& cue) {
   char begin[32], end[32];
   char* b = PutClockTime(begin, StrToInt(cue.start), '.');
   char* e = PutClockTime(end, StrToInt(cue.end), '.');
@@ -448,8 +447,8 @@ void WriteTtmlTail(LineBuffer& out) {
   out.AppendLine("</tt>");
 }
 
-std::string TtmlTextForOtherFormats(std::string_view text, bool otherReadsReferences) {
-  if (otherReadsReferences) return std::string(text);
+std::string TtmlTextForOtherFormats(std::string_view text, const TextMarkup& target) {
+  if (target.references) return std::string(text);
   return DecodeAngleAndAmpReferences(text);
 }
 

@@ -42,7 +42,7 @@ std::optional<Encoding> TtmlDeclaredEncoding(const LineBuffer& lines);
 // every paragraph uses, and the opening of body and div. TTML has no header of the user's.
 void WriteTtmlHead(const std::string& header, LineBuffer& out);
 // One paragraph per cue; k counts from 0.
-void WriteTtmlCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
+void WriteTtmlCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
 void WriteTtmlTail(LineBuffer& out);
 
 // The text of one cue as a paragraph's content: "&", "<" and ">" escaped unless they already
@@ -52,7 +52,7 @@ std::string TtmlParagraphContent(std::string_view text);
 
 // The reader writes "&lt;", "&gt;" and "&amp;" for the characters in its cue text; formats that
 // read no references get the characters back.
-std::string TtmlTextForOtherFormats(std::string_view text, bool otherReadsReferences);
+std::string TtmlTextForOtherFormats(std::string_view text, const TextMarkup& target);
 
 inline constexpr std::string_view kTtmlSample =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -93,7 +93,9 @@ inline constexpr FormatInfo kTtmlFormat{
     .writeCue = WriteTtmlCue,
     .writeTail = WriteTtmlTail,
     .textForOtherFormats = TtmlTextForOtherFormats,
-    .readsReferences = true,
+    // What TtmlParagraphContent makes spans of.
+    .markup = {.references = true, .colour = true},
+    .readsUnicode = true,
     // Last: every file another rule claims today stays that format.
     .detectRank = 100,
     .detect = DetectTtml,

@@ -201,10 +201,8 @@ class TtmlReader {
   ReadContext& ctx_;
   XML_Parser parser_ = nullptr;
   std::optional<Failure> failure_;
-  // A document in another encoding than UTF-8 is parsed in UTF-8, and its cue texts go back
-  // into its encoding: the cue list holds the input's text as the input encodes it.
+  // A document in another encoding than UTF-8 is parsed in UTF-8.
   std::optional<TextRecoder> recoder_;
-  std::optional<TextRecoder> back_;
   std::vector<Element> open_;
   std::vector<std::pair<std::string, std::string>> bindings_;  // prefix, namespace
   std::map<std::string, StyleDefinition, std::less<>> styles_;
@@ -742,7 +740,7 @@ void TtmlReader::AppendCue(long double begin, long double end) {
   char number[24];
   ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.Retime(RoundHalfAwayFromZero(begin))));
   ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.Retime(RoundHalfAwayFromZero(end))));
-  ctx_.cues.AppendLine(back_ ? back_->Convert(text_) : text_);
+  ctx_.cues.AppendLine(text_);
 }
 
 void TtmlReader::Feed(std::string_view bytes, bool last) {
@@ -781,21 +779,12 @@ void TtmlReader::Feed(std::string_view bytes, bool last) {
 }
 
 void TtmlReader::Run() {
-  // The decoding: a mark (the loading took a UTF-8 one off, the repair reading decoded UTF-16
-  // and UTF-32 ones to UTF-8), the user's choice, else the declaration. Expat parses UTF-8.
+  // Expat parses UTF-8: the input goes in decoded by the run's one decision (a mark, the
+  // user's choice, the declaration), and the cues come out in UTF-8 (the row says so), so that
+  // a character the declared code page cannot hold is never lost here.
   const LineBuffer& lines = ctx_.lines;
-  std::string encoding = "UTF-8";
-  if (!lines.HadByteOrderMark()) {
-    if (!ctx_.options.encoding.empty()) {
-      encoding = ctx_.options.encoding;
-    } else if (auto declared = TtmlDeclaredEncoding(lines)) {
-      encoding = declared->name;
-    }
-  }
-  if (encoding != "UTF-8") {
-    recoder_.emplace(encoding, "UTF-8");
-    back_.emplace("UTF-8", encoding);
-  }
+  const std::string encoding = ctx_.encoding ? ctx_.encoding().name : std::string("UTF-8");
+  if (encoding != "UTF-8") recoder_.emplace(encoding, "UTF-8");
   parser_ = XML_ParserCreate("UTF-8");
   if (parser_ == nullptr) throw Failure(std::string(kOutOfMemory));
   XML_SetUserData(parser_, this);

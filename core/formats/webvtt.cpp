@@ -352,7 +352,7 @@ void WriteWebVttHead(const std::string& header, LineBuffer& out) {
   out.AppendLine({});
 }
 
-void WriteWebVttCue(Converter& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& cue) {
+void WriteWebVttCue(WriteContext& /*c*/, LineBuffer& out, size_t /*k*/, const Cue& cue) {
   char line[64];  // two times of at most 14 characters and the arrow
   char* p = PutClockTime(line, StrToInt(cue.start), '.');
   std::memcpy(p, " --> ", 5);
@@ -375,9 +375,9 @@ std::string WebVttOutputHeader(const std::string& current) {
   return !current.empty() && current[0] == '<' ? std::string() : current;
 }
 
-std::string WebVttTextForOtherFormats(std::string_view text, bool otherReadsReferences) {
+std::string WebVttTextForOtherFormats(std::string_view text, const TextMarkup& target) {
   std::string result = WithoutWebVttOnlyTags(text);
-  if (otherReadsReferences) return result;
+  if (target.references) return result;
   return DecodeAngleAndAmpReferences(result);
 }
 

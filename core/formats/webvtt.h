@@ -31,7 +31,7 @@ bool DetectWebVttRepaired(const LineBuffer& lines, size_t first);
 // blank line that ends the header.
 void WriteWebVttHead(const std::string& header, LineBuffer& out);
 // The output lines of cue k (counting from 0).
-void WriteWebVttCue(Converter& c, LineBuffer& out, size_t k, const Cue& cue);
+void WriteWebVttCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
 
 // The output header after the user picks WebVTT output: a SAMI header (first character "<")
 // is dropped, any other header stays, as for SubViewer.
@@ -41,7 +41,7 @@ std::string WebVttOutputHeader(const std::string& current);
 // spans and the inline timestamps, which only WebVTT players understand and the others would
 // show as text; <b>, <i>, <u> and every other byte stay. "&lt;", "&gt;" and "&amp;" become the
 // characters they stand for, unless the other format reads them too (SAMI).
-std::string WebVttTextForOtherFormats(std::string_view text, bool otherReadsReferences);
+std::string WebVttTextForOtherFormats(std::string_view text, const TextMarkup& target);
 
 // A small file of the format, as the window shows it beside the format's button.
 inline constexpr std::string_view kWebVttSample =
@@ -83,7 +83,7 @@ inline constexpr FormatInfo kWebVttFormat{
     .readRepaired = ReadWebVttRepaired,
     .writeCue = WriteWebVttCue,
     .textForOtherFormats = WebVttTextForOtherFormats,
-    .readsReferences = true,
+    .markup = {.references = true, .alignment = true},
     .detectRank = 10,
     .detect = DetectWebVtt,
     .detectRepaired = DetectWebVttRepaired,

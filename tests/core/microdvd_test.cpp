@@ -90,7 +90,7 @@ TEST(MsToFrames, WorkedExamples) {
   for (const Case& k : cases) {
     Converter c;
     c.settings.outputFps = k.fps;
-    EXPECT_EQ(MsToFrames(c, k.ms), k.frames) << "'" << k.ms << "' at " << k.fps;
+    EXPECT_EQ(MsToFrames(c.settings.outputFps, k.ms), k.frames) << "'" << k.ms << "' at " << k.fps;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
+#include "core/formats/ttml.h"
 #include "core/formats/webvtt.h"
 #include "core/formattable.h"
 #include "core/settings.h"
@@ -35,14 +36,19 @@ std::string Script(std::string_view events, std::string_view format = kFormat) {
   return std::string(kHead) + std::string(format) + std::string(events);
 }
 
-// Reads the bytes as a file would be loaded and returns the cue list for output.
+// Reads the bytes as a file would be loaded and returns the cue list with its texts as the
+// output format gets them.
 Cues ReadFor(Converter& c, std::string_view bytes, FormatCode output,
              Reading reading = Reading::Strict) {
   c.LoadBytes(std::string(bytes), reading);
   c.settings.inputFormat = kSubStation;
   c.settings.outputFormat = output;
   c.LiesDatei(reading);
-  return Lines(c.outdata);
+  Cues cues = Lines(c.outdata);
+  for (size_t k = 2; k < cues.size(); k += 3) {
+    cues[k] = SubStationTextForOtherFormats(cues[k], FindFormat(output)->markup);
+  }
+  return cues;
 }
 
 struct ReadCase {
@@ -142,6 +148,7 @@ TEST(SubStationRead, MarkupByTargetFormat) {
       {kWebVtt, "{\\an8}<i>a</i> &lt; &amp; b"},
       {kSami, "<i>a</i> &lt; <s>&amp;</s> <font color=\"#0000FF\">b</font>"},
       {kMicroDvd, "<i>a</i> < & b"},
+      {kTtml, "<i>a</i> &lt; &amp; <font color=\"#0000FF\">b</font>"},
   };
   for (const auto& k : cases) {
     Converter c;
@@ -236,7 +243,8 @@ TEST(SubStationWrite, RetimingMovesOnlyTheTimeFieldsRoundedHalvesUp) {
   // Before 0 there is no time: 0, and the warning counts it.
   const std::vector<std::string> earlier = Convert(c, kKept, -2);
   EXPECT_EQ(earlier[9], "Comment: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,,{\\k1}karaoke code");
-  EXPECT_EQ(c.cuesMovedToZero, 2u);
+  // The comment moved too, but it is no subtitle.
+  EXPECT_EQ(c.cuesMovedToZero, 1u);
 }
 
 TEST(SubStationWrite, TypedHeaderReplacesTheSectionsBeforeTheEvents) {

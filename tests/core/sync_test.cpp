@@ -39,7 +39,8 @@ double Carried(const SyncResults& r, int32_t inputFormat, int32_t outputFormat, 
   const std::string ms = inputFormat == kMicroDvd
                              ? FramesToMs(Retimer(c.settings), IntToStr(std::llround(source)))
                              : IntToStr(c.Retime(std::llround(source * 1000)));
-  return outputFormat == kMicroDvd ? std::stod(MsToFrames(c, ms)) : std::stod(ms) / 1000;
+  return outputFormat == kMicroDvd ? std::stod(MsToFrames(c.settings.outputFps, ms))
+                                   : std::stod(ms) / 1000;
 }
 
 TEST(SyncCalculation, EachFormatCaseCarriesBothReferencePoints) {

@@ -282,11 +282,11 @@ TEST(TtmlRead, TheDeclarationDecidesTheEncodingAfterAMark) {
     c.settings.inputFormat = kTtml;
     c.settings.outputFormat = kWebVtt;
     c.LiesDatei();
-    // The cue list holds the input's encoding, like every reader's; WebVTT gets UTF-8, and a
-    // character the document's encoding cannot hold was a reference and becomes "?".
-    EXPECT_EQ(Lines(c.outdata), (Cues{"0", "1000", "caf\xE9 ?"}));
+    // The parser decodes the document: the cue list holds UTF-8, so a character the
+    // document's encoding cannot hold (it was a reference) reaches WebVTT.
+    EXPECT_EQ(Lines(c.outdata), (Cues{"0", "1000", "caf\xC3\xA9 \xE2\x98\xBA"}));
     c.BuildOutput();
-    EXPECT_EQ(Lines(c.outdata)[3], "caf\xC3\xA9 ?");
+    EXPECT_EQ(Lines(c.outdata)[3], "caf\xC3\xA9 \xE2\x98\xBA");
   }
   {
     // A UTF-8 mark beats the declaration.

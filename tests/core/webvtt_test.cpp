@@ -261,7 +261,7 @@ TEST(WebVttTextForOtherFormats, DropsWhatOnlyWebVttPlayersUnderstand) {
       {"a < b > c, x<3, &amp;", "a < b > c, x<3, &amp;"},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(WebVttTextForOtherFormats(text, true), expected) << text;
+    EXPECT_EQ(WebVttTextForOtherFormats(text, TextMarkup{.references = true}), expected) << text;
   }
 }
 
