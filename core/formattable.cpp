@@ -8,6 +8,13 @@
 #include "core/formats/ttml.h"
 #include "core/formats/webvtt.h"
 #include "core/text.h"
+// A program may build the table with rows of its own after these (the test of what a new
+// format costs): the header that defines them and VELMORA_EXTRA_ROWS, which lists them.
+#ifdef VELMORA_EXTRA_ROWS_HEADER
+#include VELMORA_EXTRA_ROWS_HEADER
+#else
+#define VELMORA_EXTRA_ROWS
+#endif
 
 namespace velmora {
 
@@ -15,10 +22,9 @@ namespace {
 
 // The one list of formats. Its order is the order of the codes, of the window's buttons and of
 // the dialogs' filter entries; each row is defined in its format's header.
-constexpr FormatInfo kFormats[] = {
-    kSubRipFormat, kSubViewerFormat,  kMicroDvdFormat, kSamiFormat,
-    kWebVttFormat, kSubStationFormat, kTtmlFormat,
-};
+constexpr FormatInfo kFormats[] = {kSubRipFormat, kSubViewerFormat,  kMicroDvdFormat,
+                                   kSamiFormat,   kWebVttFormat,     kSubStationFormat,
+                                   kTtmlFormat,   VELMORA_EXTRA_ROWS};
 
 constexpr bool CodesInOrder() {
   int32_t expected = 1;
@@ -45,6 +51,30 @@ std::string FilterOfFormatsAnd(std::initializer_list<std::string_view> others) {
 }
 
 }  // namespace
+
+namespace {
+
+// The position of a format among those whose lines are at the end of the language files.
+int PositionAtTheEnd(const FormatInfo& format) {
+  int position = 0;
+  for (const FormatInfo& f : kFormats) {
+    if (f.code == format.code) break;
+    if (f.captionLine == 0) ++position;
+  }
+  return position;
+}
+
+}  // namespace
+
+int CaptionLine(const FormatInfo& format) {
+  if (format.captionLine != 0) return format.captionLine;
+  return kFormatLinesAtTheEnd + 2 * PositionAtTheEnd(format);
+}
+
+int FilterLine(const FormatInfo& format) {
+  if (format.captionLine != 0) return format.filterLine;
+  return CaptionLine(format) + 1;
+}
 
 std::span<const FormatInfo> Formats() {
   return kFormats;

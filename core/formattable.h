@@ -63,10 +63,12 @@ struct FormatInfo {
   std::string_view key;      // command line: "sr", "sv", ...
   std::string_view name;     // in messages that name the formats: "SubRip"
   std::string_view caption;  // the window's format buttons, with the accelerator's "&"
-  int captionLine;           // the caption's language-file line
-  std::string_view filter;   // "SubRip Dateien (*.srt)|*.srt": one entry of a filter list
-  // The filter entry's own language-file line; 0 when it stands in the open filter's line,
-  // which holds the entries of the formats that came first.
+  // The caption's language-file line; 0 for a format whose lines follow the fixed texts at
+  // the end of the file (CaptionLine tells which).
+  int captionLine = 0;
+  std::string_view filter;  // "SubRip Dateien (*.srt)|*.srt": one entry of a filter list
+  // The filter entry's own language-file line, 0 when the caption's is 0 too; none when it
+  // stands in the open filter's line, which holds the entries of the formats that came first.
   int filterLine = 0;
   std::string_view extension;  // without the dot
   bool header = false;         // the output begins with settings.outputHeader
@@ -119,6 +121,15 @@ struct FormatInfo {
   // for lines that are no file of the format. nullptr: detection decides.
   std::optional<Encoding> (*declaredEncoding)(const LineBuffer& lines) = nullptr;
 };
+
+// The language-file lines of the formats added after the fixed texts: two each, the caption
+// and the filter entry, in table order from this line on, so that a new format's lines are
+// the two after the last format's.
+inline constexpr int kFormatLinesAtTheEnd = 69;
+// A format's caption line, and its filter entry's line (0 where the entry stands in the open
+// filter's line).
+int CaptionLine(const FormatInfo& format);
+int FilterLine(const FormatInfo& format);
 
 // The formats in code order, codes 1 to n without gaps.
 std::span<const FormatInfo> Formats();

@@ -176,6 +176,13 @@ class LineIndex {
   // Every line is followed in memory by its CR LF (built by appending); a loaded file keeps
   // its own line ends, so its lines are not.
   bool LinesEndInCrLf() const { return !*notCrLfImage_; }
+  // A loaded file's text as it was loaded, while the index is still the compact one of that
+  // file from its first line; nullptr otherwise (lines dropped, cut, changed or appended).
+  const char* LoadedText(size_t& size) const {
+    if (!compact_->on || *first_ != 0 || (!starts_.empty() && starts_[0] != 0)) return nullptr;
+    size = compact_->textEnd;
+    return compact_->base;
+  }
 
   // Builders; the index is empty before.
   // Text whose every line ends in CR LF (SetText's copy): the general form.
@@ -324,6 +331,16 @@ class LineBuffer {
     AdoptLoaded(block.data, block.capacity, block.length);
   }
   bool HadByteOrderMark() const { return *hadBom_; }
+  // The bytes of the loaded file, its byte-order mark included, for a reader of a binary
+  // format: empty unless the buffer holds a loaded file unchanged.
+  std::string_view LoadedBytes() const {
+    size_t size = 0;
+    const char* text = index_.LoadedText(size);
+    if (text == nullptr) return {};
+    return *hadBom_ ? std::string_view(text - kUtf8ByteOrderMark.size(),
+                                       size + kUtf8ByteOrderMark.size())
+                    : std::string_view(text, size);
+  }
   // Writes the whole text (CR LF line ends) through SafeFileWriter: the target is the old
   // file or the complete new one. Throws Failure("Datei %s kann nicht erstellt werden").
   // neverWaitForReader: a FIFO without a reader fails at once (SafeFileWriter).

@@ -72,6 +72,7 @@ struct ReadResult {
 struct ReadContext {
   // The input lines. The SubViewer and SAMI readers drop the lines they consumed before the
   // cues, so that a second reading of the same input finds what the first left.
+  // A format that is no text reads the file's bytes instead: lines.LoadedBytes().
   LineBuffer& lines;
   LineBuffer& cues;
   const Retimer& retimer;

@@ -1,7 +1,10 @@
 #include "lang/languagefile.h"
 
+#include <algorithm>
+
 #include "core/linebuffer.h"
 #include "core/text.h"
+#include "lang/languagetable.h"
 
 namespace velmora {
 
@@ -13,9 +16,18 @@ std::vector<std::string> ReadFirstLines(const std::string& path, size_t maxLines
   return lines;
 }
 
+size_t LanguageFile::LineCount() {
+  static const size_t count = [] {
+    int last = 0;
+    for (const LanguageTarget& t : LanguageTargets()) last = std::max(last, t.line);
+    return static_cast<size_t>(last) + 1;
+  }();
+  return count;
+}
+
 LanguageFile LanguageFile::Load(const std::string& path) {
   // Read by the window, which must never wait on a FIFO.
-  std::vector<std::string> lines = ReadFirstLines(path, kLineCount, FileKinds::RegularOnly);
+  std::vector<std::string> lines = ReadFirstLines(path, LineCount(), FileKinds::RegularOnly);
   // The encoding is the whole file's, not each line's: a Windows-1252 line that happens to be
   // valid UTF-8 must not come out in another encoding than its neighbours.
   std::string joined;

@@ -24,17 +24,18 @@ constexpr size_t kMaxSmallFileBytes = size_t{1} << 20;
 // valid UTF-8 is taken as it is, any other is read as Windows-1252.
 class LanguageFile {
  public:
-  // The number of lines the format uses; further lines are ignored. The lines from the 58th on
-  // came later, one or two at a time (the language table marks them as added): a file without
-  // them keeps those texts' defaults (LanguageTarget::added).
-  static constexpr size_t kLineCount = 73;
+  // The number of lines the format uses, one past the language table's last line (the last
+  // format's filter entry); further lines are ignored. The lines from the 58th on came later,
+  // one or two at a time (the language table marks them as added): a file without them keeps
+  // those texts' defaults (LanguageTarget::added).
+  static size_t LineCount();
 
   LanguageFile() = default;
   explicit LanguageFile(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   // Throws Failure("Datei %s kann nicht geöffnet werden") before anything is applied.
   static LanguageFile Load(const std::string& path);
 
-  // How many lines the file has, at most kLineCount.
+  // How many lines the file has, at most LineCount().
   size_t Count() const { return lines_.size(); }
   bool Has(size_t i) const { return i < lines_.size(); }
   // Line i, or the empty text when the file has no such line.

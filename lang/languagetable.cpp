@@ -62,18 +62,19 @@ const std::vector<std::string>& FormatButtonNames() {
 void AppendFormatTargets(std::vector<LanguageTarget>& targets, bool added) {
   const auto formats = Formats();
   const std::vector<std::string>& names = FormatButtonNames();
-  auto isAdded = [](const FormatInfo& f) { return f.captionLine >= kFirstAddedLine; };
+  auto isAdded = [](const FormatInfo& f) { return CaptionLine(f) >= kFirstAddedLine; };
   for (int side = 0; side < 2; ++side) {
     for (size_t i = 0; i < formats.size(); ++i) {
       if (isAdded(formats[i]) != added) continue;
       LanguageTarget t =
-          Caption(formats[i].captionLine, W::Main, names[2 * i + side], formats[i].caption);
+          Caption(CaptionLine(formats[i]), W::Main, names[2 * i + side], formats[i].caption);
       targets.push_back(added ? Added(t) : t);
     }
   }
   for (const FormatInfo& f : formats) {
-    if (f.filterLine != 0 && (f.filterLine >= kFirstAddedLine) == added) {
-      targets.push_back(Added({f.filterLine, S::OpenFilterEntry, W::Main, f.key, f.filter}));
+    const int line = FilterLine(f);
+    if (line != 0 && (line >= kFirstAddedLine) == added) {
+      targets.push_back(Added({line, S::OpenFilterEntry, W::Main, f.key, f.filter}));
     }
   }
 }

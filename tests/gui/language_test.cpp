@@ -91,7 +91,7 @@ class LanguageTest : public WindowTest {
 };
 
 TEST_F(LanguageTest, EveryTargetTakesItsLineAndTheChoiceIsRemembered) {
-  const std::string path = dir.Write("numbered.lng", NumberedLines(int(LanguageFile::kLineCount)));
+  const std::string path = dir.Write("numbered.lng", NumberedLines(int(LanguageFile::LineCount())));
   ChooseLanguage(path);
 
   ASSERT_EQ(platform.dialogs.size(), 1u);

@@ -79,8 +79,8 @@ TEST(LanguageTable, EveryLineHasATargetAndTheUsageBreaksAtBars) {
     EXPECT_FALSE(t.defaultText.empty()) << t.line;
     EXPECT_EQ(t.slot == LanguageSlot::UiText, t.uiText != nullptr) << t.line;
   }
-  EXPECT_EQ(lines.size(), LanguageFile::kLineCount);
-  EXPECT_EQ(*lines.rbegin(), int(LanguageFile::kLineCount) - 1);
+  EXPECT_EQ(lines.size(), LanguageFile::LineCount());
+  EXPECT_EQ(*lines.rbegin(), int(LanguageFile::LineCount()) - 1);
 
   V file(58);
   file[kUsageLine] = "eins|zwei|drei";

@@ -1,0 +1,72 @@
+#pragma once
+
+// Two formats that exist only in this test program, added to the format table as its eighth
+// and ninth rows: what a new format costs is its files and its row, nothing else.
+//
+//   ZL1                  a plain-text list: a signature line, then one cue per line,
+//   1000 2500 one|two    start and end in milliseconds, "|" between the text's lines.
+//
+//   "ZB" 0 1 CR LF       a binary file: a signature, then one record per cue, each its start
+//   start end length     and end (4 bytes each) and its text's length (2 bytes), little
+//   text CR LF           endian, then the text and CR LF.
+
+#include "core/formattable.h"
+
+namespace velmora::extrarows {
+
+inline constexpr FormatCode kZl{8};
+inline constexpr FormatCode kZb{9};
+
+ReadResult ReadZl(ReadContext& ctx);
+void WriteZlHead(const std::string& header, LineBuffer& out);
+void WriteZlCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
+bool DetectZl(const LineBuffer& lines);
+bool DetectZlRepaired(const LineBuffer& lines, size_t first);
+
+ReadResult ReadZb(ReadContext& ctx);
+void WriteZbHead(const std::string& header, LineBuffer& out);
+void WriteZbCue(WriteContext& c, LineBuffer& out, size_t k, const Cue& cue);
+bool DetectZb(const LineBuffer& lines);
+bool DetectZbRepaired(const LineBuffer& lines, size_t first);
+
+inline constexpr FormatInfo kZlFormat{
+    .code = kZl,
+    .key = "zl",
+    .name = "ZL",
+    .caption = "&ZL list",
+    .filter = "ZL Dateien (*.zl)|*.zl",
+    .extension = "zl",
+    .writeHead = WriteZlHead,
+    .read = ReadZl,
+    .readRepaired = ReadZl,
+    .writeCue = WriteZlCue,
+    .markup = {.italicBoldUnderline = false},
+    .detectRank = 110,
+    .detect = DetectZl,
+    .detectRepaired = DetectZlRepaired,
+    .linesPerCue = 1,
+    .sample = "ZL1\r\n1000 2500 one|two\r\n",
+};
+
+inline constexpr FormatInfo kZbFormat{
+    .code = kZb,
+    .key = "zb",
+    .name = "ZB",
+    .caption = "Z&B binary",
+    .filter = "ZB Dateien (*.zb)|*.zb",
+    .extension = "zb",
+    .writeHead = WriteZbHead,
+    .read = ReadZb,
+    .readRepaired = ReadZb,
+    .writeCue = WriteZbCue,
+    .markup = {.italicBoldUnderline = false},
+    .detectRank = 111,
+    .detect = DetectZb,
+    .detectRepaired = DetectZbRepaired,
+    .linesPerCue = 1,
+    .sample = "",
+};
+
+}  // namespace velmora::extrarows
+
+#define VELMORA_EXTRA_ROWS extrarows::kZlFormat, extrarows::kZbFormat,
