@@ -8,6 +8,7 @@
 
 #include "core/converter.h"
 #include "core/formats/sami.h"
+#include "core/formats/ttml.h"
 #include "core/formattable.h"
 #include "core/linebuffer.h"
 #include "core/settings.h"
@@ -178,6 +179,41 @@ void BM_SamiHostile(benchmark::State& state) {
                  std::to_string(state.range(1)) + "x");
 }
 BENCHMARK(BM_SamiHostile)->ArgsProduct({{0, 1}, {1, 10}})->Unit(benchmark::kMillisecond);
+
+// Timed Text styles that name each other by many paths: each names the next four times, so
+// the paths to the last grow fourfold with every style. Argument: scale (thousands of styles).
+std::string MakeStyleGraph(int n) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\" "
+      "xmlns:tts=\"http://www.w3.org/ns/ttml#styling\"><head><styling>\n";
+  for (int i = 0; i < n; ++i) {
+    const std::string next = " s" + std::to_string(i + 1);
+    Add(s, {"<style xml:id=\"s", std::to_string(i), "\" style=\"", next, next, next, next,
+            "\" tts:fontWeight=\"bold\"/>\n"});
+  }
+  s += "</styling></head><body><div>\n";
+  for (int i = 0; i < n; ++i) {
+    Add(s, {"<p begin=\"", std::to_string(i), "s\" end=\"", std::to_string(i + 1), "s\" style=\"s",
+            std::to_string(i), "\">Text</p>\n"});
+  }
+  return s + "</div></body></tt>\n";
+}
+
+void BM_TtmlStyleGraph(benchmark::State& state) {
+  const std::string input = MakeStyleGraph(1000 * static_cast<int>(state.range(0)));
+  Converter c;
+  c.settings.inputFormat = kTtml;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.indata.LoadFromBytes(input);
+    state.ResumeTiming();
+    c.LiesDatei();
+    benchmark::DoNotOptimize(c.outdata.Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  state.SetLabel("four references a style " + std::to_string(state.range(0)) + "x");
+}
+BENCHMARK(BM_TtmlStyleGraph)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora
