@@ -47,11 +47,15 @@ class TextMapper {
     drawing_ = false;
     alignment_ = 0;
     const bool utf8 = IsValidUtf8(text);
+    // The first "}" at or after the last "{" looked at: it serves every "{" up to it, so that a
+    // line of "{" without one is not searched to its end from each of them.
+    size_t nextClose = text.find('}');
     size_t i = 0;
     while (i < text.size()) {
       if (text[i] == '{') {
         // A "{" without its "}" is text, as players show it.
-        const size_t close = text.find('}', i);
+        if (nextClose < i) nextClose = text.find('}', i);
+        const size_t close = nextClose;
         if (close != std::string_view::npos) {
           Block(text.substr(i + 1, close - i - 1));
           i = close + 1;

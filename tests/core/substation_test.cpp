@@ -114,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
                         "{\\i99999999999999999999\\p00000000000000000000001}a{\\p0}b\n"),
                  {"1000", "2000", "b"}},
+        // A "{" whose "}" never comes is text, after blocks that closed as before them.
+        ReadCase{"open_braces_without_their_close_are_text",
+                 Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
+                        "{\\i1}a{{b}c{\\i0}{d{\n"),
+                 {"1000", "2000", "<i>ac</i>{d{"}},
         ReadCase{"the_older_alignment_codes",
                  Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\a6}top\n"),
                  {"1000", "2000", "{\\an8}top"}},
