@@ -293,10 +293,13 @@ MappedText MapSubStationText(std::string_view text, FormatCode output, bool brea
 std::string SubStationTextOf(std::string_view text) {
   std::string result;
   result.reserve(text.size() + 16);
+  // As for "{" above: one search serves every "<" up to the ">" it finds.
+  size_t nextClose = text.find('>');
   size_t i = 0;
   while (i < text.size()) {
     const char ch = text[i];
-    const size_t close = ch == '<' ? text.find('>', i) : std::string_view::npos;
+    if (ch == '<' && nextClose < i) nextClose = text.find('>', i);
+    const size_t close = ch == '<' ? nextClose : std::string_view::npos;
     if (close == std::string_view::npos || i + 1 >= text.size() ||
         !(std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/')) {
       result.push_back(ch);

@@ -298,6 +298,9 @@ TEST(SubStationWrite, OtherFormatsTagsBecomeOverrideTags) {
   // The built-in header, then the events' section.
   EXPECT_EQ(lines[0], "[Script Info]");
   EXPECT_EQ(lines[lines.size() - 3], "[Events]");
+  // A "<" that opens no tag stays, before a tag and after the last ">".
+  EXPECT_EQ(WriteCues(c, kSubStation, {"1005", "3600000", "a << b <i>c</i> <"}).back(),
+            "Dialogue: 0,0:00:01.01,1:00:00.00,Default,,0,0,0,,a << b {\\i1}c{\\i0} <");
 }
 
 TEST(SubStationHeader, OtherFormatsDropItAndItDropsTheirs) {
