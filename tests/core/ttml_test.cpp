@@ -332,6 +332,35 @@ TEST(TtmlRead, TheDeclarationDecidesTheEncodingAfterAMark) {
   }
 }
 
+// The declaration's name is the file's bytes: where it is reported (here a reader forced on the
+// document in the repair reading, which decodes it by the declaration), it is escaped and cut.
+TEST(TtmlRead, DeclaredEncodingNameIsQuotedWhereItIsReported) {
+  using namespace std::string_literals;
+  const struct {
+    std::string declared;
+    std::string shown;
+  } cases[] = {
+      {"iso-8859-1", "ISO-8859-1"},
+      {"windows-1251", "windows-1251"},
+      {"UTF-\0\0\0\x7F"s
+       "8",
+       "UTF-\\x00\\x00\\x00\\x7F8"},
+      {"X\x1B[2J", "X\\x1B[2J"},
+      {std::string(200, 'A'), std::string(79, 'A') + "…"},
+  };
+  for (const auto& c : cases) {
+    Converter conv;
+    conv.LoadBytes("<?xml version=\"1.0\" encoding=\"" + c.declared +
+                       "\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\"><body/></tt>\n",
+                   Reading::Repair, "t.ttml");
+    conv.settings.inputFormat = kSubRip;
+    conv.LiesDatei(Reading::Repair);
+    const std::vector<std::string> report = conv.RepairReportLines();
+    ASSERT_FALSE(report.empty()) << c.shown;
+    EXPECT_EQ(report[0], "'t.ttml', Zeile 1: Zeichensatz: " + c.shown + " (deklariert)");
+  }
+}
+
 TEST(TtmlDetect, FirstElementIsTtInATimedTextNamespace) {
   const struct {
     std::string text;
