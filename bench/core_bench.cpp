@@ -8,6 +8,9 @@
 
 #include "core/converter.h"
 #include "core/formats/sami.h"
+#include "core/formats/subrip.h"
+#include "core/formats/substation.h"
+#include "core/formats/ttml.h"
 #include "core/formattable.h"
 #include "core/linebuffer.h"
 #include "core/settings.h"
@@ -178,6 +181,81 @@ void BM_SamiHostile(benchmark::State& state) {
                  std::to_string(state.range(1)) + "x");
 }
 BENCHMARK(BM_SamiHostile)->ArgsProduct({{0, 1}, {1, 10}})->Unit(benchmark::kMillisecond);
+
+// Timed Text styles that name each other by many paths: each names the next four times, so
+// the paths to the last grow fourfold with every style. Argument: scale (thousands of styles).
+std::string MakeStyleGraph(int n) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\" "
+      "xmlns:tts=\"http://www.w3.org/ns/ttml#styling\"><head><styling>\n";
+  for (int i = 0; i < n; ++i) {
+    const std::string next = " s" + std::to_string(i + 1);
+    Add(s, {"<style xml:id=\"s", std::to_string(i), "\" style=\"", next, next, next, next,
+            "\" tts:fontWeight=\"bold\"/>\n"});
+  }
+  s += "</styling></head><body><div>\n";
+  for (int i = 0; i < n; ++i) {
+    Add(s, {"<p begin=\"", std::to_string(i), "s\" end=\"", std::to_string(i + 1), "s\" style=\"s",
+            std::to_string(i), "\">Text</p>\n"});
+  }
+  return s + "</div></body></tt>\n";
+}
+
+void BM_TtmlStyleGraph(benchmark::State& state) {
+  const std::string input = MakeStyleGraph(1000 * static_cast<int>(state.range(0)));
+  Converter c;
+  c.settings.inputFormat = kTtml;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.indata.LoadFromBytes(input);
+    state.ResumeTiming();
+    c.LiesDatei();
+    benchmark::DoNotOptimize(c.outdata.Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  state.SetLabel("four references a style " + std::to_string(state.range(0)) + "x");
+}
+BENCHMARK(BM_TtmlStyleGraph)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Brackets that never close, on one line: "{" in a script's event read for SubRip, "<" in a
+// SubRip cue written as a script. Arguments: kind, scale (hundreds of kilobytes).
+void BM_UnclosedBrackets(benchmark::State& state) {
+  const bool script = state.range(0) == 0;
+  const std::string run(size_t{100000} * static_cast<size_t>(state.range(1)), script ? '{' : '<');
+  Converter c;
+  if (script) {
+    c.settings.inputFormat = kSubStation;
+    c.settings.outputFormat = kSubRip;
+    const std::string input =
+        "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+        "Text\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,," +
+        run + "\n";
+    for (auto _ : state) {
+      state.PauseTiming();
+      c.indata.LoadFromBytes(input);
+      state.ResumeTiming();
+      c.LiesDatei();
+      benchmark::DoNotOptimize(c.outdata.Count());
+    }
+  } else {
+    c.settings.inputFormat = kSubRip;
+    ChooseOutputFormat(c.settings, kSubStation);
+    for (auto _ : state) {
+      state.PauseTiming();
+      c.outdata.Clear();
+      for (const std::string& line : {std::string("1000"), std::string("2000"), run}) {
+        c.outdata.AppendLine(line);
+      }
+      state.ResumeTiming();
+      c.BuildOutput();
+      benchmark::DoNotOptimize(c.outdata.Count());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * run.size()));
+  state.SetLabel(std::string(script ? "{ read from a script " : "< written into a script ") +
+                 std::to_string(state.range(1)) + "x");
+}
+BENCHMARK(BM_UnclosedBrackets)->ArgsProduct({{0, 1}, {1, 10}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

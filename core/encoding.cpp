@@ -58,9 +58,10 @@ std::string UpperAscii(std::string_view s) {
 }  // namespace
 
 std::string Encoding::DisplayName() const {
-  if (name.starts_with("WINDOWS-")) return "windows-" + name.substr(8);
   if (name == "CP932") return "Shift_JIS (CP932)";
-  return name;
+  // A declared name is the file's own bytes, whatever iconv makes of them: escaped and cut like
+  // every other piece of input a message shows.
+  return QuoteForMessage(name.starts_with("WINDOWS-") ? "windows-" + name.substr(8) : name);
 }
 
 std::string Encoding::Report() const {

@@ -40,6 +40,17 @@ seed() {
         { printf '\361\014'; cat "$f"; } >"$dir/fixture$i-repeated"
         i=$((i + 1))
       done
+      # An XML declaration whose encoding name holds NUL and DEL bytes: read as TTML, with a
+      # reader forced on it (whose repair report names the declared encoding), and the console's
+      # way.
+      local k=0 lead
+      for lead in '\0\0' '\4\0' '\0\14'; do
+        { printf "$lead"
+          printf '<?xml version="1.0" encoding="UTF-\0\0\0\1778"?>\n'
+          printf '<tt xmlns="http://www.w3.org/ns/ttml"><body><div>'
+          printf '<p begin="1s" end="2s">a</p></div></body></tt>\n'; } >"$dir/declared-encoding$k"
+        k=$((k + 1))
+      done
       ;;
     numbers)
       local n=0 t

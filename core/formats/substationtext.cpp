@@ -35,11 +35,15 @@ class TextMapper {
     drawing_ = false;
     alignment_ = 0;
     const bool utf8 = IsValidUtf8(text);
+    // The first "}" at or after the last "{" looked at: it serves every "{" up to it, so that a
+    // line of "{" without one is not searched to its end from each of them.
+    size_t nextClose = text.find('}');
     size_t i = 0;
     while (i < text.size()) {
       if (text[i] == '{') {
         // A "{" without its "}" is text, as players show it.
-        const size_t close = text.find('}', i);
+        if (nextClose < i) nextClose = text.find('}', i);
+        const size_t close = nextClose;
         if (close != std::string_view::npos) {
           Block(text.substr(i + 1, close - i - 1));
           i = close + 1;
@@ -315,10 +319,13 @@ std::string SubStationTextForOtherFormats(std::string_view text, const TextMarku
 std::string SubStationTextOf(std::string_view text) {
   std::string result;
   result.reserve(text.size() + 16);
+  // As for "{" above: one search serves every "<" up to the ">" it finds.
+  size_t nextClose = text.find('>');
   size_t i = 0;
   while (i < text.size()) {
     const char ch = text[i];
-    const size_t close = ch == '<' ? text.find('>', i) : std::string_view::npos;
+    if (ch == '<' && nextClose < i) nextClose = text.find('>', i);
+    const size_t close = ch == '<' ? nextClose : std::string_view::npos;
     if (close == std::string_view::npos || i + 1 >= text.size() ||
         !(std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/')) {
       result.push_back(ch);

@@ -34,11 +34,29 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
+// What applying a style sets: its references' effects in their order, its own attributes over
+// them.
+struct StyleEffect {
+  std::optional<bool> italic, bold, underline;
+  const std::string* color = nullptr;  // in the definition that sets it
+
+  void Over(const StyleEffect& e) {
+    if (e.italic) italic = e.italic;
+    if (e.bold) bold = e.bold;
+    if (e.underline) underline = e.underline;
+    if (e.color != nullptr) color = e.color;
+  }
+};
+
 // A style as the document defines it: what it sets, and the styles it refers to.
 struct StyleDefinition {
   std::optional<bool> italic, bold, underline;
   std::optional<std::string> color;
   std::vector<std::string> references;
+  // Its effect by the depth it is reached at, worked out once for each: styles that name each
+  // other by many paths would otherwise be applied once per path, exponentially many.
+  std::vector<std::optional<StyleEffect>> effects;
+  size_t generation = 0;  // the definitions the effects were worked out under
 };
 
 enum class Kind { Root, Head, Styling, Style, Body, Div, P, Span, Br, Other, Foreign };
@@ -169,7 +187,10 @@ class TtmlReader {
   // Whether a namespace is the document's own: a TTML one or, for a document without
   // namespaces, none; suffix "#styling" or "#parameter" for its attribute namespaces.
   static bool IsTtmlNamespace(const std::string* ns, std::string_view suffix);
-  void ApplyStyle(TextStyle& style, const std::string& id, int depth) const;
+  void ApplyStyle(TextStyle& style, const std::string& id);
+  // What the style id does where it is reached at depth; nothing for an unknown id, or beyond
+  // the cut that keeps a circle of references finite.
+  std::optional<StyleEffect> EffectOf(const std::string& id, size_t depth);
 
   // The steps of a start tag, in the order Start takes them.
   // Adds the namespaces the tag declares to bindings_; how many.
@@ -206,6 +227,8 @@ class TtmlReader {
   std::vector<Element> open_;
   std::vector<std::pair<std::string, std::string>> bindings_;  // prefix, namespace
   std::map<std::string, StyleDefinition, std::less<>> styles_;
+  // Counts the definitions read: an effect worked out before the latest one may be out of date.
+  size_t styleGeneration_ = 0;
   TtmlRates rates_;
   bool rootSeen_ = false;
   size_t serials_ = 0;
@@ -243,16 +266,38 @@ bool TtmlReader::IsTtmlNamespace(const std::string* ns, std::string_view suffix)
   return false;
 }
 
-void TtmlReader::ApplyStyle(TextStyle& style, const std::string& id, int depth) const {
+std::optional<StyleEffect> TtmlReader::EffectOf(const std::string& id, size_t depth) {
   const auto it = styles_.find(id);
-  // A style may refer to styles, never in a circle; a cut at 32 keeps a circle finite.
-  if (it == styles_.end() || depth > 32) return;
-  const StyleDefinition& d = it->second;
-  for (const std::string& ref : d.references) ApplyStyle(style, ref, depth + 1);
-  if (d.italic) style.italic = *d.italic;
-  if (d.bold) style.bold = *d.bold;
-  if (d.underline) style.underline = *d.underline;
-  if (d.color) style.color = *d.color;
+  // A style may refer to styles, never in a circle; a cut at 32 keeps a circle finite. The cut
+  // makes an effect depend on the depth, so it is kept per depth.
+  if (it == styles_.end() || depth > 32) return std::nullopt;
+  StyleDefinition& d = it->second;
+  if (d.generation != styleGeneration_) {
+    d.effects.clear();
+    d.generation = styleGeneration_;
+  }
+  if (depth < d.effects.size() && d.effects[depth]) return d.effects[depth];
+  StyleEffect effect;
+  for (const std::string& ref : d.references) {
+    if (const auto e = EffectOf(ref, depth + 1)) effect.Over(*e);
+  }
+  effect.Over({.italic = d.italic,
+               .bold = d.bold,
+               .underline = d.underline,
+               .color = d.color ? &*d.color : nullptr});
+  // Indexed again, not held across the references: one of them may be this style.
+  if (d.effects.size() <= depth) d.effects.resize(depth + 1);
+  d.effects[depth] = effect;
+  return effect;
+}
+
+void TtmlReader::ApplyStyle(TextStyle& style, const std::string& id) {
+  const auto e = EffectOf(id, 0);
+  if (!e) return;
+  if (e->italic) style.italic = *e->italic;
+  if (e->bold) style.bold = *e->bold;
+  if (e->underline) style.underline = *e->underline;
+  if (e->color != nullptr) style.color = *e->color;
 }
 
 std::optional<long double> TtmlReader::Time(std::string_view value) {
@@ -379,11 +424,12 @@ void TtmlReader::ResolveStyle(Element& e, Attributes& at) {
     // A definition: later definitions of the same name replace earlier ones.
     at.inline_.references = SplitAtSpace(at.styleRefs);
     styles_[std::string(at.id)] = std::move(at.inline_);
+    ++styleGeneration_;
     return;
   }
   if (e.ignored) return;
   // The styles referred to first, then the element's own attributes over them.
-  for (const std::string& ref : SplitAtSpace(at.styleRefs)) ApplyStyle(e.style, ref, 0);
+  for (const std::string& ref : SplitAtSpace(at.styleRefs)) ApplyStyle(e.style, ref);
   const StyleDefinition& own = at.inline_;
   if (own.italic) e.style.italic = *own.italic;
   if (own.bold) e.style.bold = *own.bold;

@@ -120,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
                         "{\\i99999999999999999999\\p00000000000000000000001}a{\\p0}b\n"),
                  {"1000", "2000", "b"}},
+        // A "{" whose "}" never comes is text, after blocks that closed as before them.
+        ReadCase{"open_braces_without_their_close_are_text",
+                 Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
+                        "{\\i1}a{{b}c{\\i0}{d{\n"),
+                 {"1000", "2000", "<i>ac</i>{d{"}},
         ReadCase{"the_older_alignment_codes",
                  Script("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\a6}top\n"),
                  {"1000", "2000", "{\\an8}top"}},
@@ -301,6 +306,9 @@ TEST(SubStationWrite, OtherFormatsTagsBecomeOverrideTags) {
   // The built-in header, then the events' section.
   EXPECT_EQ(lines[0], "[Script Info]");
   EXPECT_EQ(lines[lines.size() - 3], "[Events]");
+  // A "<" that opens no tag stays, before a tag and after the last ">".
+  EXPECT_EQ(WriteCues(c, kSubStation, {"1005", "3600000", "a << b <i>c</i> <"}).back(),
+            "Dialogue: 0,0:00:01.01,1:00:00.00,Default,,0,0,0,,a << b {\\i1}c{\\i0} <");
 }
 
 TEST(SubStationHeader, OtherFormatsDropItAndItDropsTheirs) {

@@ -123,6 +123,22 @@ TEST(TtmlRead, TimingStylesWhiteSpaceAndNamespaces) {
       "<styling><style xml:id=\"it\" tts:fontStyle=\"italic\"/>"
       "<style xml:id=\"bi\" style=\"it\" tts:fontWeight=\"bold\"/>"
       "<style xml:id=\"loop\" style=\"loop\" tts:textDecoration=\"underline\"/></styling>";
+  // Forty styles, each naming the next four times: s0 is reached by 4^n paths to s(n). The cut
+  // that keeps a circle finite stays where it was: from s0, s32 still sets bold and s33 (depth
+  // 33) no longer underlines; from s20, both do, and so does s39.
+  std::string chain = "<styling>";
+  for (int i = 0; i < 40; ++i) {
+    const std::string next = " s" + std::to_string(i + 1);
+    chain +=
+        "<style xml:id=\"s" + std::to_string(i) + "\" style=\"" + next + next + next + next + "\"";
+    if (i == 1) chain += " tts:fontStyle=\"italic\"";
+    if (i == 2) chain += " tts:fontStyle=\"normal\"";
+    if (i == 32) chain += " tts:fontWeight=\"bold\"";
+    if (i == 33) chain += " tts:textDecoration=\"underline\"";
+    if (i == 39) chain += " tts:color=\"#ff0000\"";
+    chain += "/>";
+  }
+  chain += "</styling>";
   const ReadCase cases[] = {
       // Nested timing: a child counts from its parent's begin and is clipped to its interval.
       {"division_begin_offsets_its_paragraphs",
@@ -170,6 +186,22 @@ TEST(TtmlRead, TimingStylesWhiteSpaceAndNamespaces) {
        {"0", "1000", "<i><b>x</b></i>", "1000", "2000", "a <u><font color=\"#ff0000\">b</font></u>",
         "2000", "3000", "x <i>y</i>", "3000", "4000", "<u>u</u>", "4000", "5000",
         "<i>one<br>two</i>"}},
+      // A style reached at another depth does not take the effect it had there.
+      {"style_chain_cut_at_the_same_depth_on_every_path",
+       Doc("<div><p begin=\"0s\" end=\"1s\" style=\"s0\">a</p>"
+           "<p begin=\"1s\" end=\"2s\" style=\"s20\">b</p>"
+           "<p begin=\"2s\" end=\"3s\" style=\"s0 s20\">c</p></div>",
+           chain),
+       {"0", "1000", "<i><b>a</b></i>", "1000", "2000",
+        "<b><u><font color=\"#ff0000\">b</font></u></b>", "2000", "3000",
+        "<i><b><u><font color=\"#ff0000\">c</font></u></b></i>"}},
+      {"styles_naming_each_other",
+       Doc("<div><p begin=\"0s\" end=\"1s\" style=\"a\">x</p>"
+           "<p begin=\"1s\" end=\"2s\" style=\"b\">y</p></div>",
+           "<styling><style xml:id=\"a\" style=\"b\" tts:fontStyle=\"italic\"/>"
+           "<style xml:id=\"b\" style=\"a\" tts:fontStyle=\"normal\" tts:fontWeight=\"bold\"/>"
+           "</styling>"),
+       {"0", "1000", "<i><b>x</b></i>", "1000", "2000", "<b>y</b>"}},
       {"tags_close_at_a_line_break_where_the_styling_ends",
        Doc("<div><p begin=\"0s\" end=\"1s\"><span tts:color=\"#FFFF51\">No?</span><br/>Yes.</p>"
            "</div>"),
@@ -297,6 +329,35 @@ TEST(TtmlRead, TheDeclarationDecidesTheEncodingAfterAMark) {
     c.settings.inputFormat = kTtml;
     c.LiesDatei();
     EXPECT_EQ(Lines(c.outdata), (Cues{"0", "1000", "caf\xC3\xA9 \xE2\x98\xBA"}));
+  }
+}
+
+// The declaration's name is the file's bytes: where it is reported (here a reader forced on the
+// document in the repair reading, which decodes it by the declaration), it is escaped and cut.
+TEST(TtmlRead, DeclaredEncodingNameIsQuotedWhereItIsReported) {
+  using namespace std::string_literals;
+  const struct {
+    std::string declared;
+    std::string shown;
+  } cases[] = {
+      {"iso-8859-1", "ISO-8859-1"},
+      {"windows-1251", "windows-1251"},
+      {"UTF-\0\0\0\x7F"s
+       "8",
+       "UTF-\\x00\\x00\\x00\\x7F8"},
+      {"X\x1B[2J", "X\\x1B[2J"},
+      {std::string(200, 'A'), std::string(79, 'A') + "…"},
+  };
+  for (const auto& c : cases) {
+    Converter conv;
+    conv.LoadBytes("<?xml version=\"1.0\" encoding=\"" + c.declared +
+                       "\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\"><body/></tt>\n",
+                   Reading::Repair, "t.ttml");
+    conv.settings.inputFormat = kSubRip;
+    conv.LiesDatei(Reading::Repair);
+    const std::vector<std::string> report = conv.RepairReportLines();
+    ASSERT_FALSE(report.empty()) << c.shown;
+    EXPECT_EQ(report[0], "'t.ttml', Zeile 1: Zeichensatz: " + c.shown + " (deklariert)");
   }
 }
 
