@@ -32,7 +32,8 @@ class OutputWriter {
       : format_(FindFormat(c.settings.outputFormat)),
         out_(out),
         context_(c.settings),
-        ownDocument_(ownDocument && format_ != nullptr && format_->writeDocument != nullptr) {
+        ownDocument_(ownDocument && format_ != nullptr &&
+                     format_->writing.writeDocument != nullptr) {
     const FormatInfo* source = FindFormat(c.settings.inputFormat);
     // Text in another encoding than UTF-8 becomes UTF-8 where the output must be UTF-8; the
     // header is in the input's encoding too (the header editor writes it so). A reader whose
@@ -41,7 +42,7 @@ class OutputWriter {
     const bool toUtf8 = c.ConvertsToUtf8();
     std::optional<TextRecoder> headerRecoder;
     if (toUtf8) headerRecoder.emplace(c.InputEncoding().name, "UTF-8");
-    if (source != nullptr && source->readsUnicode) {
+    if (source != nullptr && source->text.readsUnicode) {
       if (!toUtf8 && !c.InputEncoding().IsUtf8()) {
         recoder_.emplace("UTF-8", c.InputEncoding().name);
         backToCodePage_ = true;
@@ -54,21 +55,22 @@ class OutputWriter {
         headerRecoder ? headerRecoder->Convert(c.settings.outputHeader) : c.settings.outputHeader;
     context_.header = header_;
     if (format_ == nullptr || ownDocument_) return;
-    if (format_->header) {
-      if (format_->writeHead != nullptr) {
-        format_->writeHead(header_, out_);
+    const FormatWriting& writing = format_->writing;
+    if (writing.WritesHead()) {
+      // A format without a user's header may still open its document: with the empty one.
+      const std::string none;
+      const std::string& header = writing.header ? header_ : none;
+      if (writing.writeHead != nullptr) {
+        writing.writeHead(header, out_);
       } else {
-        out_.Append(header_);
+        out_.Append(header);
       }
-    } else if (format_->writeHead != nullptr) {
-      // A format without a user's header may still open its document.
-      format_->writeHead({}, out_);
     }
     // The cue list holds the text as the input format wrote it; markup only that format's
     // players understand goes when another format is written.
-    if (source != format_ && source != nullptr) textForOthers_ = source->textForOtherFormats;
+    if (source != format_ && source != nullptr) textForOthers_ = source->text.textForOtherFormats;
   }
-  size_t LinesPerCue() const { return format_ != nullptr ? format_->linesPerCue : 0; }
+  size_t LinesPerCue() const { return format_ != nullptr ? format_->writing.linesPerCue : 0; }
   void Write(const Cue& cue) {
     if (format_ == nullptr) return;
     // A reader whose cue list went out of step leaves text where a time belongs. Some writers
@@ -77,7 +79,7 @@ class OutputWriter {
     for (std::string_view time : {cue.start, cue.end}) {
       if (!IsWholeNumber(time)) throw Failure(NotAnIntegerMessage(time));
     }
-    if (format_->writesBelowZeroAsZero && cue.start.starts_with('-') &&
+    if (format_->writing.writesBelowZeroAsZero && cue.start.starts_with('-') &&
         cue.start.find_first_not_of("-0") != std::string_view::npos) {
       ++movedToZero;
     }
@@ -87,14 +89,14 @@ class OutputWriter {
     // (markup is ASCII, and no code page here has an ASCII mark inside a character).
     std::string_view text = cue.text;
     if (textForOthers_ != nullptr) {
-      text_ = textForOthers_(text, format_->markup);
+      text_ = textForOthers_(text, format_->text.markup);
       text = text_;
     }
     if (recoder_) {
       converted_ = recoder_->Convert(text);
       text = converted_;
     }
-    format_->writeCue(context_, out_, next_++, Cue{cue.start, cue.end, text});
+    format_->writing.writeCue(context_, out_, next_++, Cue{cue.start, cue.end, text});
   }
   // document: what the reading kept of the source, for a writer of its own format.
   void Finish(const SourceDocument* document) {
@@ -102,10 +104,10 @@ class OutputWriter {
     if (ownDocument_) {
       if (document == nullptr) return;
       context_.document = document;
-      format_->writeDocument(context_, out_);
+      format_->writing.writeDocument(context_, out_);
       context_.document = nullptr;
-    } else if (format_->writeTail != nullptr) {
-      format_->writeTail(out_);
+    } else if (format_->writing.writeTail != nullptr) {
+      format_->writing.writeTail(out_);
     }
   }
   size_t movedToZero = 0;
@@ -131,7 +133,7 @@ class OutputWriter {
 bool KeepsDocument(const ConversionSettings& settings) {
   const FormatInfo* output = FindFormat(settings.outputFormat);
   return output != nullptr && settings.inputFormat == settings.outputFormat &&
-         output->writeDocument != nullptr;
+         output->writing.writeDocument != nullptr;
 }
 
 // The output lines of a streamed conversion, into the file being saved. A failed write is
@@ -308,10 +310,11 @@ void Converter::RunReader(Reading reading) {
     const FormatInfo* source = FindFormat(settings.inputFormat);
     const FormatInfo* target = FindFormat(settings.outputFormat);
     if (reading == Reading::Repair) ++copies;
-    if (source != nullptr && source != target && source->textForOtherFormats != nullptr) ++copies;
+    if (source != nullptr && source != target && source->text.textForOtherFormats != nullptr)
+      ++copies;
     // The source's document beside the cues.
     if (KeepsDocument(settings)) ++copies;
-    if (target != nullptr && target->reworksTextOnWrite) ++copies;
+    if (target != nullptr && target->writing.reworksTextOnWrite) ++copies;
     EnsureMemoryFor(copies * longest, availableMemory);
   }
   lastRead_ = ReadResult();
@@ -331,7 +334,7 @@ void Converter::RunReader(Reading reading) {
   }
   // The encoding is decided on the whole input, before a reader drops its header lines.
   const FormatInfo* output = FindFormat(settings.outputFormat);
-  if (repairing || settings.utf8Output || (output != nullptr && output->writesUtf8)) {
+  if (repairing || settings.utf8Output || (output != nullptr && output->text.writesUtf8)) {
     const Encoding& encoding = InputEncoding();
     if (repairing && !encoding.IsUtf8()) report_.Changed(1, encoding.Report());
   }
@@ -347,7 +350,7 @@ void Converter::RunReader(Reading reading) {
                       .inputPath = inputPath,
                       .keepDocument = KeepsDocument(settings),
                       .encoding = [this]() -> const Encoding& { return InputEncoding(); }};
-  OnSide(FailureSide::Input, [&] { lastRead_ = (repairing ? f->readRepaired : f->read)(context); });
+  OnSide(FailureSide::Input, [&] { lastRead_ = f->reading.Reader(repairing)(context); });
 }
 
 void Converter::BuildOutput() {
@@ -439,23 +442,23 @@ std::optional<Encoding> Converter::DeclaredEncoding() const {
   // By the file's content, not the input format chosen: the window decides the encoding when it
   // loads a file, before it detects the format.
   for (const FormatInfo& f : Formats()) {
-    if (f.declaredEncoding == nullptr) continue;
-    if (std::optional<Encoding> declared = f.declaredEncoding(indata)) return declared;
+    if (f.detection.declaredEncoding == nullptr) continue;
+    if (std::optional<Encoding> declared = f.detection.declaredEncoding(indata)) return declared;
   }
   return std::nullopt;
 }
 
 bool Converter::ConvertsToUtf8() const {
   const FormatInfo* output = FindFormat(settings.outputFormat);
-  const bool wanted = settings.utf8Output || (output != nullptr && output->writesUtf8);
+  const bool wanted = settings.utf8Output || (output != nullptr && output->text.writesUtf8);
   return wanted && !InputEncoding().IsUtf8();
 }
 
 bool Converter::WritesByteOrderMark() const {
   if (inputHadByteOrderMark) return true;
   const FormatInfo* output = FindFormat(settings.outputFormat);
-  if (output != nullptr && output->marksUtf8) return true;
-  return output != nullptr && !output->writesUtf8 && ConvertsToUtf8();
+  if (output != nullptr && output->text.marksUtf8) return true;
+  return output != nullptr && !output->text.writesUtf8 && ConvertsToUtf8();
 }
 
 void Converter::ReportProgress(int64_t done, size_t total) const {

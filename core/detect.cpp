@@ -16,7 +16,7 @@ const std::vector<const FormatInfo*>& ByDetectionRank() {
     std::vector<const FormatInfo*> formats;
     for (const FormatInfo& f : Formats()) formats.push_back(&f);
     std::stable_sort(formats.begin(), formats.end(), [](const FormatInfo* a, const FormatInfo* b) {
-      return a->detectRank < b->detectRank;
+      return a->detection.detectRank < b->detection.detectRank;
     });
     return formats;
   }();
@@ -27,7 +27,7 @@ const std::vector<const FormatInfo*>& ByDetectionRank() {
 
 std::optional<FormatCode> DetectFormat(const LineBuffer& lines, Reading reading) {
   for (const FormatInfo* f : ByDetectionRank()) {
-    if (f->detect(lines)) return f->code;
+    if (f->detection.detect(lines)) return f->code;
   }
   if (reading == Reading::Strict) return std::nullopt;
   const size_t count = lines.Count();
@@ -35,7 +35,7 @@ std::optional<FormatCode> DetectFormat(const LineBuffer& lines, Reading reading)
   while (first < count && Trim(lines[first]).empty()) ++first;
   if (first == count) return std::nullopt;
   for (const FormatInfo* f : ByDetectionRank()) {
-    if (f->detectRepaired(lines, first)) return f->code;
+    if (f->detection.detectRepaired(lines, first)) return f->code;
   }
   return std::nullopt;
 }
@@ -51,7 +51,7 @@ std::string UnknownFormatMessage(std::string_view path) {
     } else if (i > 0) {
       names += ", ";
     }
-    names += formats[i].name;
+    names += formats[i].identity.name;
   }
   return "Das Format der Datei " + QuoteForMessage(path) + " ist nicht erkannt: weder " + names;
 }

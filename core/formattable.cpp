@@ -45,7 +45,7 @@ std::string FilterOfFormatsAnd(std::initializer_list<std::string_view> others) {
     if (!filter.empty()) filter += '|';
     filter += entry;
   };
-  for (const FormatInfo& f : kFormats) add(f.filter);
+  for (const FormatInfo& f : kFormats) add(f.identity.filter);
   for (std::string_view entry : others) add(entry);
   return filter;
 }
@@ -59,7 +59,7 @@ int PositionAtTheEnd(const FormatInfo& format) {
   int position = 0;
   for (const FormatInfo& f : kFormats) {
     if (f.code == format.code) break;
-    if (f.captionLine == 0) ++position;
+    if (f.identity.captionLine == 0) ++position;
   }
   return position;
 }
@@ -67,12 +67,12 @@ int PositionAtTheEnd(const FormatInfo& format) {
 }  // namespace
 
 int CaptionLine(const FormatInfo& format) {
-  if (format.captionLine != 0) return format.captionLine;
+  if (format.identity.captionLine != 0) return format.identity.captionLine;
   return kFormatLinesAtTheEnd + 2 * PositionAtTheEnd(format);
 }
 
 int FilterLine(const FormatInfo& format) {
-  if (format.captionLine != 0) return format.filterLine;
+  if (format.identity.captionLine != 0) return format.identity.filterLine;
   return CaptionLine(format) + 1;
 }
 
@@ -89,34 +89,35 @@ const FormatInfo* FindFormat(int32_t code) {
 
 std::optional<FormatCode> FormatForKey(std::string_view key) {
   for (const FormatInfo& f : kFormats) {
-    if (EqualsNoCase(key, f.key)) return f.code;
+    if (EqualsNoCase(key, f.identity.key)) return f.code;
   }
   return std::nullopt;
 }
 
 std::string_view FormatKey(int32_t code) {
   const FormatInfo* f = FindFormat(code);
-  return f ? f->key : std::string_view{};
+  return f ? f->identity.key : std::string_view{};
 }
 
 bool CountsFrames(int32_t code) {
   const FormatInfo* f = FindFormat(code);
-  return f && f->countsFrames;
+  return f && f->identity.countsFrames;
 }
 
 void ChooseOutputFormat(ConversionSettings& settings, FormatCode code) {
   settings.outputFormat = code;
   const FormatInfo* f = FindFormat(code);
   // A header of another format's own kind would be written as text ahead of the cues.
-  if (f != nullptr && f->header) {
+  if (f != nullptr && f->writing.header) {
     for (const FormatInfo& other : kFormats) {
-      if (&other != f && other.ownsHeader != nullptr && other.ownsHeader(settings.outputHeader)) {
+      if (&other != f && other.writing.ownsHeader != nullptr &&
+          other.writing.ownsHeader(settings.outputHeader)) {
         settings.outputHeader.clear();
       }
     }
   }
-  if (f != nullptr && f->outputHeader != nullptr) {
-    settings.outputHeader = f->outputHeader(settings.outputHeader);
+  if (f != nullptr && f->writing.outputHeader != nullptr) {
+    settings.outputHeader = f->writing.outputHeader(settings.outputHeader);
   }
 }
 

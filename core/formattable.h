@@ -53,13 +53,9 @@ struct WriteContext {
   std::string recoded_;
 };
 
-// Everything the program knows of one format, in one row: its names, the console's key, the
-// dialogs' filter entry, whether it has an output header and how choosing it as output changes
-// the header, whether it counts frames, its readers, writer and detection, and the sample the
-// window shows. Each format defines its row in its own header (kSubRipFormat, ...); the table
-// lists the rows, and every front end asks the table: none keeps a list of formats of its own.
-struct FormatInfo {
-  FormatCode code;
+// What a format is and how the user meets it: names, key, filter entry, extension, sample,
+// and whether its times are frame numbers.
+struct FormatIdentity {
   std::string_view key;      // command line: "sr", "sv", ...
   std::string_view name;     // in messages that name the formats: "SubRip"
   std::string_view caption;  // the window's format buttons, with the accelerator's "&"
@@ -71,55 +67,89 @@ struct FormatInfo {
   // stands in the open filter's line, which holds the entries of the formats that came first.
   int filterLine = 0;
   std::string_view extension;  // without the dot
-  bool header = false;         // the output begins with settings.outputHeader
+  std::string_view sample;     // a small file of the format, CR LF after every line
+  bool countsFrames = false;   // times are frame numbers: the format needs a frame rate
+};
+
+// How a file of the format is told from others. The rules are tried in the order of their
+// ranks (lowest first), the strict ones of every format before the repaired ones. The repaired
+// rule gets the index of the first line that is not blank.
+struct FormatDetection {
+  int detectRank;
+  bool (*detect)(const LineBuffer& lines);
+  bool (*detectRepaired)(const LineBuffer& lines, size_t first);
+  // A format whose files say their own encoding (an XML declaration): the encoding of a file
+  // of the format that has no byte-order mark and whose encoding the user did not name; nothing
+  // for lines that are no file of the format. nullptr: detection decides.
+  std::optional<Encoding> (*declaredEncoding)(const LineBuffer& lines) = nullptr;
+};
+
+// The readers of the two readings (one function may serve both: ReadContext::report tells).
+struct FormatReading {
+  ReadResult (*read)(ReadContext&);
+  ReadResult (*readRepaired)(ReadContext&);
+  // The language classes of an input, for the repair reading to choose from; nullptr for a
+  // format without them.
+  std::vector<std::string> (*languageClasses)(const LineBuffer& lines) = nullptr;
+
+  // The reader of a reading.
+  ReadResult (*Reader(bool repairing) const)(ReadContext&) {
+    return repairing ? readRepaired : read;
+  }
+};
+
+// The writer: the output's head, each cue, the closing lines, or the source's own document.
+struct FormatWriting {
+  bool header = false;  // the output begins with settings.outputHeader
   // Writes the output's opening lines around the header; nullptr writes the header alone. A
   // format without a header of the user's gets the empty header.
   void (*writeHead)(const std::string& header, LineBuffer& out) = nullptr;
   // The header once the format is chosen for output; nullptr leaves it as it is.
   std::string (*outputHeader)(const std::string& current) = nullptr;
-  bool countsFrames = false;  // times are frame numbers: the format needs a frame rate
-  // The format is UTF-8 by definition: text in another encoding is converted when written.
-  bool writesUtf8 = false;
-  // The readers of the two readings (one function may serve both: ReadContext::report tells).
-  ReadResult (*read)(ReadContext&);
-  ReadResult (*readRepaired)(ReadContext&);
+  // Whether a header is the format's own kind, which no other format can write: another
+  // format that writes a header drops it when it is chosen for output. nullptr for none.
+  bool (*ownsHeader)(std::string_view header) = nullptr;
   void (*writeCue)(WriteContext&, LineBuffer& out, size_t k, const Cue& cue);
   void (*writeTail)(LineBuffer& out) = nullptr;  // closing lines, or nullptr
   // Written as itself, the format writes the source's document (ReadResult::document) with
   // the new times in place of head, cues and tail, so that no line of it is lost; nullptr
   // for a format whose writer keeps nothing but the cues.
   void (*writeDocument)(WriteContext&, LineBuffer& out) = nullptr;
-  // A cue text of this format as another format carries it; nullptr when it needs no change.
-  std::string (*textForOtherFormats)(std::string_view text, const TextMarkup& target) = nullptr;
-  TextMarkup markup = {};
-  // The reader's cue text is UTF-8 whatever the input's encoding (an XML parser decodes it).
-  bool readsUnicode = false;
-  // The language classes of an input, for the repair reading to choose from; nullptr for a
-  // format without them.
-  std::vector<std::string> (*languageClasses)(const LineBuffer& lines) = nullptr;
-  // Detection: the rules are tried in the order of their ranks (lowest first), the strict
-  // ones of every format before the repaired ones. The repaired rule gets the index of the
-  // first line that is not blank.
-  int detectRank;
-  bool (*detect)(const LineBuffer& lines);
-  bool (*detectRepaired)(const LineBuffer& lines, size_t first);
-  size_t linesPerCue;       // about, for sizing an output's index once
-  std::string_view sample;  // a small file of the format, CR LF after every line
+  size_t linesPerCue;  // about, for sizing an output's index once
   // The writer writes a time before 0 as 0 (a clock time has no sign), so retiming can stack
   // cues up at the start; the front ends warn of it.
   bool writesBelowZeroAsZero = false;
   // The writer makes its own form of a cue's text before it writes it (a copy of the text).
   bool reworksTextOnWrite = false;
+
+  // Whether the output has opening lines at all (a header of the user's or its own).
+  bool WritesHead() const { return header || writeHead != nullptr; }
+};
+
+// The format's text: its markup and how it crosses to other formats, and its encoding.
+struct FormatText {
+  // A cue text of this format as another format carries it; nullptr when it needs no change.
+  std::string (*textForOtherFormats)(std::string_view text, const TextMarkup& target) = nullptr;
+  TextMarkup markup = {};
+  // The reader's cue text is UTF-8 whatever the input's encoding (an XML parser decodes it).
+  bool readsUnicode = false;
+  // The format is UTF-8 by definition: text in another encoding is converted when written.
+  bool writesUtf8 = false;
   // The output begins with a UTF-8 byte-order mark whatever the input had: the format's
   // players read text without one in the system's code page.
   bool marksUtf8 = false;
-  // Whether a header is the format's own kind, which no other format can write: another
-  // format that writes a header drops it when it is chosen for output. nullptr for none.
-  bool (*ownsHeader)(std::string_view header) = nullptr;
-  // A format whose files say their own encoding (an XML declaration): the encoding of a file
-  // of the format that has no byte-order mark and whose encoding the user did not name; nothing
-  // for lines that are no file of the format. nullptr: detection decides.
-  std::optional<Encoding> (*declaredEncoding)(const LineBuffer& lines) = nullptr;
+};
+
+// Everything the program knows of one format, in one row, in five groups. Each format defines
+// its row in its own header (kSubRipFormat, ...); the table lists the rows, and every front end
+// asks the table: none keeps a list of formats of its own.
+struct FormatInfo {
+  FormatCode code;
+  FormatIdentity identity;
+  FormatDetection detection;
+  FormatReading reading;
+  FormatWriting writing;
+  FormatText text = {};
 };
 
 // The language-file lines of the formats added after the fixed texts: two each, the caption

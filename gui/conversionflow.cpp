@@ -213,8 +213,8 @@ void ConversionFlow::Write(const std::string& target) {
   const FormatInfo* input = FindFormat(conv_.settings.inputFormat);
   const bool classesOnly = !noCues.empty() && reading_ == Reading::Strict &&
                            !repairablePath_.empty() && input != nullptr &&
-                           input->languageClasses != nullptr &&
-                           !input->languageClasses(conv_.indata).empty();
+                           input->reading.languageClasses != nullptr &&
+                           !input->reading.languageClasses(conv_.indata).empty();
   conv_.schreibdatei(target);
   view_.ShowInPreview(conv_.outdata, uiTexts_.txtPreviewSaved,
                       conv_.ConvertsToUtf8() ? Encoding() : conv_.InputEncoding(),
@@ -257,8 +257,8 @@ bool ConversionFlow::RepairRead() {
     throw Failure(UnknownFormatMessage(path));
   }
   const FormatInfo* input = FindFormat(conv_.settings.inputFormat);
-  if (input != nullptr && input->languageClasses != nullptr) {
-    const std::vector<std::string> classes = input->languageClasses(conv_.indata);
+  if (input != nullptr && input->reading.languageClasses != nullptr) {
+    const std::vector<std::string> classes = input->reading.languageClasses(conv_.indata);
     if (classes.size() > 1) {
       // Names as the messages quote them: a name of a megabyte would make the chooser wider
       // than any screen, and control bytes would show raw. Names alike in their shown start
@@ -334,7 +334,7 @@ std::string ProposedTarget(const std::string& source, FormatCode outputFormat) {
   fs::path proposed = dropped;
   std::string extension;
   if (const FormatInfo* format = FindFormat(outputFormat)) {
-    extension = "." + std::string(format->extension);
+    extension = "." + std::string(format->identity.extension);
     proposed.replace_extension(extension);
   }
   if (!SameFile(proposed.string(), source)) return proposed.string();

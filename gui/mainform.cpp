@@ -51,7 +51,7 @@ TForm1::TForm1(Platform& platform, std::span<const FormatInfo> formats)
   formatSamples.assign(static_cast<size_t>(lastCode) + 1, std::string());
   odFilterEntries.assign(Formats().size() + 1, std::string());
   for (const FormatInfo& f : Formats()) {
-    if (FilterLine(f) != 0) odFilterEntries[f.code] = std::string(f.filter);
+    if (FilterLine(f) != 0) odFilterEntries[f.code] = std::string(f.identity.filter);
   }
   BuildControls();
   conv.observer = this;
@@ -115,7 +115,7 @@ std::optional<int> TForm1::FormCreate(const std::vector<std::string>& args) {
   uiTexts.AssignDefaults();
   std::optional<int> status;
   if (!args.empty()) status = RunCommandLine(CommandLine(args), *this);
-  for (const FormatInfo& f : formats_) formatSamples[f.code] = std::string(f.sample);
+  for (const FormatInfo& f : formats_) formatSamples[f.code] = std::string(f.identity.sample);
   inp->setPlainText(DisplayText(formatSamples[kDefaultInputFormat]));
   outp->setPlainText(DisplayText(formatSamples[kDefaultOutputFormat]));
   platform_.SetApplicationTitle(windowTitle().toStdString());
@@ -254,8 +254,8 @@ void TForm1::InputFormatChosen(FormatCode code) {
 void TForm1::OutputFormatChosen(FormatCode code) {
   showformat(code, outp);
   const FormatInfo* format = FindFormat(code);
-  hbtn->setEnabled(format != nullptr && format->header);
-  frmbtn->setEnabled(format != nullptr && format->countsFrames);
+  hbtn->setEnabled(format != nullptr && format->writing.header);
+  frmbtn->setEnabled(format != nullptr && format->identity.countsFrames);
   velmora::ChooseOutputFormat(conv.settings, code);
 }
 

@@ -183,10 +183,10 @@ QButtonGroup* TForm1::BuildFormatButtons(QWidget* panel, int side) {
   const std::string suffix = std::to_string(side);
   QList<QRadioButton*> buttons;
   for (const FormatInfo& f : formats_) {
-    const std::string name = std::string(f.key) + suffix;
+    const std::string name = std::string(f.identity.key) + suffix;
     // The row's caption stands until the language table sets it; a row the table does not
     // know (a test's) keeps it.
-    QRadioButton* radio = Radio(panel, name.c_str(), Display(f.caption), {});
+    QRadioButton* radio = Radio(panel, name.c_str(), Display(f.identity.caption), {});
     group->addButton(radio, f.code);
     buttons.append(radio);
     const auto named = std::find_if(std::begin(kNamedFormatButtons), std::end(kNamedFormatButtons),

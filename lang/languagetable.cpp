@@ -48,8 +48,8 @@ const std::vector<std::string>& FormatButtonNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
     for (const FormatInfo& f : Formats()) {
-      all.push_back(std::string(f.key) + "1");
-      all.push_back(std::string(f.key) + "2");
+      all.push_back(std::string(f.identity.key) + "1");
+      all.push_back(std::string(f.identity.key) + "2");
     }
     return all;
   }();
@@ -66,15 +66,16 @@ void AppendFormatTargets(std::vector<LanguageTarget>& targets, bool added) {
   for (int side = 0; side < 2; ++side) {
     for (size_t i = 0; i < formats.size(); ++i) {
       if (isAdded(formats[i]) != added) continue;
-      LanguageTarget t =
-          Caption(CaptionLine(formats[i]), W::Main, names[2 * i + side], formats[i].caption);
+      LanguageTarget t = Caption(CaptionLine(formats[i]), W::Main, names[2 * i + side],
+                                 formats[i].identity.caption);
       targets.push_back(added ? Added(t) : t);
     }
   }
   for (const FormatInfo& f : formats) {
     const int line = FilterLine(f);
     if (line != 0 && (line >= kFirstAddedLine) == added) {
-      targets.push_back(Added({line, S::OpenFilterEntry, W::Main, f.key, f.filter}));
+      targets.push_back(
+          Added({line, S::OpenFilterEntry, W::Main, f.identity.key, f.identity.filter}));
     }
   }
 }

@@ -42,22 +42,34 @@ inline constexpr std::string_view kMicroDvdSample =
 
 inline constexpr FormatInfo kMicroDvdFormat{
     .code = kMicroDvd,
-    .key = "md",
-    .name = "MicroDVD",
-    .caption = "&MicroDVD Format",
-    .captionLine = 15,
-    .filter = "MicroDVD Dateien (*.sub)|*.sub",
-    .extension = "sub",
-    .countsFrames = true,
-    .read = ReadMicroDvd,
-    .readRepaired = ReadMicroDvd,
-    .writeCue = WriteMicroDvdCue,
-    .detectRank = 20,
-    .detect = DetectMicroDvd,
-    .detectRepaired = DetectMicroDvdRepaired,
-    .linesPerCue = 1,
-    .sample = kMicroDvdSample,
-    .reworksTextOnWrite = true,
+    .identity =
+        {
+            .key = "md",
+            .name = "MicroDVD",
+            .caption = "&MicroDVD Format",
+            .captionLine = 15,
+            .filter = "MicroDVD Dateien (*.sub)|*.sub",
+            .extension = "sub",
+            .sample = kMicroDvdSample,
+            .countsFrames = true,
+        },
+    .detection =
+        {
+            .detectRank = 20,
+            .detect = DetectMicroDvd,
+            .detectRepaired = DetectMicroDvdRepaired,
+        },
+    .reading =
+        {
+            .read = ReadMicroDvd,
+            .readRepaired = ReadMicroDvd,
+        },
+    .writing =
+        {
+            .writeCue = WriteMicroDvdCue,
+            .linesPerCue = 1,
+            .reworksTextOnWrite = true,
+        },
 };
 
 }  // namespace velmora

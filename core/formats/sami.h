@@ -85,25 +85,40 @@ inline constexpr std::string_view kSamiSample =
 
 inline constexpr FormatInfo kSamiFormat{
     .code = kSami,
-    .key = "sa",
-    .name = "SAMI",
-    .caption = "S&AMI Format",
-    .captionLine = 16,
-    .filter = "SAMI Dateien (*.smi)|*.smi",
-    .extension = "smi",
-    .header = true,
-    .outputHeader = SamiOutputHeader,
-    .read = ReadSami,
-    .readRepaired = ReadSamiRepaired,
-    .writeCue = WriteSamiCue,
-    .writeTail = WriteSamiTail,
-    .markup = {.references = true, .strike = true, .colour = true},
-    .languageClasses = SamiClasses,
-    .detectRank = 30,
-    .detect = DetectSami,
-    .detectRepaired = DetectSamiRepaired,
-    .linesPerCue = 2,
-    .sample = kSamiSample,
+    .identity =
+        {
+            .key = "sa",
+            .name = "SAMI",
+            .caption = "S&AMI Format",
+            .captionLine = 16,
+            .filter = "SAMI Dateien (*.smi)|*.smi",
+            .extension = "smi",
+            .sample = kSamiSample,
+        },
+    .detection =
+        {
+            .detectRank = 30,
+            .detect = DetectSami,
+            .detectRepaired = DetectSamiRepaired,
+        },
+    .reading =
+        {
+            .read = ReadSami,
+            .readRepaired = ReadSamiRepaired,
+            .languageClasses = SamiClasses,
+        },
+    .writing =
+        {
+            .header = true,
+            .outputHeader = SamiOutputHeader,
+            .writeCue = WriteSamiCue,
+            .writeTail = WriteSamiTail,
+            .linesPerCue = 2,
+        },
+    .text =
+        {
+            .markup = {.references = true, .strike = true, .colour = true},
+        },
 };
 
 }  // namespace velmora

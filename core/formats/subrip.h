@@ -60,23 +60,38 @@ inline constexpr std::string_view kSubRipSample =
 
 inline constexpr FormatInfo kSubRipFormat{
     .code = kSubRip,
-    .key = "sr",
-    .name = "SubRip",
-    .caption = "&SubRip Format",
-    .captionLine = 13,
-    .filter = "SubRip Dateien (*.srt)|*.srt",
-    .extension = "srt",
-    .read = ReadSubRip,
-    .readRepaired = ReadSubRipRepaired,
-    .writeCue = WriteSubRipCue,
-    // Players take font colours, strike-out and "{\an8}" from SubRip files; "<" is just "<".
-    .markup = {.strike = true, .colour = true, .alignment = true},
-    .detectRank = 40,
-    .detect = DetectSubRip,
-    .detectRepaired = DetectSubRipRepaired,
-    .linesPerCue = 5,
-    .sample = kSubRipSample,
-    .writesBelowZeroAsZero = true,
+    .identity =
+        {
+            .key = "sr",
+            .name = "SubRip",
+            .caption = "&SubRip Format",
+            .captionLine = 13,
+            .filter = "SubRip Dateien (*.srt)|*.srt",
+            .extension = "srt",
+            .sample = kSubRipSample,
+        },
+    .detection =
+        {
+            .detectRank = 40,
+            .detect = DetectSubRip,
+            .detectRepaired = DetectSubRipRepaired,
+        },
+    .reading =
+        {
+            .read = ReadSubRip,
+            .readRepaired = ReadSubRipRepaired,
+        },
+    .writing =
+        {
+            .writeCue = WriteSubRipCue,
+            .linesPerCue = 5,
+            .writesBelowZeroAsZero = true,
+        },
+    .text =
+        {
+            // Players take font colours, strike-out and "{\an8}"; "<" is no markup.
+            .markup = {.strike = true, .colour = true, .alignment = true},
+        },
 };
 
 }  // namespace velmora

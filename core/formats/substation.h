@@ -112,32 +112,47 @@ inline constexpr std::string_view kSubStationSample =
 
 inline constexpr FormatInfo kSubStationFormat{
     .code = kSubStation,
-    .key = "as",
-    .name = "SubStation Alpha",
-    .caption = "Su&bStation Alpha",
-    .filter = "Advanced SubStation Alpha Dateien (*.ass *.ssa)|*.ass;*.ssa",
-    .extension = "ass",
-    .header = true,
-    .writeHead = WriteSubStationHead,
-    .outputHeader = SubStationOutputHeader,
-    .writesUtf8 = true,
-    .read = ReadSubStation,
-    .readRepaired = ReadSubStation,
-    .writeCue = WriteSubStationCue,
-    .writeDocument = WriteSubStationDocument,
-    .textForOtherFormats = SubStationTextForOtherFormats,
-    // What SubStationTextOf makes of another format's tags; "{\an8}" is an override block.
-    .markup = {.strike = true, .colour = true, .alignment = true},
-    // Between SubRip and SubViewer: no earlier rule matches a script's first line.
-    .detectRank = 50,
-    .detect = DetectSubStation,
-    .detectRepaired = DetectSubStationRepaired,
-    .linesPerCue = 1,
-    .sample = kSubStationSample,
-    .writesBelowZeroAsZero = true,
-    .reworksTextOnWrite = true,
-    .marksUtf8 = true,
-    .ownsHeader = IsSubStationHeader,
+    .identity =
+        {
+            .key = "as",
+            .name = "SubStation Alpha",
+            .caption = "Su&bStation Alpha",
+            .filter = "Advanced SubStation Alpha Dateien (*.ass *.ssa)|*.ass;*.ssa",
+            .extension = "ass",
+            .sample = kSubStationSample,
+        },
+    .detection =
+        {
+            // Between SubRip and SubViewer: no earlier rule matches a script's first line.
+            .detectRank = 50,
+            .detect = DetectSubStation,
+            .detectRepaired = DetectSubStationRepaired,
+        },
+    .reading =
+        {
+            .read = ReadSubStation,
+            .readRepaired = ReadSubStation,
+        },
+    .writing =
+        {
+            .header = true,
+            .writeHead = WriteSubStationHead,
+            .outputHeader = SubStationOutputHeader,
+            .ownsHeader = IsSubStationHeader,
+            .writeCue = WriteSubStationCue,
+            .writeDocument = WriteSubStationDocument,
+            .linesPerCue = 1,
+            .writesBelowZeroAsZero = true,
+            .reworksTextOnWrite = true,
+        },
+    .text =
+        {
+            .textForOtherFormats = SubStationTextForOtherFormats,
+            // What SubStationTextOf makes of another format's tags; "{\an8}" is an override block.
+            .markup = {.strike = true, .colour = true, .alignment = true},
+            .writesUtf8 = true,
+            .marksUtf8 = true,
+        },
 };
 
 }  // namespace velmora

@@ -71,24 +71,36 @@ inline constexpr std::string_view kSubViewerSample =
 
 inline constexpr FormatInfo kSubViewerFormat{
     .code = kSubViewer,
-    .key = "sv",
-    .name = "SubViewer",
-    .caption = "Sub&Viewer Format",
-    .captionLine = 14,
-    .filter = "SubViewer Dateien (*.sub)|*.sub",
-    .extension = "sub",
-    .header = true,
-    .outputHeader = SubViewerOutputHeader,
-    .read = ReadSubViewer,
-    .readRepaired = ReadSubViewer,
-    .writeCue = WriteSubViewerCue,
-    // Last: its rule looks at every line, the others at the first ones.
-    .detectRank = 90,
-    .detect = DetectSubViewer,
-    .detectRepaired = DetectSubViewerRepaired,
-    .linesPerCue = 2,
-    .sample = kSubViewerSample,
-    .writesBelowZeroAsZero = true,
+    .identity =
+        {
+            .key = "sv",
+            .name = "SubViewer",
+            .caption = "Sub&Viewer Format",
+            .captionLine = 14,
+            .filter = "SubViewer Dateien (*.sub)|*.sub",
+            .extension = "sub",
+            .sample = kSubViewerSample,
+        },
+    .detection =
+        {
+            // Last: its rule looks at every line, the others at the first ones.
+            .detectRank = 90,
+            .detect = DetectSubViewer,
+            .detectRepaired = DetectSubViewerRepaired,
+        },
+    .reading =
+        {
+            .read = ReadSubViewer,
+            .readRepaired = ReadSubViewer,
+        },
+    .writing =
+        {
+            .header = true,
+            .outputHeader = SubViewerOutputHeader,
+            .writeCue = WriteSubViewerCue,
+            .linesPerCue = 2,
+            .writesBelowZeroAsZero = true,
+        },
 };
 
 }  // namespace velmora

@@ -79,30 +79,45 @@ inline constexpr std::string_view kTtmlSample =
 
 inline constexpr FormatInfo kTtmlFormat{
     .code = kTtml,
-    .key = "tt",
-    .name = "TTML",
-    .caption = "&TTML Format",
-    .filter = "TTML Dateien (*.ttml *.dfxp *.xml)|*.ttml;*.dfxp;*.xml",
-    .extension = "ttml",
-    .writeHead = WriteTtmlHead,
-    .writesUtf8 = true,
-    .read = ReadTtml,
-    .readRepaired = ReadTtml,
-    .writeCue = WriteTtmlCue,
-    .writeTail = WriteTtmlTail,
-    .textForOtherFormats = TtmlTextForOtherFormats,
-    // What TtmlParagraphContent makes spans of.
-    .markup = {.references = true, .colour = true},
-    .readsUnicode = true,
-    // Last: every file another rule claims today stays that format.
-    .detectRank = 100,
-    .detect = DetectTtml,
-    .detectRepaired = DetectTtmlRepaired,
-    .linesPerCue = 1,
-    .sample = kTtmlSample,
-    .writesBelowZeroAsZero = true,
-    .reworksTextOnWrite = true,
-    .declaredEncoding = TtmlDeclaredEncoding,
+    .identity =
+        {
+            .key = "tt",
+            .name = "TTML",
+            .caption = "&TTML Format",
+            .filter = "TTML Dateien (*.ttml *.dfxp *.xml)|*.ttml;*.dfxp;*.xml",
+            .extension = "ttml",
+            .sample = kTtmlSample,
+        },
+    .detection =
+        {
+            // Last: every file another rule claims today stays that format.
+            .detectRank = 100,
+            .detect = DetectTtml,
+            .detectRepaired = DetectTtmlRepaired,
+            .declaredEncoding = TtmlDeclaredEncoding,
+        },
+    .reading =
+        {
+            .read = ReadTtml,
+            .readRepaired = ReadTtml,
+        },
+    .writing =
+        {
+            .writeHead = WriteTtmlHead,
+            .writeCue = WriteTtmlCue,
+            .writeTail = WriteTtmlTail,
+            .linesPerCue = 1,
+            .writesBelowZeroAsZero = true,
+            .reworksTextOnWrite = true,
+        },
+    .text =
+        {
+            .textForOtherFormats = TtmlTextForOtherFormats,
+            // What TtmlParagraphContent makes spans of.
+            .markup = {.references = true, .colour = true},
+            .readsUnicode = true,
+            .writesUtf8 = true,
+        },
 };
 
 }  // namespace velmora

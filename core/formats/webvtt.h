@@ -68,28 +68,43 @@ inline constexpr std::string_view kWebVttSample =
 
 inline constexpr FormatInfo kWebVttFormat{
     .code = kWebVtt,
-    .key = "vt",
-    .name = "WebVTT",
-    .caption = "&WebVTT Format",
-    .captionLine = 57,
-    .filter = "WebVTT Dateien (*.vtt)|*.vtt",
-    .filterLine = 58,
-    .extension = "vtt",
-    .header = true,
-    .writeHead = WriteWebVttHead,
-    .outputHeader = WebVttOutputHeader,
-    .writesUtf8 = true,
-    .read = ReadWebVtt,
-    .readRepaired = ReadWebVttRepaired,
-    .writeCue = WriteWebVttCue,
-    .textForOtherFormats = WebVttTextForOtherFormats,
-    .markup = {.references = true, .alignment = true},
-    .detectRank = 10,
-    .detect = DetectWebVtt,
-    .detectRepaired = DetectWebVttRepaired,
-    .linesPerCue = 4,
-    .sample = kWebVttSample,
-    .writesBelowZeroAsZero = true,
+    .identity =
+        {
+            .key = "vt",
+            .name = "WebVTT",
+            .caption = "&WebVTT Format",
+            .captionLine = 57,
+            .filter = "WebVTT Dateien (*.vtt)|*.vtt",
+            .filterLine = 58,
+            .extension = "vtt",
+            .sample = kWebVttSample,
+        },
+    .detection =
+        {
+            .detectRank = 10,
+            .detect = DetectWebVtt,
+            .detectRepaired = DetectWebVttRepaired,
+        },
+    .reading =
+        {
+            .read = ReadWebVtt,
+            .readRepaired = ReadWebVttRepaired,
+        },
+    .writing =
+        {
+            .header = true,
+            .writeHead = WriteWebVttHead,
+            .outputHeader = WebVttOutputHeader,
+            .writeCue = WriteWebVttCue,
+            .linesPerCue = 4,
+            .writesBelowZeroAsZero = true,
+        },
+    .text =
+        {
+            .textForOtherFormats = WebVttTextForOtherFormats,
+            .markup = {.references = true, .alignment = true},
+            .writesUtf8 = true,
+        },
 };
 
 }  // namespace velmora

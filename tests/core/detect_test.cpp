@@ -62,18 +62,18 @@ TEST(DetectFormat, RulesInOrder) {
 TEST(DetectFormat, EveryFormatDetectsItsSample) {
   for (const FormatInfo& f : Formats()) {
     LineBuffer b;
-    b.SetText(f.sample);
-    EXPECT_EQ(DetectFormat(b), f.code) << f.key;
-    EXPECT_EQ(DetectFormat(b, Reading::Repair), f.code) << f.key;
-    b.SetText("\r\n  \r\n" + std::string(f.sample));
-    EXPECT_EQ(DetectFormat(b, Reading::Repair), f.code) << f.key;
+    b.SetText(f.identity.sample);
+    EXPECT_EQ(DetectFormat(b), f.code) << f.identity.key;
+    EXPECT_EQ(DetectFormat(b, Reading::Repair), f.code) << f.identity.key;
+    b.SetText("\r\n  \r\n" + std::string(f.identity.sample));
+    EXPECT_EQ(DetectFormat(b, Reading::Repair), f.code) << f.identity.key;
   }
 }
 
 TEST(DetectFormat, UnknownFormatMessageNamesEveryFormat) {
   const std::string message = UnknownFormatMessage("x.txt");
   for (const FormatInfo& f : Formats()) {
-    EXPECT_NE(message.find(f.name), std::string::npos) << f.name;
+    EXPECT_NE(message.find(f.identity.name), std::string::npos) << f.identity.name;
   }
   EXPECT_EQ(message.substr(0, 44), "Das Format der Datei x.txt ist nicht erkannt");
 }

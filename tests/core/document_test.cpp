@@ -42,7 +42,7 @@ TEST(CrossMarkup, EveryFormatKeepsAScriptsLiteralMarkupLiteral) {
       "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,x <b>y</b> & z {\\b1}w{\\b0}\n";
   for (const FormatInfo& f : Formats()) {
     if (f.code == kSubStation) continue;
-    SCOPED_TRACE(std::string(f.name));
+    SCOPED_TRACE(std::string(f.identity.name));
     Converter c;
     c.settings.outputFps = 25;
     const std::string output = Convert(c, script, kSubStation, f.code);
@@ -53,8 +53,8 @@ TEST(CrossMarkup, EveryFormatKeepsAScriptsLiteralMarkupLiteral) {
     back.LiesDatei();
     const std::vector<std::string> cues = Lines(back.outdata);
     ASSERT_EQ(cues.size(), 3u) << output;
-    EXPECT_EQ(cues[2], f.markup.references ? "x &lt;b&gt;y&lt;/b&gt; &amp; z <b>w</b>"
-                                           : "x <b>y</b> & z <b>w</b>")
+    EXPECT_EQ(cues[2], f.text.markup.references ? "x &lt;b&gt;y&lt;/b&gt; &amp; z <b>w</b>"
+                                                : "x <b>y</b> & z <b>w</b>")
         << output;
   }
 }
@@ -72,7 +72,7 @@ TEST(SourceDocument, ScriptWithoutDialogueHasNoCuesForEveryOutput) {
     c.settings.inputFormat = kSubStation;
     ChooseOutputFormat(c.settings, f.code);
     c.LiesDatei();
-    EXPECT_EQ(c.NoCuesWarning(), "Warnung: notes.ass enthält keine Untertitel.") << f.name;
+    EXPECT_EQ(c.NoCuesWarning(), "Warnung: notes.ass enthält keine Untertitel.") << f.identity.name;
     c.BuildOutput();
     const std::string output = c.outdata.Text();
     if (f.code == kSubStation) {

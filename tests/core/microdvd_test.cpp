@@ -216,7 +216,8 @@ TEST(AllWriters, RefuseTextWhereATimeBelongs) {
   for (const FormatInfo& format : Formats()) {
     for (const auto& k : cases) {
       Converter c;
-      EXPECT_EQ(FailureOf([&] { WriteCues(c, format.code, k.cueList); }), k.message) << format.key;
+      EXPECT_EQ(FailureOf([&] { WriteCues(c, format.code, k.cueList); }), k.message)
+          << format.identity.key;
     }
   }
 }

@@ -46,7 +46,7 @@ Cues ReadFor(Converter& c, std::string_view bytes, FormatCode output,
   c.LiesDatei(reading);
   Cues cues = Lines(c.outdata);
   for (size_t k = 2; k < cues.size(); k += 3) {
-    cues[k] = SubStationTextForOtherFormats(cues[k], FindFormat(output)->markup);
+    cues[k] = SubStationTextForOtherFormats(cues[k], FindFormat(output)->text.markup);
   }
   return cues;
 }

@@ -168,8 +168,8 @@ std::array<FormatInfo, 7> SevenFormats() {
   std::copy(Formats().begin(), Formats().end(), rows.begin());
   rows[6] = kWebVttFormat;
   rows[6].code = FormatCode{7};
-  rows[6].key = "tt";
-  rows[6].caption = "&TTML Format";
+  rows[6].identity.key = "tt";
+  rows[6].identity.caption = "&TTML Format";
   return rows;
 }
 
@@ -185,7 +185,7 @@ TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
   // Every row at the five rows' pitch, in the table's order on both sides.
   for (size_t i = 0; i < rows.size(); ++i) {
     for (const char* side : {"1", "2"}) {
-      const QString name = QString::fromLatin1(rows[i].key) + QString::fromLatin1(side);
+      const QString name = QString::fromLatin1(rows[i].identity.key) + QString::fromLatin1(side);
       auto* radio = wide.findChild<QRadioButton*>(name);
       ASSERT_NE(radio, nullptr) << Str(name);
       EXPECT_EQ(radio->geometry(), QRect(8, 9 + 15 * static_cast<int>(i), 113, 16)) << Str(name);
@@ -223,7 +223,7 @@ TEST_F(WindowTest, MoreFormatsGrowTheRowsAndTheWindowByWhatTheRowsNeed) {
   // The new rows are in the groups: clicks and the arrow keys choose them.
   QTest::mouseClick(wide.findChild<QRadioButton*>(QStringLiteral("tt1")), Qt::LeftButton);
   EXPECT_EQ(wide.conv.settings.inputFormat, 7);
-  EXPECT_EQ(Str(wide.inp->toPlainText()), Str(DisplayText(rows[6].sample)));
+  EXPECT_EQ(Str(wide.inp->toPlainText()), Str(DisplayText(rows[6].identity.sample)));
   EXPECT_FALSE(wide.infrmbtn->isEnabled());
   // From SAMI, where start-up leaves the output side.
   for (const char* next : {"vt2", "as2", "tt2", "sr2"}) {

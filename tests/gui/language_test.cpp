@@ -199,7 +199,8 @@ TEST_F(LanguageTest, SwitchingToEnglishAndBackLeavesNoTextOfTheOther) {
     if (shown == t.defaultText) {
       EXPECT_TRUE(shown.find("Velmora") != std::string::npos ||
                   shown.find("Offset") != std::string::npos || shown == "&OK" || shown == "&Info" ||
-                  shown == "Change language/Sprache ändern" || shown == kSubStationFormat.caption)
+                  shown == "Change language/Sprache ändern" ||
+                  shown == kSubStationFormat.identity.caption)
           << Name(t) << ": " << shown;
     }
   }
@@ -240,7 +241,8 @@ TEST_F(LanguageTest, FileOlderThanWebVttKeepsTheWebVttDefaults) {
   // Every format's entry, text files, language files, all files: a description and patterns each.
   ASSERT_EQ(parts.size(), 2 * (static_cast<qsizetype>(Formats().size()) + 3));
   EXPECT_EQ(Str(parts[8]), "WebVTT Dateien (*.vtt)");
-  EXPECT_EQ(Str(parts[2 * (kSubStationFormat.code - 1)]), kSubStationFormat.filter.substr(0, 47));
+  EXPECT_EQ(Str(parts[2 * (kSubStationFormat.code - 1)]),
+            kSubStationFormat.identity.filter.substr(0, 47));
   EXPECT_EQ(Str(parts[2 * (LanguageFilterIndex() - 1) + 1]), "*.lng");
   EXPECT_EQ(platform.dialogs.back().request.filterIndex, kWebVtt);
 

@@ -56,7 +56,7 @@ class WindowTest : public ::testing::Test {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  std::string Sample(int code) { return std::string(FindFormat(code)->sample); }
+  std::string Sample(int code) { return std::string(FindFormat(code)->identity.sample); }
 
   // The user's buttons: "&Datei öffnen" is the widget Button2, "&Konvertieren" Button1.
   void ClickOpen() { QTest::mouseClick(form->Button2, Qt::LeftButton); }

@@ -31,40 +31,70 @@ bool DetectZbRepaired(const LineBuffer& lines, size_t first);
 
 inline constexpr FormatInfo kZlFormat{
     .code = kZl,
-    .key = "zl",
-    .name = "ZL",
-    .caption = "&ZL list",
-    .filter = "ZL Dateien (*.zl)|*.zl",
-    .extension = "zl",
-    .writeHead = WriteZlHead,
-    .read = ReadZl,
-    .readRepaired = ReadZl,
-    .writeCue = WriteZlCue,
-    .markup = {.italicBoldUnderline = false},
-    .detectRank = 110,
-    .detect = DetectZl,
-    .detectRepaired = DetectZlRepaired,
-    .linesPerCue = 1,
-    .sample = "ZL1\r\n1000 2500 one|two\r\n",
+    .identity =
+        {
+            .key = "zl",
+            .name = "ZL",
+            .caption = "&ZL list",
+            .filter = "ZL Dateien (*.zl)|*.zl",
+            .extension = "zl",
+            .sample = "ZL1\r\n1000 2500 one|two\r\n",
+        },
+    .detection =
+        {
+            .detectRank = 110,
+            .detect = DetectZl,
+            .detectRepaired = DetectZlRepaired,
+        },
+    .reading =
+        {
+            .read = ReadZl,
+            .readRepaired = ReadZl,
+        },
+    .writing =
+        {
+            .writeHead = WriteZlHead,
+            .writeCue = WriteZlCue,
+            .linesPerCue = 1,
+        },
+    .text =
+        {
+            .markup = {.italicBoldUnderline = false},
+        },
 };
 
 inline constexpr FormatInfo kZbFormat{
     .code = kZb,
-    .key = "zb",
-    .name = "ZB",
-    .caption = "Z&B binary",
-    .filter = "ZB Dateien (*.zb)|*.zb",
-    .extension = "zb",
-    .writeHead = WriteZbHead,
-    .read = ReadZb,
-    .readRepaired = ReadZb,
-    .writeCue = WriteZbCue,
-    .markup = {.italicBoldUnderline = false},
-    .detectRank = 111,
-    .detect = DetectZb,
-    .detectRepaired = DetectZbRepaired,
-    .linesPerCue = 1,
-    .sample = "",
+    .identity =
+        {
+            .key = "zb",
+            .name = "ZB",
+            .caption = "Z&B binary",
+            .filter = "ZB Dateien (*.zb)|*.zb",
+            .extension = "zb",
+            .sample = "",
+        },
+    .detection =
+        {
+            .detectRank = 111,
+            .detect = DetectZb,
+            .detectRepaired = DetectZbRepaired,
+        },
+    .reading =
+        {
+            .read = ReadZb,
+            .readRepaired = ReadZb,
+        },
+    .writing =
+        {
+            .writeHead = WriteZbHead,
+            .writeCue = WriteZbCue,
+            .linesPerCue = 1,
+        },
+    .text =
+        {
+            .markup = {.italicBoldUnderline = false},
+        },
 };
 
 }  // namespace velmora::extrarows
