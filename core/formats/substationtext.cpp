@@ -1,9 +1,9 @@
 #include "core/formats/substationtext.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
+#include "core/cuetext.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -319,47 +319,29 @@ std::string SubStationTextForOtherFormats(std::string_view text, const TextMarku
 std::string SubStationTextOf(std::string_view text) {
   std::string result;
   result.reserve(text.size() + 16);
-  // As for "{" above: one search serves every "<" up to the ">" it finds.
-  size_t nextClose = text.find('>');
-  size_t i = 0;
-  while (i < text.size()) {
-    const char ch = text[i];
-    if (ch == '<' && nextClose < i) nextClose = text.find('>', i);
-    const size_t close = ch == '<' ? nextClose : std::string_view::npos;
-    if (close == std::string_view::npos || i + 1 >= text.size() ||
-        !(std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/')) {
-      result.push_back(ch);
-      ++i;
-      continue;
-    }
-    std::string_view tag = Trim(text.substr(i + 1, close - i - 1));
-    i = close + 1;
-    const bool closing = tag.starts_with('/');
-    if (closing) tag = Trim(tag.substr(1));
-    std::string_view name = tag.substr(0, tag.find_first_of(" \t/"));
-    if (EqualsNoCase(name, "br")) {
+  CueTextTokenizer tokens(text);
+  for (CueToken token; tokens.Next(token);) {
+    if (token.kind == CueToken::Kind::Text) {
+      result.append(token.source);
+    } else if (token.kind == CueToken::Kind::Break) {
       result.append("\\N");
-    } else if (name.size() == 1 &&
-               std::string_view("ibusIBUS").find(name[0]) != std::string_view::npos) {
+    } else if (token.name.size() == 1 &&
+               std::string_view("ibusIBUS").find(token.name[0]) != std::string_view::npos) {
       result.append("{\\");
-      result.push_back(AsciiLower(name[0]));
-      result.append(closing ? "0}" : "1}");
-    } else if (EqualsNoCase(name, "font")) {
-      if (closing) {
+      result.push_back(AsciiLower(token.name[0]));
+      result.append(token.closing ? "0}" : "1}");
+    } else if (token.Is("font")) {
+      if (token.closing) {
         result.append("{\\c}");
         continue;
       }
-      const size_t hash = tag.find('#');
-      if (FindNoCase(tag, "color") == std::string_view::npos || hash == std::string_view::npos ||
-          hash + 7 > tag.size()) {
-        continue;
-      }
-      const std::string_view rgb = tag.substr(hash + 1, 6);
-      if (rgb.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) continue;
+      const std::optional<Rgb> rgb = token.colour ? RgbOfColour(*token.colour) : std::nullopt;
+      if (!rgb) continue;
+      static constexpr char kHex[] = "0123456789ABCDEF";
       result.append("{\\c&H");
-      for (size_t at : {4, 2, 0}) {
-        result.push_back(AsciiUpper(rgb[at]));
-        result.push_back(AsciiUpper(rgb[at + 1]));
+      for (uint8_t byte : {rgb->blue, rgb->green, rgb->red}) {
+        result.push_back(kHex[byte >> 4]);
+        result.push_back(kHex[byte & 15]);
       }
       result.append("&}");
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/cuelist.h"
+#include "core/cuetext.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -193,40 +194,6 @@ struct Styling {
   bool Plain() const { return italic == 0 && bold == 0 && underline == 0 && Color().empty(); }
 };
 
-// A tag's name in lower case and the value of its color attribute, if any.
-std::string TagName(std::string_view tag) {
-  std::string name;
-  for (char ch : tag) {
-    if (IsXmlSpace(ch) || (ch == '/' && !name.empty())) break;
-    name.push_back(AsciiLower(ch));
-  }
-  return name;
-}
-
-std::optional<std::string> FontColor(std::string_view tag) {
-  std::string lower;
-  for (char ch : tag) lower.push_back(AsciiLower(ch));
-  const size_t at = lower.find("color");
-  if (at == std::string::npos) return std::nullopt;
-  size_t i = at + 5;
-  while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-  if (i >= tag.size() || tag[i] != '=') return std::nullopt;
-  ++i;
-  while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-  if (i >= tag.size()) return std::nullopt;
-  size_t end;
-  if (tag[i] == '"' || tag[i] == '\'') {
-    end = tag.find(tag[i], i + 1);
-    ++i;
-  } else {
-    end = tag.find_first_of(" \t", i);
-  }
-  std::string color(
-      tag.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
-  if (color.empty()) return std::nullopt;
-  return color;
-}
-
 // Writes a colour as TTML reads it: "#rrggbb" and the names stay as they are written; anything
 // with a character XML attributes or TTML colours cannot have is left out.
 bool IsWritableColor(std::string_view color) {
@@ -327,20 +294,6 @@ void WriteTtmlHead(const std::string& /*header*/, LineBuffer& out) {
 
 namespace {
 
-// Where the next tag begins at or after from, or npos: a tag begins with a letter or "/", any
-// other "<" is text, and so is a "<" that ends the text.
-size_t NextTagStart(std::string_view text, size_t from) {
-  size_t open = from;
-  for (;;) {
-    open = text.find('<', open);
-    if (open == std::string_view::npos || open + 1 == text.size()) break;
-    const char next = AsciiLower(text[open + 1]);
-    if ((next >= 'a' && next <= 'z') || next == '/') break;
-    ++open;
-  }
-  return open + 1 == text.size() ? std::string_view::npos : open;
-}
-
 // Builds a paragraph's content from a cue text. Its styling goes into spans that never nest:
 // every tag closes the open span, and the next text opens one with the styling of all the tags
 // open then, so a player needs no inheritance to show it.
@@ -356,22 +309,21 @@ class ParagraphContent {
     AppendXmlText(out_, text);
   }
 
-  // A tag of the cue text: its text between "<" and ">".
-  void ApplyTag(std::string_view tag) {
-    const bool closing = tag.starts_with('/');
-    const std::string name = TagName(closing ? tag.substr(1) : tag);
-    if (name == "br" && !closing) {
+  void ApplyTag(const CueToken& tag) {
+    if (tag.kind == CueToken::Kind::Break) {
+      // "</br>" has never broken a TTML line, though SubStation's writer breaks at it.
+      if (tag.closing) return;
       CloseSpan();
       out_ += "<br/>";
-    } else if (name == "i") {
-      Count(styling_.italic, closing);
-    } else if (name == "b") {
-      Count(styling_.bold, closing);
-    } else if (name == "u") {
-      Count(styling_.underline, closing);
-    } else if (name == "font") {
+    } else if (tag.Is("i")) {
+      Count(styling_.italic, tag.closing);
+    } else if (tag.Is("b")) {
+      Count(styling_.bold, tag.closing);
+    } else if (tag.Is("u")) {
+      Count(styling_.underline, tag.closing);
+    } else if (tag.Is("font")) {
       CloseSpan();
-      ApplyFont(tag, closing);
+      ApplyFont(tag);
     }
     // Every other tag is markup the other formats' players know and TTML has no word for.
   }
@@ -393,11 +345,11 @@ class ParagraphContent {
     n = closing ? std::max(0, n - 1) : n + 1;
   }
 
-  void ApplyFont(std::string_view tag, bool closing) {
-    if (closing) {
+  void ApplyFont(const CueToken& tag) {
+    if (tag.closing) {
       if (!styling_.colors.empty()) styling_.colors.pop_back();
-    } else if (auto color = FontColor(tag); color && IsWritableColor(*color)) {
-      styling_.colors.push_back(std::move(*color));
+    } else if (tag.colour && IsWritableColor(*tag.colour)) {
+      styling_.colors.emplace_back(*tag.colour);
     } else {
       styling_.colors.emplace_back(styling_.Color());
     }
@@ -412,16 +364,13 @@ class ParagraphContent {
 
 std::string TtmlParagraphContent(std::string_view text) {
   ParagraphContent content(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t open = NextTagStart(text, i);
-    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
-    // Without a ">" the rest is text.
-    const size_t textEnd = close == std::string_view::npos ? text.size() : open;
-    if (textEnd > i) content.AppendText(text.substr(i, textEnd - i));
-    if (close == std::string_view::npos) break;
-    content.ApplyTag(text.substr(open + 1, close - open - 1));
-    i = close + 1;
+  CueTextTokenizer tokens(text);
+  for (CueToken token; tokens.Next(token);) {
+    if (token.kind == CueToken::Kind::Text) {
+      content.AppendText(token.source);
+    } else {
+      content.ApplyTag(token);
+    }
   }
   return content.Finish();
 }

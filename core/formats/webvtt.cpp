@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/cuelist.h"
+#include "core/cuetext.h"
 #include "core/failure.h"
 #include "core/numbers.h"
 #include "core/readerkit.h"
@@ -96,19 +97,12 @@ bool IsWebVttOnlyTag(std::string_view tag) {
 
 std::string WithoutWebVttOnlyTags(std::string_view text) {
   std::string result;
-  size_t pos = 0;
-  for (;;) {
-    const size_t open = text.find('<', pos);
-    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
-    if (close == std::string_view::npos) break;
-    if (IsWebVttOnlyTag(text.substr(open + 1, close - open - 1))) {
-      result.append(text.substr(pos, open - pos));
-    } else {
-      result.append(text.substr(pos, close + 1 - pos));
+  CueTextTokenizer tokens(text, CueTagStart::AnyCharacter);
+  for (CueToken token; tokens.Next(token);) {
+    if (token.kind == CueToken::Kind::Text || !IsWebVttOnlyTag(token.inside)) {
+      result.append(token.source);
     }
-    pos = close + 1;
   }
-  result.append(text.substr(pos));
   return result;
 }
 

@@ -303,6 +303,13 @@ TEST(SubStationWrite, OtherFormatsTagsBecomeOverrideTags) {
   EXPECT_EQ(lines.back(),
             "Dialogue: 0,0:00:01.01,1:00:00.00,Default,,0,0,0,,{\\i1}a{\\i0} {\\b1}b{\\b0} "
             "{\\u1}c{\\u0} {\\s1}d{\\s0} {\\c&H0080FF&}e{\\c}\\Nf g 1 < 2");
+  // The colour is the color attribute's, never a "#" of another attribute.
+  EXPECT_EQ(WriteCues(c, kSubStation,
+                      {"0", "1000",
+                       "<font face=\"#ABCDEF\" color=\"red\">x</font> "
+                       "<font size=2 color = #FF9614>y</ font >"})
+                .back(),
+            "Dialogue: 0,0:00:00.00,0:00:01.00,Default,,0,0,0,,x{\\c} {\\c&H1496FF&}y{\\c}");
   // The built-in header, then the events' section.
   EXPECT_EQ(lines[0], "[Script Info]");
   EXPECT_EQ(lines[lines.size() - 3], "[Events]");

@@ -452,6 +452,10 @@ TEST(TtmlWrite, EveryDocumentReadsBackWithOurReaderAndASecondParser) {
       {{"5", "9", "<i>a<b>b</i>c</b> <font face=\"Arial\">d</font> <c.x>e</c> {Y:i}f"},
        {"5", "9", "<i>a<b>b</b></i><b>c</b> d e {Y:i}f"},
        "abc d e {Y:i}f"},
+      // A closing tag with blanks inside closes; a colour of another attribute is no colour.
+      {{"5", "9", "<i>a</ i >b <font bgcolor=\"#123456\">c</font><BR>d"},
+       {"5", "9", "<i>a</i>b c<br>d"},
+       "ab cd"},
       // Characters XML cannot hold, bytes that are no UTF-8, markup characters, references.
       {{"2147483000", "2147483647", "bell\x07 \xFF < b > c &amp; &#65; &nbsp;x &bogus;"},
        {"2147483000", "2147483647",
