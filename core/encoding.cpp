@@ -91,7 +91,7 @@ std::string Encoding::Report() const {
 std::optional<MarkedEncoding> EncodingOfMark(std::string_view bytes) {
   if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return MarkedEncoding{"UTF-32LE", 4};
   if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return MarkedEncoding{"UTF-32BE", 4};
-  if (bytes.starts_with("\xEF\xBB\xBF")) return MarkedEncoding{"UTF-8", 3};
+  if (bytes.starts_with(kUtf8ByteOrderMark)) return MarkedEncoding{"UTF-8", 3};
   if (bytes.starts_with("\xFF\xFE")) return MarkedEncoding{"UTF-16LE", 2};
   if (bytes.starts_with("\xFE\xFF")) return MarkedEncoding{"UTF-16BE", 2};
   return std::nullopt;

@@ -14,6 +14,7 @@
 #include "core/fileload.h"
 #include "core/filesave.h"
 #include "core/memory.h"
+#include "core/text.h"
 
 namespace velmora {
 

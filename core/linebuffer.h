@@ -33,9 +33,6 @@ namespace velmora {
 
 class LineBuffer;
 
-// Removed by loading and remembered (HadByteOrderMark); written back on request.
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // Receives the lines of a streaming LineBuffer a batch at a time (see LineBuffer::StreamTo).
 class LineSink {
  public:

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/linebuffer.h"
-
 namespace velmora {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -7,6 +7,9 @@
 
 namespace velmora {
 
+// Removed by loading and remembered (LineBuffer::HadByteOrderMark); written back on request.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // ASCII-only case folding: every other byte, umlauts included, compares exactly.
 inline char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;

@@ -601,7 +601,7 @@ const std::string_view defaultSubStationHeader =
     "1,3.5,1.5,2,96,96,64,1";
 
 bool IsSubStationHeader(std::string_view header) {
-  if (header.starts_with("\xEF\xBB\xBF")) header.remove_prefix(3);
+  if (header.starts_with(kUtf8ByteOrderMark)) header.remove_prefix(3);
   return StartsWithNoCase(Trim(header), kSubStationSignature);
 }
 
