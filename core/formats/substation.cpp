@@ -87,10 +87,6 @@ std::string TooFewFieldsMessage(std::string_view line) {
   return "'" + QuoteForMessage(line) + "' hat weniger Felder als die Format-Zeile";
 }
 
-std::string BadTimeMessage(std::string_view time) {
-  return "'" + QuoteForMessage(time) + "' ist keine gültige Zeit";
-}
-
 bool IsCSpace(char ch) {
   return ch == ' ' || (ch >= '\t' && ch <= '\r');
 }
@@ -155,7 +151,7 @@ std::optional<int64_t> EventTime(std::string_view field, const SubStationEvent& 
   const std::optional<int64_t> ms = ParseSubStationTime(field);
   if (ms && *ms <= kLargestTimeMs) return ms;
   if (report == nullptr) {
-    if (!failure) failure = ms ? TimeTooLargeMessage(field) : BadTimeMessage(field);
+    if (!failure) failure = ms ? TimeTooLargeMessage(field) : InvalidTimeMessage(field);
     return std::nullopt;
   }
   std::string message =

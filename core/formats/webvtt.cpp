@@ -36,7 +36,7 @@ bool IsOtherBlock(std::string_view line) {
 }
 
 [[noreturn]] void ThrowBadTime(std::string_view time) {
-  throw Failure("'" + QuoteForMessage(time) + "' ist keine gültige Zeit");
+  throw Failure(InvalidTimeMessage(time));
 }
 
 // "[h:]mm:ss.ttt" in milliseconds. Hours may have one digit or many; minutes and seconds have
