@@ -264,14 +264,8 @@ std::string AssStyleOf(const std::vector<std::string_view>& names, std::string_v
   return line;
 }
 
-// The header editor's lines (CR LF, LF or CR).
 void AppendHeaderLines(std::string_view header, LineBuffer& out) {
-  while (!header.empty()) {
-    const size_t end = header.find_first_of("\r\n");
-    out.AppendLine(header.substr(0, end));
-    if (end == std::string_view::npos) break;
-    header.remove_prefix(end + (header.substr(end, 2) == "\r\n" ? 2 : 1));
-  }
+  ForEachHeaderLine(header, [&](std::string_view line) { out.AppendLine(line); });
 }
 
 // One pass over a script's lines, one handler per section: the lines make the script as the
