@@ -34,4 +34,16 @@ inline Cue CueAt(const LineBuffer& cues, size_t k) {
 void AppendTextLines(LineBuffer& out, std::string_view text, bool (*blank)(std::string_view line),
                      void (*escape)(std::string_view line, LineBuffer& out) = nullptr);
 
+// Calls line(piece) for each line of a header the user typed: the header editor's lines may
+// end in CR LF, LF or CR, and a line end at the very end starts no further line.
+template <typename F>
+void ForEachHeaderLine(std::string_view header, F line) {
+  while (!header.empty()) {
+    const size_t end = header.find_first_of("\r\n");
+    line(header.substr(0, end));
+    if (end == std::string_view::npos) break;
+    header.remove_prefix(end + (header.substr(end, 2) == "\r\n" ? 2 : 1));
+  }
+}
+
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -92,7 +93,7 @@ std::string Encoding::Report() const {
 std::optional<MarkedEncoding> EncodingOfMark(std::string_view bytes) {
   if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return MarkedEncoding{"UTF-32LE", 4};
   if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return MarkedEncoding{"UTF-32BE", 4};
-  if (bytes.starts_with("\xEF\xBB\xBF")) return MarkedEncoding{"UTF-8", 3};
+  if (bytes.starts_with(kUtf8ByteOrderMark)) return MarkedEncoding{"UTF-8", 3};
   if (bytes.starts_with("\xFF\xFE")) return MarkedEncoding{"UTF-16LE", 2};
   if (bytes.starts_with("\xFE\xFF")) return MarkedEncoding{"UTF-16BE", 2};
   return std::nullopt;
@@ -230,23 +231,66 @@ std::string TextRecoder::Convert(std::string_view text) const {
   return out;
 }
 
+namespace {
+
+struct IconvCloser {
+  void operator()(void* cd) const { iconv_close(cd); }
+};
+
+// The bytes after a wide encoding's mark as UTF-8 behind a UTF-8 mark. What UTF-8 cannot hold
+// (a surrogate without its partner, a number beyond U+10FFFF) becomes U+FFFD, where iconv
+// alone would stop; at the very end, a surrogate whose partner is cut off is one too, and
+// bytes short of a whole unit go.
+std::string WideToUtf8(std::string_view bytes, const char* from, size_t unit) {
+  iconv_t opened = iconv_open("UTF-8", from);
+  if (IconvOpenFailed(opened)) {
+    throw Failure("Der Zeichensatz '" + QuoteForMessage(from) + "' ist unbekannt");
+  }
+  const std::unique_ptr<void, IconvCloser> cd(opened);
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out(kUtf8ByteOrderMark);
+  // Room for the largest growth, a lone surrogate of two bytes written in three.
+  out.resize(out.size() + bytes.size() / 2 * 3);
+  size_t done = kUtf8ByteOrderMark.size();
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  while (inLeft > 0) {
+    char* dst = out.data() + done;
+    size_t outLeft = out.size() - done;
+    const size_t r = iconv(cd.get(), &in, &inLeft, &dst, &outLeft);
+    done = out.size() - outLeft;
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    const bool cutOff = errno == EINVAL;
+    if (!cutOff || inLeft >= unit) {
+      out.replace(done, kReplacement.size(), kReplacement);
+      done += kReplacement.size();
+    }
+    if (cutOff) break;
+    in += unit;
+    inLeft -= unit;
+  }
+  out.resize(done);
+  return out;
+}
+
+}  // namespace
+
+std::string_view DecodeUtf16WithMark(std::string& bytes) {
+  const bool little = bytes.starts_with("\xFF\xFE");
+  if (!little && !bytes.starts_with("\xFE\xFF")) return {};
+  bytes = WideToUtf8(std::string_view(bytes).substr(2), little ? "UTF-16LE" : "UTF-16BE", 2);
+  return little ? "UTF-16 LE" : "UTF-16 BE";
+}
+
 std::string_view DecodeWideWithMark(std::string& bytes) {
   const auto mark = EncodingOfMark(bytes);
   if (!mark || !mark->name.starts_with("UTF-32")) return DecodeUtf16WithMark(bytes);
   const bool little = mark->name == "UTF-32LE";
-  std::string out(kUtf8ByteOrderMark);
-  out.reserve(bytes.size());
-  for (size_t at = 4; at + 3 < bytes.size(); at += 4) {
-    uint32_t cp = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const auto b = static_cast<unsigned char>(bytes[at + (little ? 3 - k : k)]);
-      cp = cp << 8 | b;
-    }
-    // What UTF-8 cannot hold (surrogates, beyond U+10FFFF) is the replacement character.
-    if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) cp = 0xFFFD;
-    AppendUtf8(out, cp);
-  }
-  bytes = std::move(out);
+  bytes = WideToUtf8(std::string_view(bytes).substr(4), little ? "UTF-32LE" : "UTF-32BE", 4);
   return little ? "UTF-32 LE" : "UTF-32 BE";
 }
 

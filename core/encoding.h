@@ -75,6 +75,10 @@ class TextRecoder {
   std::unique_ptr<State> state_;
 };
 
+// A file's bytes for the repair reading: UTF-16 with a byte-order mark (little or big endian)
+// becomes UTF-8 with a UTF-8 mark, so that the output is UTF-8 with a mark. Returns the name
+// of the encoding decoded ("UTF-16 LE", "UTF-16 BE"), or empty when the bytes stay as they are.
+std::string_view DecodeUtf16WithMark(std::string& bytes);
 // The whole bytes of a file with a UTF-16 or UTF-32 mark as UTF-8 with a UTF-8 mark. Returns
 // the name of the encoding decoded ("UTF-16 LE", "UTF-32 BE"), or empty when the bytes have no
 // such mark and stay as they are.

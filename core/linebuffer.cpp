@@ -14,6 +14,7 @@
 #include "core/fileload.h"
 #include "core/filesave.h"
 #include "core/memory.h"
+#include "core/text.h"
 
 namespace velmora {
 
@@ -462,6 +463,16 @@ void LineBuffer::AdoptLoaded(char* data, size_t capacity, size_t length) {
     length -= 3;
   }
   index_.BuildAtAnyLineEnd(begin, length);
+}
+
+std::string_view LineBuffer::LoadedBytes() const {
+  size_t size = 0;
+  const char* text = index_.LoadedText(size);
+  if (text == nullptr) return {};
+  // The mark was taken off the front of the same block.
+  return *hadBom_ ? std::string_view(text - kUtf8ByteOrderMark.size(),
+                                     size + kUtf8ByteOrderMark.size())
+                  : std::string_view(text, size);
 }
 
 void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark,

@@ -33,9 +33,6 @@ namespace velmora {
 
 class LineBuffer;
 
-// Removed by loading and remembered (HadByteOrderMark); written back on request.
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // Receives the lines of a streaming LineBuffer a batch at a time (see LineBuffer::StreamTo).
 class LineSink {
  public:
@@ -333,14 +330,7 @@ class LineBuffer {
   bool HadByteOrderMark() const { return *hadBom_; }
   // The bytes of the loaded file, its byte-order mark included, for a reader of a binary
   // format: empty unless the buffer holds a loaded file unchanged.
-  std::string_view LoadedBytes() const {
-    size_t size = 0;
-    const char* text = index_.LoadedText(size);
-    if (text == nullptr) return {};
-    return *hadBom_ ? std::string_view(text - kUtf8ByteOrderMark.size(),
-                                       size + kUtf8ByteOrderMark.size())
-                    : std::string_view(text, size);
-  }
+  std::string_view LoadedBytes() const;
   // Writes the whole text (CR LF line ends) through SafeFileWriter: the target is the old
   // file or the complete new one. Throws Failure("Datei %s kann nicht erstellt werden").
   // neverWaitForReader: a FIFO without a reader fails at once (SafeFileWriter).

@@ -26,6 +26,10 @@ std::string TimeTooLargeMessage(std::string_view asWritten) {
          "' ist zu groß: jedes Format fasst höchstens 596:31:23.647";
 }
 
+std::string InvalidTimeMessage(std::string_view asWritten) {
+  return "'" + QuoteForMessage(asWritten) + "' ist keine gültige Zeit";
+}
+
 void ReportControlLines(const LineBuffer& lines, RepairReport& report) {
   for (size_t i = 0; i < lines.Count(); ++i) {
     const std::string_view line = lines[i];

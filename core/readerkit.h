@@ -25,6 +25,8 @@ inline constexpr int64_t kLargestTimeMs = INT32_MAX;
 // The readers of the formats that allow longer times check each time as read against it. The
 // message names the time as the file writes it.
 std::string TimeTooLargeMessage(std::string_view asWritten);
+// A time no reading can make sense of, named as the file writes it.
+std::string InvalidTimeMessage(std::string_view asWritten);
 
 // The repair reading takes a line made only of control bytes (NUL, ...) for blank and drops it:
 // reports each such line of lines, so that no byte goes unsaid.

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/linebuffer.h"
-
 namespace velmora {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -157,38 +155,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-}
-
-std::string_view DecodeUtf16WithMark(std::string& bytes) {
-  if (bytes.size() < 2) return {};
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  const auto b1 = static_cast<unsigned char>(bytes[1]);
-  const bool little = b0 == 0xFF && b1 == 0xFE;
-  const bool big = b0 == 0xFE && b1 == 0xFF;
-  if (!little && !big) return {};
-  auto unit = [&](size_t at) -> uint32_t {
-    const auto lo = static_cast<unsigned char>(bytes[at + (little ? 0 : 1)]);
-    const auto hi = static_cast<unsigned char>(bytes[at + (little ? 1 : 0)]);
-    return static_cast<uint32_t>(hi) << 8 | lo;
-  };
-  std::string out(kUtf8ByteOrderMark);
-  out.reserve(bytes.size() * 3 / 2);
-  size_t at = 2;
-  for (; at + 1 < bytes.size(); at += 2) {
-    uint32_t cp = unit(at);
-    if (cp >= 0xD800 && cp < 0xDC00 && at + 3 < bytes.size()) {
-      const uint32_t low = unit(at + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        at += 2;
-      }
-    }
-    // A lone surrogate cannot be written as UTF-8: the replacement character stands for it.
-    if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
-    AppendUtf8(out, cp);
-  }
-  bytes = std::move(out);
-  return little ? "UTF-16 LE" : "UTF-16 BE";
 }
 
 std::string Utf8ToWindows1252(std::string_view utf8) {

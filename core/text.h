@@ -7,6 +7,9 @@
 
 namespace velmora {
 
+// Removed by loading and remembered (LineBuffer::HadByteOrderMark); written back on request.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // ASCII-only case folding: every other byte, umlauts included, compares exactly.
 inline char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
@@ -35,10 +38,6 @@ std::string ToUtf8ForDisplay(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 // Appends a code point as UTF-8.
 void AppendUtf8(std::string& out, uint32_t cp);
-// A file's bytes for the repair reading: UTF-16 with a byte-order mark (little or big endian)
-// becomes UTF-8 with a UTF-8 mark, so that the output is UTF-8 with a mark. Returns the name
-// of the encoding decoded ("UTF-16 LE", "UTF-16 BE"), or empty when the bytes stay as they are.
-std::string_view DecodeUtf16WithMark(std::string& bytes);
 // The way back for text the user typed (valid UTF-8): every character Windows-1252 cannot
 // hold becomes "?".
 std::string Utf8ToWindows1252(std::string_view utf8);

@@ -28,23 +28,17 @@ constexpr std::string_view kAssEventFields =
 constexpr std::string_view kSsaEventFields =
     "Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text";
 
-enum class Section { None, Info, Styles, Events, Other };
+enum class Section { None, Info, Styles, SsaStyles, Events, Other };
 
 // "[Name]" with blanks around it allowed; the name in any case.
-std::optional<Section> SectionOfLine(std::string_view line, bool& ssaStyles) {
+std::optional<Section> SectionOfLine(std::string_view line) {
   const std::string_view t = Trim(line);
   if (t.size() < 2 || t.front() != '[' || t.back() != ']') return std::nullopt;
   const std::string_view name = t.substr(1, t.size() - 2);
   if (EqualsNoCase(name, "Script Info")) return Section::Info;
   if (EqualsNoCase(name, "Events")) return Section::Events;
-  if (EqualsNoCase(name, "V4+ Styles")) {
-    ssaStyles = false;
-    return Section::Styles;
-  }
-  if (EqualsNoCase(name, "V4 Styles")) {
-    ssaStyles = true;
-    return Section::Styles;
-  }
+  if (EqualsNoCase(name, "V4+ Styles")) return Section::Styles;
+  if (EqualsNoCase(name, "V4 Styles")) return Section::SsaStyles;
   return Section::Other;
 }
 
@@ -91,10 +85,6 @@ bool SplitEvent(std::string_view rest, size_t names, std::vector<std::string_vie
 
 std::string TooFewFieldsMessage(std::string_view line) {
   return "'" + QuoteForMessage(line) + "' hat weniger Felder als die Format-Zeile";
-}
-
-[[noreturn]] void ThrowBadTime(std::string_view time) {
-  throw Failure("'" + QuoteForMessage(time) + "' ist keine gültige Zeit");
 }
 
 bool IsCSpace(char ch) {
@@ -152,139 +142,21 @@ std::string SubStationScript::ResolvedStyle(std::string_view name) const {
 
 namespace {
 
-// Reads a script's sections line by line into what the renderer and the reader need.
-class ScriptParser {
- public:
-  explicit ScriptParser(bool repairing) : repairing_(repairing) {}
-
-  SubStationScript Parse(const LineBuffer& lines) {
-    const size_t count = lines.Count();
-    for (size_t i = 0; i < count; ++i) {
-      const std::string_view line = lines[i];
-      if (line.empty()) continue;
-      if (line[0] == '[' && EnterSection(line)) continue;
-      if (section_ == Section::Info) {
-        if (const auto v = ValueOf(line, "WrapStyle"))
-          script_.wrapStyle = static_cast<int>(LeadingNumberValue(*v));
-      } else if (section_ == Section::Styles) {
-        StyleLine(line);
-      } else if (section_ == Section::Events) {
-        EventLine(line, i);
-      }
-    }
-    return std::move(script_);
-  }
-
- private:
-  // A section header starts the section; any other line starting with "[" is none.
-  bool EnterSection(std::string_view line) {
-    const auto s = SectionOfLine(line, ssaStyles_);
-    if (!s) return false;
-    section_ = *s;
-    if (section_ == Section::Styles) {
-      script_.ssa = ssaStyles_;
-      // A styles section without a Format line still names its styles by the first field.
-      styleNames_ = SplitFields("Name");
-    }
-    return true;
-  }
-
-  void StyleLine(std::string_view line) {
-    if (const auto v = ValueOf(line, "Format")) {
-      styleNames_ = SplitFields(*v);
-    } else if (const auto s = ValueOf(line, "Style")) {
-      const std::vector<std::string_view> values = SplitFields(*s);
-      const size_t at = IndexOf(styleNames_, "Name");
-      std::string_view name = at < values.size() ? values[at] : std::string_view{};
-      // Events name their style without the "*" either, so both compare alike.
-      while (name.starts_with('*')) name.remove_prefix(1);
-      script_.styles.emplace_back(name);
-    }
-  }
-
-  void EventLine(std::string_view line, size_t i) {
-    if (const auto v = ValueOf(line, "Format")) {
-      EventFormat(line, *v);
-      return;
-    }
-    const bool dialogue = line.starts_with("Dialogue:");
-    if (!dialogue && !line.starts_with("Comment:")) return;
-    if (!eventFormatSeen_) {
-      eventNames_ = SplitFields(script_.ssa ? kSsaEventFields : kAssEventFields);
-      eventFormatSeen_ = true;
-    }
-    SubStationEvent event;
-    event.line = i;
-    event.dialogue = dialogue;
-    if (!SplitEvent(line.substr(dialogue ? 9 : 8), eventNames_.size(), event.fields, event.text)) {
-      if (!repairing_) throw Failure(TooFewFieldsMessage(line));
-      // The reader reports it in its place among the other pieces.
-      event.fields.clear();
-      script_.events.push_back(std::move(event));
-      return;
-    }
-    NameFields(event);
-    script_.events.push_back(std::move(event));
-  }
-
-  // Without Text last, the text of every event would be cut at its commas.
-  void EventFormat(std::string_view line, std::string_view names) {
-    eventNames_ = SplitFields(names);
-    eventFormatSeen_ = true;
-    if (!EqualsNoCase(eventNames_.back(), "Text")) {
-      throw Failure("Die Format-Zeile der Ereignisse endet nicht mit Text: '" +
-                    QuoteForMessage(line) + "'");
-    }
-  }
-
-  // The fields the reader uses, by the names the Format line in force gives them; the text
-  // field never counts as one of them.
-  void NameFields(SubStationEvent& event) const {
-    auto field = [&](std::string_view name) {
-      const size_t at = IndexOf(eventNames_, name);
-      return at < event.fields.size() - 1 ? event.fields[at] : std::string_view{};
-    };
-    event.start = field("Start");
-    event.end = field("End");
-    event.style = field("Style");
-    event.startIndex = IndexOf(eventNames_, "Start");
-    event.endIndex = IndexOf(eventNames_, "End");
-    event.markedIndex = IndexOf(eventNames_, "Marked");
-  }
-
-  bool repairing_;
-  SubStationScript script_;
-  Section section_ = Section::None;
-  bool ssaStyles_ = false;
-  std::vector<std::string_view> styleNames_;
-  std::vector<std::string_view> eventNames_;
-  bool eventFormatSeen_ = false;
-};
-
-}  // namespace
-
-SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing) {
-  return ScriptParser(repairing).Parse(lines);
-}
-
-namespace {
-
-// A time field of an event, or the reading's failure: the strict reading fails, the repair
-// reading reports it and gives nothing.
+// A time field of an event, or nothing when it cannot be used: the repair reading reports
+// why, the strict reading keeps its first failure in failure, for the caller to throw when
+// its order of failures says so.
 std::optional<int64_t> EventTime(std::string_view field, const SubStationEvent& event,
-                                 RepairReport* report, std::string_view consequence) {
+                                 RepairReport* report, std::string_view consequence,
+                                 std::optional<std::string>& failure) {
   const std::optional<int64_t> ms = ParseSubStationTime(field);
-  std::string message;
-  if (!ms) {
-    if (report == nullptr) ThrowBadTime(field);
-    message = "Zeitfeld '" + QuoteForMessage(field) + "' nicht lesbar";
-  } else if (*ms > kLargestTimeMs) {
-    if (report == nullptr) throw Failure(TimeTooLargeMessage(field));
-    message = TimeTooLargeMessage(field);
-  } else {
-    return ms;
+  if (ms && *ms <= kLargestTimeMs) return ms;
+  if (report == nullptr) {
+    if (!failure) failure = ms ? TimeTooLargeMessage(field) : InvalidTimeMessage(field);
+    return std::nullopt;
   }
-  report->Skipped(event.line + 1, message + std::string(consequence));
+  std::string message =
+      ms ? TimeTooLargeMessage(field) : "Zeitfeld '" + QuoteForMessage(field) + "' nicht lesbar";
+  report->Skipped(event.line + 1, message.append(consequence));
   return std::nullopt;
 }
 
@@ -299,6 +171,12 @@ ReadResult ReadAsCues(ReadContext& ctx, const SubStationScript& script) {
   std::vector<Item> items;
   std::unordered_set<std::string> seen;
   std::string key;
+  auto time = [&](std::string_view field, const SubStationEvent& event) {
+    std::optional<std::string> failure;
+    const auto ms = EventTime(field, event, ctx.report, ", Untertitel ausgelassen", failure);
+    if (failure) throw Failure(*failure);
+    return ms;
+  };
   for (const SubStationEvent& event : script.events) {
     if (!event.dialogue) continue;
     ctx.ShowProgress(static_cast<int64_t>(event.line));
@@ -307,9 +185,9 @@ ReadResult ReadAsCues(ReadContext& ctx, const SubStationScript& script) {
                           TooFewFieldsMessage(ctx.lines[event.line]) + ", Ereignis ausgelassen");
       continue;
     }
-    auto start = EventTime(event.start, event, ctx.report, ", Untertitel ausgelassen");
+    auto start = time(event.start, event);
     if (!start) continue;
-    auto end = EventTime(event.end, event, ctx.report, ", Untertitel ausgelassen");
+    auto end = time(event.end, event);
     if (!end || *end <= *start) continue;
     if (ctx.report != nullptr) {
       start = ClampedTime(*start, event.line + 1, *ctx.report);
@@ -386,131 +264,236 @@ std::string AssStyleOf(const std::vector<std::string_view>& names, std::string_v
   return line;
 }
 
-// The header editor's lines (CR LF, LF or CR).
 void AppendHeaderLines(std::string_view header, LineBuffer& out) {
-  while (!header.empty()) {
-    const size_t end = header.find_first_of("\r\n");
-    out.AppendLine(header.substr(0, end));
-    if (end == std::string_view::npos) break;
-    header.remove_prefix(end + (header.substr(end, 2) == "\r\n" ? 2 : 1));
-  }
+  ForEachHeaderLine(header, [&](std::string_view line) { out.AppendLine(line); });
 }
 
-// The script as SubStation writes it, every line in its order, kept beside the cues: the
-// event lines remember where their times are, so that the writer puts the new ones there. The
-// cues are the Dialogue events that have times, in the order of the file: a writer of the
-// script writes no cue of its own, the cues only say how many subtitles the script has.
-class DocumentReader {
+// One pass over a script's lines, one handler per section: the lines make the script as the
+// reference renderer reads it and, when the script is to be written as itself, the document
+// beside the cues, every line in its order. The event lines of the document remember where
+// their times are, so that the writer puts the new ones there; its cues are the Dialogue
+// events that have times, in the order of the file (a writer of the script writes no cue of
+// its own, the cues only say how many subtitles the script has).
+class ScriptReader {
  public:
-  DocumentReader(ReadContext& ctx, const SubStationScript& script)
-      : ctx_(ctx),
-        script_(script),
-        document_(std::make_shared<SourceDocument>()),
-        out_(document_->lines),
-        retimes_(ctx.retimer.TimeFactor() != 1.0 || ctx.retimer.OffsetSeconds() != 0.0) {}
+  // With ctx, the document too.
+  ScriptReader(const LineBuffer& lines, bool repairing, ReadContext* ctx = nullptr)
+      : lines_(lines), repairing_(repairing), ctx_(ctx) {
+    if (ctx_ == nullptr) return;
+    document_ = std::make_shared<SourceDocument>();
+    document_->bodyLine = std::string_view::npos;
+    retimes_ = ctx->retimer.TimeFactor() != 1.0 || ctx->retimer.OffsetSeconds() != 0.0;
+  }
 
-  ReadResult Read() {
-    const LineBuffer& in = ctx_.lines;
-    const size_t count = in.Count();
-    out_.Reserve(count);
-    // The sections before the events are the head, which a header the user typed replaces.
-    bool ssa = false;
-    while (document_->bodyLine < count &&
-           SectionOfLine(in[document_->bodyLine], ssa) != Section::Events) {
-      ++document_->bodyLine;
-    }
+  SubStationScript Parse() {
+    const size_t count = lines_.Count();
+    if (document_) document_->lines.Reserve(count);
     for (size_t i = 0; i < count; ++i) {
-      ctx_.ShowProgress(static_cast<int64_t>(i));
-      const std::string_view raw = in[i];
-      if (!raw.empty() && raw[0] == '[' && EnterSection(raw)) continue;
-      if (script_.ssa && SsaLineAsAss(raw)) continue;
-      while (next_ < script_.events.size() && script_.events[next_].line < i) ++next_;
-      if (next_ == script_.events.size() || script_.events[next_].line != i) {
-        Keep(raw);
+      if (ctx_ != nullptr) ctx_->ShowProgress(static_cast<int64_t>(i));
+      const std::string_view line = lines_[i];
+      const bool bracket = !line.empty() && line[0] == '[';
+      // The head that a typed header replaces ends at "[Events]", blanks before it or not.
+      const bool seekingBody = document_ && document_->bodyLine == std::string_view::npos;
+      const std::optional<Section> header =
+          bracket || seekingBody ? SectionOfLine(line) : std::nullopt;
+      if (seekingBody && header == Section::Events) document_->bodyLine = i;
+      if (bracket && header) {
+        EnterSection(*header, line);
         continue;
       }
-      EventLine(script_.events[next_], raw);
+      switch (section_) {
+        case Section::Info:
+          InfoLine(line);
+          break;
+        case Section::Styles:
+          StyleLine(line);
+          break;
+        case Section::Events:
+          EventLine(line, i);
+          break;
+        default:
+          Keep(line);
+      }
     }
-    ReadResult result;
-    result.document = std::move(document_);
-    return result;
+    // Failing here, after every line, keeps the strict reading's order: a script that cannot
+    // be split fails for that before a time fails.
+    if (timeFailure_) throw Failure(*timeFailure_);
+    if (document_) {
+      if (document_->bodyLine == std::string_view::npos) document_->bodyLine = count;
+      PutFormsOfTheScriptsKind();
+    }
+    return std::move(script_);
   }
+
+  std::shared_ptr<const SourceDocument> Document() { return std::move(document_); }
 
  private:
-  void Keep(std::string_view line) { out_.AppendLine(line); }
-
-  // A section header starts the section, an SSA styles section as ASS's; any other line
-  // starting with "[" is none.
-  bool EnterSection(std::string_view raw) {
-    const auto s = SectionOfLine(raw, ssaStyles_);
-    if (!s) return false;
-    section_ = *s;
-    Keep(section_ == Section::Styles && ssaStyles_ ? "[V4+ Styles]" : raw);
-    return true;
+  void Keep(std::string_view line) {
+    if (document_) document_->lines.AppendLine(line);
   }
 
-  // The lines an SSA script writes otherwise than ASS, written as ASS: whether raw was one.
-  bool SsaLineAsAss(std::string_view raw) {
-    if (section_ == Section::Info && ValueOf(raw, "ScriptType")) {
-      Keep("ScriptType: v4.00+");
-      return true;
+  // An SSA script is written as ASS. Which of the two a script is its last styles section
+  // says, which may come after the lines that differ: a line is written in the form the
+  // script has so far, and its other form waits for the end.
+  void KeepAsAss(std::string_view line, std::string_view asAss) {
+    if (!document_) return;
+    LineBuffer& out = document_->lines;
+    if (script_.ssa) {
+      asWritten_.push_back({out.Count(), line});
+      out.AppendLine(asAss);
+    } else {
+      asAssLines_.push_back(out.Count());
+      asAss_.AppendLine(asAss);
+      out.AppendLine(line);
     }
-    if (section_ == Section::Styles) {
-      if (const auto v = ValueOf(raw, "Format")) {
-        styleNames_ = SplitFields(*v);
-        Keep(kStyleFormat);
-      } else if (const auto s = ValueOf(raw, "Style")) {
-        Keep(AssStyleOf(styleNames_, *s));
-      } else {
-        Keep(raw);
-      }
-      return true;
-    }
-    if (section_ == Section::Events && ValueOf(raw, "Format")) {
-      const std::vector<std::string_view> names = SplitFields(raw.substr(7));
-      line_ = "Format: ";
-      for (size_t k = 0; k < names.size(); ++k) {
-        if (k > 0) line_.append(", ");
-        line_.append(EqualsNoCase(names[k], "Marked") ? "Layer" : names[k]);
-      }
-      Keep(line_);
-      return true;
-    }
-    return false;
   }
 
-  void EventLine(const SubStationEvent& event, std::string_view raw) {
-    if (event.fields.empty()) {
-      ctx_.report->Skipped(event.line + 1, TooFewFieldsMessage(raw) + ", Zeile unverändert");
-      Keep(raw);
+  void PutFormsOfTheScriptsKind() {
+    LineBuffer& out = document_->lines;
+    if (script_.ssa) {
+      for (size_t k = 0; k < asAssLines_.size(); ++k) out.ReplaceLine(asAssLines_[k], asAss_[k]);
+    } else {
+      for (const auto& [line, asWritten] : asWritten_) out.ReplaceLine(line, asWritten);
+    }
+  }
+
+  // A section header starts the section, an SSA styles section as ASS's.
+  void EnterSection(Section section, std::string_view line) {
+    section_ = section == Section::SsaStyles ? Section::Styles : section;
+    if (section_ == Section::Styles) script_.ssa = section == Section::SsaStyles;
+    Keep(section == Section::SsaStyles ? "[V4+ Styles]" : line);
+  }
+
+  void InfoLine(std::string_view line) {
+    if (const auto v = ValueOf(line, "WrapStyle")) {
+      script_.wrapStyle = static_cast<int>(LeadingNumberValue(*v));
+    } else if (ValueOf(line, "ScriptType")) {
+      KeepAsAss(line, "ScriptType: v4.00+");
       return;
     }
-    const std::string_view kept = AsAssEvent(event, raw);
+    Keep(line);
+  }
+
+  void StyleLine(std::string_view line) {
+    if (const auto v = ValueOf(line, "Format")) {
+      // Kept for the sections that follow, as the renderer does; before any, a style is
+      // named by its first field.
+      styleNames_ = SplitFields(*v);
+      KeepAsAss(line, kStyleFormat);
+    } else if (const auto s = ValueOf(line, "Style")) {
+      const std::vector<std::string_view> values = SplitFields(*s);
+      const size_t at = IndexOf(styleNames_, "Name");
+      std::string_view name = at < values.size() ? values[at] : std::string_view{};
+      // Events name their style without the "*" either, so both compare alike.
+      while (name.starts_with('*')) name.remove_prefix(1);
+      script_.styles.emplace_back(name);
+      if (document_) KeepAsAss(line, AssStyleOf(styleNames_, *s));
+    } else {
+      Keep(line);
+    }
+  }
+
+  void EventLine(std::string_view line, size_t i) {
+    if (const auto v = ValueOf(line, "Format")) {
+      EventFormat(line, *v);
+      if (document_) KeepAsAss(line, AssEventFormat());
+      return;
+    }
+    const bool dialogue = line.starts_with("Dialogue:");
+    if (!dialogue && !line.starts_with("Comment:")) {
+      Keep(line);
+      return;
+    }
+    if (!eventFormatSeen_) {
+      eventNames_ = SplitFields(script_.ssa ? kSsaEventFields : kAssEventFields);
+      eventFormatSeen_ = true;
+    }
+    SubStationEvent event;
+    event.line = i;
+    event.dialogue = dialogue;
+    if (SplitEvent(line.substr(dialogue ? 9 : 8), eventNames_.size(), event.fields, event.text)) {
+      NameFields(event);
+    } else {
+      if (!repairing_) throw Failure(TooFewFieldsMessage(line));
+      // Reported in its place among the other pieces, by the reader of the cues or here.
+      event.fields.clear();
+    }
+    // The document holds the events in its lines: the script has no list of them.
+    if (document_) {
+      DocumentEvent(event, line);
+    } else {
+      script_.events.push_back(std::move(event));
+    }
+  }
+
+  // Without Text last, the text of every event would be cut at its commas.
+  void EventFormat(std::string_view line, std::string_view names) {
+    eventNames_ = SplitFields(names);
+    eventFormatSeen_ = true;
+    if (!EqualsNoCase(eventNames_.back(), "Text")) {
+      throw Failure("Die Format-Zeile der Ereignisse endet nicht mit Text: '" +
+                    QuoteForMessage(line) + "'");
+    }
+  }
+
+  // SSA's Marked field is ASS's Layer.
+  std::string_view AssEventFormat() {
+    line_ = "Format: ";
+    for (size_t k = 0; k < eventNames_.size(); ++k) {
+      if (k > 0) line_.append(", ");
+      line_.append(EqualsNoCase(eventNames_[k], "Marked") ? "Layer" : eventNames_[k]);
+    }
+    return line_;
+  }
+
+  // The fields the reader uses, by the names the Format line in force gives them; the text
+  // field never counts as one of them.
+  void NameFields(SubStationEvent& event) const {
+    auto field = [&](std::string_view name) {
+      const size_t at = IndexOf(eventNames_, name);
+      return at < event.fields.size() - 1 ? event.fields[at] : std::string_view{};
+    };
+    event.start = field("Start");
+    event.end = field("End");
+    event.style = field("Style");
+    event.startIndex = IndexOf(eventNames_, "Start");
+    event.endIndex = IndexOf(eventNames_, "End");
+    event.markedIndex = IndexOf(eventNames_, "Marked");
+  }
+
+  void DocumentEvent(const SubStationEvent& event, std::string_view line) {
+    if (event.fields.empty()) {
+      ctx_->report->Skipped(event.line + 1, TooFewFieldsMessage(line) + ", Zeile unverändert");
+      Keep(line);
+      return;
+    }
     std::optional<int64_t> start, end;
     ReadTimes(event, start, end);
     if (event.dialogue && start && end && *end > *start) Cue(event, *start, *end);
     if (retimes_ && start && end) {
       // The writer finds the time fields by these indexes and writes the retimed times there.
-      document_->timed.push_back({.line = out_.Count(),
+      document_->timed.push_back({.line = document_->lines.Count(),
                                   .startField = event.startIndex,
                                   .endField = event.endIndex,
-                                  .start = ctx_.retimer.Retime(*start),
-                                  .end = ctx_.retimer.Retime(*end)});
+                                  .start = ctx_->retimer.Retime(*start),
+                                  .end = ctx_->retimer.Retime(*end)});
     }
-    Keep(kept);
+    if (event.markedIndex < event.fields.size() - 1) {
+      KeepAsAss(line, AssEvent(event));
+    } else {
+      Keep(line);
+    }
   }
 
   void Cue(const SubStationEvent& event, int64_t start, int64_t end) {
-    LineBuffer& cues = ctx_.cues;
-    cues.AppendLine(IntToChars(number_, ctx_.retimer.Retime(start)));
-    cues.AppendLine(IntToChars(number_, ctx_.retimer.Retime(end)));
+    LineBuffer& cues = ctx_->cues;
+    cues.AppendLine(IntToChars(number_, ctx_->retimer.Retime(start)));
+    cues.AppendLine(IntToChars(number_, ctx_->retimer.Retime(end)));
     cues.AppendLine(event.text);
   }
 
-  // SSA's Marked field becomes ASS's layer 0, which is how players read it. The line lives
-  // in line_ until the next call.
-  std::string_view AsAssEvent(const SubStationEvent& event, std::string_view raw) {
-    if (!script_.ssa || event.markedIndex >= event.fields.size() - 1) return raw;
+  // SSA's Marked field becomes ASS's layer 0, which is how players read it.
+  std::string_view AssEvent(const SubStationEvent& event) {
     line_ = event.dialogue ? "Dialogue: " : "Comment: ";
     for (size_t k = 0; k < event.fields.size(); ++k) {
       if (k > 0) line_.push_back(',');
@@ -522,34 +505,37 @@ class DocumentReader {
   // Comments are no events for the players: a time there that cannot be read stays as it
   // is, in both readings.
   void ReadTimes(const SubStationEvent& event, std::optional<int64_t>& start,
-                 std::optional<int64_t>& end) const {
+                 std::optional<int64_t>& end) {
     if (event.dialogue) {
       const std::string_view consequence =
           retimes_ ? ", Zeile unverändert und nicht verschoben" : ", Zeile unverändert";
-      start = EventTime(event.start, event, ctx_.report, consequence);
-      if (start) end = EventTime(event.end, event, ctx_.report, consequence);
+      start = EventTime(event.start, event, ctx_->report, consequence, timeFailure_);
+      if (start) end = EventTime(event.end, event, ctx_->report, consequence, timeFailure_);
     } else {
       start = ParseSubStationTime(event.start);
       end = ParseSubStationTime(event.end);
     }
   }
 
-  ReadContext& ctx_;
-  const SubStationScript& script_;
-  std::shared_ptr<SourceDocument> document_;
-  LineBuffer& out_;
-  const bool retimes_;
+  const LineBuffer& lines_;
+  const bool repairing_;
+  ReadContext* const ctx_;
+  SubStationScript script_;
   Section section_ = Section::None;
-  bool ssaStyles_ = false;
   std::vector<std::string_view> styleNames_ = SplitFields("Name");
-  size_t next_ = 0;  // the next parsed event
+  std::vector<std::string_view> eventNames_;
+  bool eventFormatSeen_ = false;
+  std::shared_ptr<SourceDocument> document_;
+  bool retimes_ = false;
+  std::optional<std::string> timeFailure_;
+  // The lines written in ASS's form, with their own; the lines written as they are, and their
+  // ASS forms, line k of asAss_ for asAssLines_[k].
+  std::vector<std::pair<size_t, std::string_view>> asWritten_;
+  std::vector<size_t> asAssLines_;
+  LineBuffer asAss_;
   std::string line_;
   char number_[24] = {};
 };
-
-ReadResult ReadAsScript(ReadContext& ctx, const SubStationScript& script) {
-  return DocumentReader(ctx, script).Read();
-}
 
 // The region of field k of an event line (after its key), blanks around it left out.
 std::pair<size_t, size_t> FieldRegion(std::string_view line, size_t k) {
@@ -585,6 +571,10 @@ std::string_view WithTimes(std::string_view line, const SourceDocument::TimedLin
 
 }  // namespace
 
+SubStationScript ParseSubStationScript(const LineBuffer& lines, bool repairing) {
+  return ScriptReader(lines, repairing).Parse();
+}
+
 const std::string_view defaultSubStationHeader =
     "[Script Info]\r\n"
     "ScriptType: v4.00+\r\n"
@@ -601,7 +591,7 @@ const std::string_view defaultSubStationHeader =
     "1,3.5,1.5,2,96,96,64,1";
 
 bool IsSubStationHeader(std::string_view header) {
-  if (header.starts_with("\xEF\xBB\xBF")) header.remove_prefix(3);
+  if (header.starts_with(kUtf8ByteOrderMark)) header.remove_prefix(3);
   return StartsWithNoCase(Trim(header), kSubStationSignature);
 }
 
@@ -620,8 +610,12 @@ bool DetectSubStationRepaired(const LineBuffer& lines, size_t first) {
 }
 
 ReadResult ReadSubStation(ReadContext& ctx) {
-  const SubStationScript script = ParseSubStationScript(ctx.lines, ctx.Repairing());
-  return ctx.keepDocument ? ReadAsScript(ctx, script) : ReadAsCues(ctx, script);
+  if (!ctx.keepDocument) return ReadAsCues(ctx, ParseSubStationScript(ctx.lines, ctx.Repairing()));
+  ScriptReader reader(ctx.lines, ctx.Repairing(), &ctx);
+  reader.Parse();
+  ReadResult result;
+  result.document = reader.Document();
+  return result;
 }
 
 void WriteSubStationHead(const std::string& header, LineBuffer& out) {

@@ -6,6 +6,7 @@
 
 #include "core/cuelist.h"
 #include "core/cuetext.h"
+#include "core/formats/ttmltime.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 // Detection looks at most this far for the root: past it no prolog is plausible.
 constexpr size_t kProlog = size_t{64} * 1024;
-
-bool IsXmlSpace(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
-}
 
 // The start of a document up to about limit bytes, lines joined with LF.
 std::string Opening(const LineBuffer& lines, size_t first, size_t limit) {

@@ -303,7 +303,7 @@ void TtmlReader::ApplyStyle(TextStyle& style, const std::string& id) {
 std::optional<long double> TtmlReader::Time(std::string_view value) {
   if (const auto t = ParseTtmlTime(value, rates_)) return t;
   if (!ctx_.Repairing()) {
-    throw Failure(AtLine() + "'" + QuoteForMessage(value) + "' ist keine gültige Zeit");
+    throw Failure(AtLine() + InvalidTimeMessage(value));
   }
   if (badTime_.empty()) badTime_ = value;
   return std::nullopt;
@@ -464,7 +464,7 @@ void TtmlReader::ResolveTime(Element& e, const Attributes& at) {
 }
 
 void TtmlReader::LeaveOutBadlyTimed(Kind kind) {
-  const std::string message = "'" + QuoteForMessage(badTime_) + "' ist keine gültige Zeit, ";
+  const std::string message = InvalidTimeMessage(badTime_) + ", ";
   if (kind == Kind::P || kind == Kind::Span) {
     // A span's text belongs to its paragraph: the paragraph goes as a whole.
     skipParagraph_ = true;

@@ -6,7 +6,9 @@
 namespace velmora {
 
 // XML's white space: blank, tab, carriage return, line feed.
-bool IsXmlSpace(char ch);
+inline bool IsXmlSpace(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
 std::string_view TrimXmlSpace(std::string_view s);
 
 // The rates a Timed Text document counts frames and ticks in (attributes of its root).

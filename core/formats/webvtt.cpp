@@ -37,7 +37,7 @@ bool IsOtherBlock(std::string_view line) {
 }
 
 [[noreturn]] void ThrowBadTime(std::string_view time) {
-  throw Failure("'" + QuoteForMessage(time) + "' ist keine gültige Zeit");
+  throw Failure(InvalidTimeMessage(time));
 }
 
 // "[h:]mm:ss.ttt" in milliseconds. Hours may have one digit or many; minutes and seconds have
@@ -333,16 +333,10 @@ ReadResult ReadWebVttRepaired(ReadContext& ctx) {
 
 void WriteWebVttHead(const std::string& header, LineBuffer& out) {
   out.AppendLine(kWebVttSignature);
-  // A blank line would end the header early and make blocks of the rest, so none is written;
-  // the header editor's lines may end in CR LF, LF or CR.
-  std::string_view rest = header;
-  while (!rest.empty()) {
-    const size_t end = rest.find_first_of("\r\n");
-    const std::string_view line = rest.substr(0, end);
+  // A blank line would end the header early and make blocks of the rest, so none is written.
+  ForEachHeaderLine(header, [&](std::string_view line) {
     if (!line.empty()) out.AppendLine(line);
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
-  }
+  });
   out.AppendLine({});
 }
 

@@ -430,6 +430,42 @@ TEST(RepairReading, Utf16WithMarkBecomesUtf8WithMark) {
   }
 }
 
+// What UTF-8 cannot hold is the replacement character, and the text goes on after it.
+TEST(RepairReading, WideCharactersUtf8CannotHoldBecomeReplacements) {
+  const struct {
+    std::string bytes;
+    std::string_view encoding;
+    std::string utf8;
+  } cases[] = {
+      // A low surrogate alone, then a high one before a letter instead of its partner.
+      {std::string("\xFF\xFE\0\xDC"
+                   "A\0\0\xD8"
+                   "B\0",
+                   10),
+       "UTF-16 LE",
+       "\xEF\xBB\xBF\xEF\xBF\xBD"
+       "A\xEF\xBF\xBD"
+       "B"},
+      {std::string("\xFF\xFE\0\0\0\xD8\0\0"
+                   "A\0\0\0",
+                   12),
+       "UTF-32 LE",
+       "\xEF\xBB\xBF\xEF\xBF\xBD"
+       "A"},
+      {std::string("\0\0\xFE\xFF\0\x11\0\0\0\0\0"
+                   "A",
+                   12),
+       "UTF-32 BE",
+       "\xEF\xBB\xBF\xEF\xBF\xBD"
+       "A"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = c.bytes;
+    EXPECT_EQ(DecodeWideWithMark(bytes), c.encoding);
+    EXPECT_EQ(bytes, c.utf8) << c.encoding;
+  }
+}
+
 TEST(RepairReading, APartCharacterAtTheEndOfUtf16Or32IsSaid) {
   // "1", a time line and "A" as UTF-16 LE and UTF-32 BE with their marks, then a part of one
   // character more.

@@ -176,14 +176,23 @@ TEST(SubStationRead, StrictReadingFails) {
        "Style'"},
       {"time_too_large", Script("Dialogue: 0,0:00:01.00,597:00:00.00,Default,,0,0,0,,a\n"),
        "Zeit '597:00:00.00' ist zu groß: jedes Format fasst höchstens 596:31:23.647"},
+      // A script that cannot be split fails for that before a time of an earlier event.
+      {"format_without_text_last_after_unreadable_time",
+       Script("Dialogue: 0,0:00:01.00,0:0x:02.00,Default,,0,0,0,,a\n"
+              "Format: Layer, Start, End, Text, Style\n"),
+       "Die Format-Zeile der Ereignisse endet nicht mit Text: 'Format: Layer, Start, End, Text, "
+       "Style'"},
   };
-  for (const auto& k : cases) {
-    Converter c;
-    try {
-      ReadFor(c, k.input, kSubRip);
-      ADD_FAILURE() << k.name << " read";
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Message(), k.message) << k.name;
+  // A script kept as itself for SubStation output fails as one converted to another format.
+  for (const FormatCode output : {kSubRip, kSubStation}) {
+    for (const auto& k : cases) {
+      Converter c;
+      try {
+        ReadFor(c, k.input, output);
+        ADD_FAILURE() << k.name << " read for " << output;
+      } catch (const Failure& f) {
+        EXPECT_EQ(f.Message(), k.message) << k.name << " for " << output;
+      }
     }
   }
 }
@@ -266,29 +275,68 @@ TEST(SubStationWrite, TypedHeaderReplacesTheSectionsBeforeTheEvents) {
             (std::vector<std::string>{"[Script Info]", "Title: mine", "", "[Events]"}));
 }
 
+// An SSA script is written as ASS, wherever its styles section stands: the lines before it
+// change too.
 TEST(SubStationWrite, SsaBecomesAss) {
-  const std::string ssa =
-      "[Script Info]\nScriptType: v4.00\n\n[V4 Styles]\n"
+  const std::string styles =
+      "[V4 Styles]\n"
       "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, TertiaryColour, "
       "BackColour, Bold, Italic, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, "
       "MarginV, AlphaLevel, Encoding\n"
-      "Style: Default, Arial, 20, 65535, 255, 16744448, 0, -1, 0, 1, 2, 3, 6, 30, 30, 10, 0, 0\n"
-      "\n[Events]\n"
+      "Style: Default, Arial, 20, 65535, 255, 16744448, 0, -1, 0, 1, 2, 3, 6, 30, 30, 10, 0, 0\n";
+  const std::string events =
+      "[Events]\n"
       "Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
       "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0000,0000,0000,!Effect,Old, text\n";
+  const std::vector<std::string> stylesAsAss = {
+      "[V4+ Styles]",
+      "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+      "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+      "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding",
+      "Style: Default,Arial,20,65535,255,16744448,0,-1,0,0,0,100,100,0,0,1,2,3,8,30,30,10,0"};
+  const std::vector<std::string> eventsAsAss = {
+      "[Events]", "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text",
+      "Dialogue: 0,0:00:02.00,0:00:03.00,Default,,0000,0000,0000,!Effect,Old, text"};
+  for (const bool stylesFirst : {true, false}) {
+    const std::string ssa = "[Script Info]\nScriptType: v4.00\n\n" +
+                            (stylesFirst ? styles + "\n" + events : events + "\n" + styles);
+    std::vector<std::string> expected = {"[Script Info]", "ScriptType: v4.00+", ""};
+    const auto& first = stylesFirst ? stylesAsAss : eventsAsAss;
+    const auto& second = stylesFirst ? eventsAsAss : stylesAsAss;
+    expected.insert(expected.end(), first.begin(), first.end());
+    expected.emplace_back();
+    expected.insert(expected.end(), second.begin(), second.end());
+    Converter c;
+    EXPECT_EQ(Convert(c, ssa, 1), expected) << (stylesFirst ? "styles first" : "events first");
+  }
+}
+
+// The repair reading keeps a line it cannot read as it is, unmoved, and says so in the order
+// of the lines; a comment's time is no subtitle's and goes unsaid.
+TEST(SubStationWrite, RepairReadingKeepsWhatItCannotReadAndSaysSo) {
+  const std::string script = Script(
+      "Dialogue: 0,0:00:01.00,0:0x:02.00,Default,,0,0,0,,a\n"
+      "Comment: 0,0:0x:01.00,0:00:02.00,Default,,0,0,0,,b\n"
+      "Dialogue: 0,0:00:01.00\n"
+      "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,c\n"
+      "Dialogue: 0,0:00:05.00,597:00:00.00,Default,,0,0,0,,d\n");
   Converter c;
-  EXPECT_EQ(Convert(c, ssa, 1),
+  const std::vector<std::string> lines = Convert(c, script, 1, 1, Reading::Repair);
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ((std::vector<std::string>(lines.begin() + 9, lines.end())),
+            (std::vector<std::string>{"Dialogue: 0,0:00:01.00,0:0x:02.00,Default,,0,0,0,,a",
+                                      "Comment: 0,0:0x:01.00,0:00:02.00,Default,,0,0,0,,b",
+                                      "Dialogue: 0,0:00:01.00",
+                                      "Dialogue: 0,0:00:04.00,0:00:05.00,Default,,0,0,0,,c",
+                                      "Dialogue: 0,0:00:05.00,597:00:00.00,Default,,0,0,0,,d"}));
+  EXPECT_EQ(c.RepairReportLines(),
             (std::vector<std::string>{
-                "[Script Info]", "ScriptType: v4.00+", "", "[V4+ Styles]",
-                std::string("Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
-                            "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, "
-                            "ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
-                            "Alignment, MarginL, MarginR, MarginV, Encoding"),
-                "Style: Default,Arial,20,65535,255,16744448,0,-1,0,0,0,100,100,0,0,1,2,3,8,30,30,"
-                "10,0",
-                "", "[Events]",
-                "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text",
-                "Dialogue: 0,0:00:02.00,0:00:03.00,Default,,0000,0000,0000,!Effect,Old, text"}));
+                "'', Zeile 10: Zeitfeld '0:0x:02.00' nicht lesbar, Zeile unverändert und nicht "
+                "verschoben",
+                "'', Zeile 12: 'Dialogue: 0,0:00:01.00' hat weniger Felder als die Format-Zeile, "
+                "Zeile unverändert",
+                "'', Zeile 14: Zeit '597:00:00.00' ist zu groß: jedes Format fasst höchstens "
+                "596:31:23.647, Zeile unverändert und nicht verschoben"}));
 }
 
 TEST(SubStationWrite, OtherFormatsTagsBecomeOverrideTags) {
