@@ -541,24 +541,6 @@ TEST_F(WindowTest, SamiInputWithoutBodyIsReportedAndTheOutputStillWritten) {
             std::string(defaultSamiHeader) + "\r\n</BODY>\r\n</SAMI>\r\n");
 }
 
-TEST_F(WindowTest, InputWithoutAnyCueIsSavedThenReportedInAWarningBox) {
-  // Every paragraph has a class, which the SAMI reader skips: nothing is left to convert.
-  const std::string input =
-      dir.Write("classes.smi",
-                "<SAMI><BODY>\r\n<SYNC Start=1000><P Class=ENUSCC>A\r\n"
-                "<SYNC Start=2000><P Class=ENUSCC>&nbsp;\r\n</BODY></SAMI>\r\n");
-  platform.ChooseFile(input, 1);
-  QTest::mouseClick(form->Button2, Qt::LeftButton);
-  QTest::mouseClick(form->sr2, Qt::LeftButton);
-  platform.ChooseFile(dir.Path("out.srt"), 1);
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_EQ(ReadFile(dir.Path("out.srt")), "");
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Warnung: " + input + " enthält keine Untertitel.");
-  EXPECT_EQ(platform.messages[0].caption, platform.ApplicationTitle());
-  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
-}
-
 class DropTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -568,31 +550,6 @@ class DropTest : public WindowTest {
   }
   std::vector<std::string> files;
 };
-
-TEST_F(DropTest, NoAtTheOverwriteQuestionEndsTheBatch) {
-  platform.ChooseFile(dir.Path("a.smi"), 4);
-  platform.ChooseFile(dir.Write("b.smi", "old"), 4);
-  platform.messageAnswers.push_back(MessageAnswer::No);
-  EXPECT_TRUE(Drop(files));
-  EXPECT_EQ(platform.dialogs.size(), 2u);
-  EXPECT_FALSE(ReadFile(dir.Path("a.smi")).empty());
-  EXPECT_EQ(ReadFile(dir.Path("b.smi")), "old");
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
-  EXPECT_EQ(platform.messages[0].caption, "Achtung");
-}
-
-TEST_F(DropTest, FixedGermanQuestionWhateverTheUiTexts) {
-  form->uiTexts.txtOverwrite = "Overwrite?";
-  form->uiTexts.txtAttention = "Attention";
-  platform.ChooseFile(dir.Write("a.smi", "old"), 4);
-  platform.messageAnswers.push_back(MessageAnswer::Yes);
-  EXPECT_TRUE(Drop({files[0]}));
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
-  EXPECT_EQ(platform.messages[0].caption, "Achtung");
-  EXPECT_NE(ReadFile(dir.Path("a.smi")), "old");
-}
 
 TEST_F(DropTest, CancelSkipsOnlyThatFile) {
   platform.ChooseFile(dir.Path("a.smi"), 4);

@@ -15,6 +15,7 @@
 #include "core/formattable.h"
 #include "gui/mainform.h"
 #include "gui/widgets.h"
+#include "tests/flow/inputs.h"
 #include "tests/gui/scripted_platform.h"
 #include "tests/support.h"
 
@@ -23,11 +24,6 @@ namespace velmora {
 inline std::string Str(const QString& s) {
   return s.toStdString();
 }
-
-// Ten lines: the first cue's time line is line 1, so reading it reports (1 + 1) × 100 / 10.
-inline constexpr const char* kTenLineSubRip =
-    "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\nline two\r\n\r\n"
-    "2\r\n00:00:03,000 --> 00:00:04,500\r\nTwo\r\nline two\r\n\r\n";
 
 // The window as drawn for five format rows is 338 x 506; each further row of the format table
 // adds its pitch to both halves.
