@@ -470,9 +470,9 @@ std::string_view LineBuffer::LoadedBytes() const {
   const char* text = index_.LoadedText(size);
   if (text == nullptr) return {};
   // The mark was taken off the front of the same block.
-  return *hadBom_ ? std::string_view(text - kUtf8ByteOrderMark.size(),
-                                     size + kUtf8ByteOrderMark.size())
-                  : std::string_view(text, size);
+  return *hadBom_
+             ? std::string_view(text - kUtf8ByteOrderMark.size(), size + kUtf8ByteOrderMark.size())
+             : std::string_view(text, size);
 }
 
 void LineBuffer::SaveToFile(const std::string& path, bool withByteOrderMark,

@@ -1,6 +1,7 @@
-// The conversion flow around the user's files: which failures offer the repair reading, a
-// file the detection does not know, a target that is the file being converted, dropped names
-// as the file manager gave their bytes.
+// The conversion flow where it needs the window: a format the user chose with its button for
+// a file the detection does not know, the source question's box at the keyboard, dropped names
+// as the file manager gave their bytes. What the flow does without a window is tested in
+// tests/flow.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -27,10 +28,6 @@ std::string Utf16SubRip() {
   return bytes;
 }
 
-constexpr const char* kShortField =
-    "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n"
-    "2\r\n00:00:03,000 --> 00:00:04,5 \r\nB\r\n";
-
 class FlowTest : public WindowTest {
  protected:
   void OpenFile(const std::string& path) {
@@ -54,63 +51,6 @@ class FlowTest : public WindowTest {
   }
 };
 
-// Reading the input again can mend what went wrong reading it, never a target that cannot be
-// made: only the first kind of failure offers "Reparieren".
-TEST_F(FlowTest, RepairIsOfferedForTheInputsFailuresOnly) {
-  const struct {
-    const char* input;
-    const char* target;
-    MessageButtons buttons;
-    const char* says;
-  } cases[] = {
-      {kShortField, "out.srt", MessageButtons::OkRepair, "kein gültiger Integerwert"},
-      {kTenLineSubRip, "no such folder/out.srt", MessageButtons::Ok, "kann nicht erstellt"},
-      {kShortField, "no such folder/out.srt", MessageButtons::OkRepair, "kein gültiger"},
-  };
-  for (const auto& c : cases) {
-    platform.messages.clear();
-    OpenFile(dir.Write("in.srt", c.input));
-    QTest::mouseClick(form->sr2, Qt::LeftButton);
-    ConvertTo(dir.Path(c.target));
-    ASSERT_EQ(platform.messages.size(), 1u) << c.target;
-    EXPECT_EQ(platform.messages[0].buttons, c.buttons) << c.target;
-    EXPECT_NE(platform.messages[0].text.find(c.says), std::string::npos)
-        << platform.messages[0].text;
-  }
-  // A dropped file whose target cannot be made: the same plain failure box.
-  platform.messages.clear();
-  platform.ChooseFile(dir.Path("no such folder/out.srt"), 1);
-  ASSERT_TRUE(Drop({dir.Write("good.srt", kTenLineSubRip)}));
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
-}
-
-// A UTF-16 SubRip file after a SAMI or MicroDVD file: the detection knows none, and the format
-// the earlier file's detection left selected must not read it into an empty output.
-TEST_F(FlowTest, UndetectedFileIsNotReadWithTheFormatAnEarlierFileLeft) {
-  const std::string unknown = dir.Write("unicode.srt", Utf16SubRip());
-  const std::string expectedBox = "Das Format der Datei " + unknown + " wurde nicht erkannt.";
-  for (int earlier : {kSami, kMicroDvd}) {
-    platform.messages.clear();
-    std::filesystem::remove(dir.Path("out.srt"));
-    OpenFile(dir.Write("earlier.txt", Sample(earlier)));
-    ASSERT_EQ(form->conv.settings.inputFormat, earlier);
-    OpenFile(unknown);
-    QTest::mouseClick(form->sr2, Qt::LeftButton);
-    ConvertTo(dir.Path("out.srt"));
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, expectedBox);
-    EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkRepair);
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.srt")));
-  }
-
-  // "Reparieren" reads it by its content and writes it.
-  platform.messages.clear();
-  platform.repairAnswers.push_back(MessageAnswer::Repair);
-  ConvertTo(dir.Path("out.srt"));
-  EXPECT_NE(ReadFile(dir.Path("out.srt")).find("line two"), std::string::npos);
-}
-
 TEST_F(FlowTest, FormatTheUserChoseReadsAnUndetectedFileAsBefore) {
   const std::string unknown = dir.Write("unicode.srt", Utf16SubRip());
   QTest::mouseClick(form->sr2, Qt::LeftButton);
@@ -132,85 +72,6 @@ TEST_F(FlowTest, FormatTheUserChoseReadsAnUndetectedFileAsBefore) {
     ASSERT_FALSE(platform.messages.empty());
     EXPECT_EQ(platform.messages[0].text, c.says);
   }
-}
-
-TEST_F(FlowTest, UndetectedFileInADropBatchStopsTheBatchWithTheRepairOffer) {
-  const std::string sami = dir.Write("first.smi", Sample(kSami));
-  const std::string unknown = dir.Write("unicode.srt", Utf16SubRip());
-  const std::string after = dir.Write("after.srt", kTenLineSubRip);
-  QTest::mouseClick(form->sr2, Qt::LeftButton);
-  platform.ChooseFile(dir.Path("a.srt"), 1);
-  ASSERT_TRUE(Drop({sami, unknown, after}));
-  EXPECT_TRUE(std::filesystem::exists(dir.Path("a.srt")));
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Das Format der Datei " + unknown + " wurde nicht erkannt.");
-  EXPECT_EQ(platform.dialogs.size(), 1u);
-
-  // With "Reparieren" the file is read by its content and the batch goes on.
-  platform.messages.clear();
-  platform.repairAnswers.push_back(MessageAnswer::Repair);
-  platform.ChooseFile(dir.Path("a.srt"), 1);
-  platform.messageAnswers.push_back(MessageAnswer::Yes);  // replace the first a.srt
-  platform.ChooseFile(dir.Path("b.srt"), 1);
-  platform.ChooseFile(dir.Path("c.srt"), 1);
-  ASSERT_TRUE(Drop({sami, unknown, after}));
-  EXPECT_NE(ReadFile(dir.Path("b.srt")).find("line two"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir.Path("c.srt")), kTenLineSubRip);
-}
-
-TEST_F(FlowTest, DropNeverProposesTheDroppedFileItself) {
-  const std::string film = dir.Write("film.srt", kTenLineSubRip);
-  QTest::mouseClick(form->sr2, Qt::LeftButton);
-  platform.CancelDialog();
-  ASSERT_TRUE(Drop({film}));
-  EXPECT_EQ(platform.dialogs.back().request.fileName, dir.Path("film (2).srt"));
-  // The first number that is free.
-  dir.Write("film (2).srt", "");
-  platform.CancelDialog();
-  ASSERT_TRUE(Drop({film}));
-  EXPECT_EQ(platform.dialogs.back().request.fileName, dir.Path("film (3).srt"));
-  // Another output format proposes the file's name with its extension, as before.
-  QTest::mouseClick(form->sa2, Qt::LeftButton);
-  platform.CancelDialog();
-  ASSERT_TRUE(Drop({film}));
-  EXPECT_EQ(platform.dialogs.back().request.fileName, dir.Path("film.smi"));
-}
-
-// Chosen all the same, the source gets a question of its own whose default is No, from a drop
-// and from the main window's save dialog.
-TEST_F(FlowTest, ChoosingTheSourceAsTargetAsksWhetherToReplaceTheFileBeingConverted) {
-  const std::string film = dir.Write("film.srt", kTenLineSubRip);
-  const std::string question =
-      film + " ist die Datei, die gerade umgewandelt wird. Mit dem Ergebnis überschreiben?";
-  // Doubled times, so that a replaced source shows.
-  QTest::mouseClick(form->sr2, Qt::LeftButton);
-  platform.inputAnswers.push_back("2");
-  QTest::mouseClick(form->fbtn, Qt::LeftButton);
-
-  platform.ChooseFile(film, 1);
-  platform.messageAnswers.push_back(MessageAnswer::No);
-  ASSERT_TRUE(Drop({film}));
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, question);
-  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNoDefaultNo);
-  EXPECT_EQ(ReadFile(film), kTenLineSubRip);
-
-  platform.messages.clear();
-  OpenFile(film);
-  platform.messageAnswers.push_back(MessageAnswer::Yes);
-  ConvertTo(film);
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, question);
-  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNoDefaultNo);
-  EXPECT_NE(ReadFile(film), kTenLineSubRip);
-
-  // Another existing file gets the usual question.
-  platform.messages.clear();
-  platform.messageAnswers.push_back(MessageAnswer::No);
-  ConvertTo(dir.Write("other.srt", ""));
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
-  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNo);
 }
 
 TEST(SourceQuestion, EnterAndEscapeAnswerNoAndOnlyYesItselfReplaces) {

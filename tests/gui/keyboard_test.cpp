@@ -149,27 +149,22 @@ TEST_F(KeyboardTest, AcceleratorsSelectFormatButtonsAndMoveOnWhenShared) {
   EXPECT_EQ(FocusedName(), "sa1");
 }
 
-TEST_F(KeyboardTest, ConvertsTtmlFromTheKeyboardAlone) {
-  // "T" is TTML's alone, in German and in English: the input button, then the output button.
+// A TTML document of another tool, opened with Alt+D, is detected and written in our form, its
+// division's begin added to its paragraphs; back to SubRip from the keyboard.
+TEST_F(KeyboardTest, ForeignTtmlDocumentIsWrittenInOurFormFromTheKeyboard) {
   auto* tt1 = Find<QRadioButton>("tt1");
   auto* tt2 = Find<QRadioButton>("tt2");
   ASSERT_TRUE(tt1 && tt2);
   form->inp->setFocus();
   Alt(Qt::Key_T);
-  EXPECT_EQ(FocusedName(), "tt1");
-  EXPECT_EQ(form->conv.settings.inputFormat, kTtml);
   Alt(Qt::Key_T);
-  EXPECT_EQ(FocusedName(), "tt2");
-  EXPECT_EQ(form->conv.settings.outputFormat, kTtml);
-  EXPECT_FALSE(form->hbtn->isEnabled());  // no header of the user's
-  EXPECT_TRUE(tt1->isChecked());
-
-  // A TTML document opened with Alt+D is detected; Enter converts it to TTML in our form.
+  ASSERT_TRUE(tt2->isChecked());
+  // SubRip selected, so that the detection shows.
+  form->sr1->setChecked(true);
   const std::string input =
       dir.Write("in.dfxp",
                 "<tt xmlns=\"http://www.w3.org/2006/10/ttaf1\"><body><div begin=\"1s\">\n"
                 "<p begin=\"0.5s\" end=\"2s\">One<br/>line two</p></div></body></tt>\n");
-  form->sr1->setChecked(true);
   platform.ChooseFile(input, kTtmlFormat.code);
   AltPresses(Qt::Key_D, 1);
   EXPECT_TRUE(tt1->isChecked());  // detected
@@ -178,7 +173,6 @@ TEST_F(KeyboardTest, ConvertsTtmlFromTheKeyboardAlone) {
   platform.ChooseFile(target, kTtmlFormat.code);
   Key(Qt::Key_Return);
   ASSERT_EQ(platform.dialogs.size(), 2u);
-  EXPECT_EQ(platform.dialogs[1].request.filterIndex, kTtmlFormat.code);
   const std::string written = ReadFile(target);
   EXPECT_NE(written.find("      <p begin=\"00:00:01.500\" end=\"00:00:03.000\">One<br/>line two"
                          "</p>\r\n"),
@@ -200,53 +194,6 @@ TEST_F(KeyboardTest, ConvertsTtmlFromTheKeyboardAlone) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(KeyboardTest, ConvertsToWebVttFromTheKeyboardAlone) {
-  // "W" is WebVTT's alone: the input button, then the output button.
-  form->inp->setFocus();
-  Alt(Qt::Key_W);
-  EXPECT_EQ(FocusedName(), "vt1");
-  EXPECT_EQ(form->conv.settings.inputFormat, kWebVtt);
-  Alt(Qt::Key_W);
-  EXPECT_EQ(FocusedName(), "vt2");
-  EXPECT_EQ(form->conv.settings.outputFormat, kWebVtt);
-  EXPECT_TRUE(form->vt1->isChecked());
-
-  // The arrow keys leave WebVTT and come back to it.
-  form->vt1->setFocus();
-  Key(Qt::Key_Down);
-  EXPECT_EQ(FocusedName(), "as1");
-  Key(Qt::Key_Up);
-  EXPECT_TRUE(form->vt1->isChecked());
-  const std::string input = dir.Write("in.srt", kTenLineSubRip);
-  platform.ChooseFile(input, 5);
-  AltPresses(Qt::Key_D, 1);
-  EXPECT_TRUE(form->sr1->isChecked());  // detected
-  QApplication::setActiveWindow(form.get());
-  const std::string target = dir.Path("out.vtt");
-  platform.ChooseFile(target, 5);
-  Key(Qt::Key_Return);
-  ASSERT_EQ(platform.dialogs.size(), 2u);
-  EXPECT_EQ(platform.dialogs[1].request.filterIndex, 5);
-  EXPECT_EQ(ReadFile(target),
-            "WEBVTT\r\n\r\n"
-            "00:00:01.000 --> 00:00:02.000\r\nOne\r\nline two\r\n\r\n"
-            "00:00:03.000 --> 00:00:04.500\r\nTwo\r\nline two\r\n\r\n");
-
-  // And back: the file it wrote, read as WebVTT, to SubRip.
-  platform.ChooseFile(target, 5);
-  AltPresses(Qt::Key_D, 3);
-  EXPECT_TRUE(form->vt1->isChecked());
-  QApplication::setActiveWindow(form.get());
-  form->vt2->setFocus();
-  // Down past the later rows, round the end to SubRip.
-  for (size_t i = 0; i < Formats().size() && !form->sr2->isChecked(); ++i) Key(Qt::Key_Down);
-  EXPECT_TRUE(form->sr2->isChecked());
-  const std::string back = dir.Path("back.srt");
-  platform.ChooseFile(back, 1);
-  Key(Qt::Key_Return);
-  EXPECT_EQ(ReadFile(back), kTenLineSubRip);
-}
-
 TEST_F(KeyboardTest, SharedLettersKeepTheirOrderAcrossLanguageChanges) {
   // A language file sets the captions in its own order, the sync button's not at all.
   form->ladespr(VELMORA_LANGUAGES "/English.lng");
@@ -259,29 +206,18 @@ TEST_F(KeyboardTest, SharedLettersKeepTheirOrderAcrossLanguageChanges) {
   }
 }
 
-TEST_F(KeyboardTest, ConvertsToSamiFromTheKeyboardAlone) {
+TEST_F(KeyboardTest, ConvertLetterIsSharedWithTheHeaderButton) {
   const std::string input = dir.Write("in.srt", kTenLineSubRip);
   platform.ChooseFile(input, 1);
+  const std::string target = dir.Path("out.smi");
+  platform.ChooseFile(target, 4);
   form->inp->setFocus();
   AltPresses(Qt::Key_D, 1);  // the only "D"
-  ASSERT_TRUE(form->Button1->isEnabled());
-
-  // Enter on the default button, wherever the focus is.
-  const std::string first = dir.Path("first.smi");
-  platform.ChooseFile(first, 4);
-  Key(Qt::Key_Return);
-  EXPECT_EQ(ReadFile(first), Expected(input, form->conv.settings));
-
-  // "K" is shared by the header button and the convert button: twice, then Enter.
-  platform.dialogs.clear();
-  platform.ChooseFile(input, 1);
-  const std::string second = dir.Path("second.smi");
-  platform.ChooseFile(second, 4);
-  AltPresses(Qt::Key_D, 1);
   // The preview opens without taking the focus from the main window. The offscreen platform
   // activates every window it shows, so the desktop's part is played here.
   EXPECT_TRUE(form->previewform->testAttribute(Qt::WA_ShowWithoutActivating));
   QApplication::setActiveWindow(form.get());
+  // "K" is shared by the header button and the convert button: twice, then Enter.
   Alt(Qt::Key_K);
   EXPECT_EQ(FocusedName(), "hbtn");
   Alt(Qt::Key_K);
@@ -290,8 +226,96 @@ TEST_F(KeyboardTest, ConvertsToSamiFromTheKeyboardAlone) {
   Key(Qt::Key_Return);
   ASSERT_EQ(platform.dialogs.size(), 2u);
   EXPECT_TRUE(platform.dialogs[1].save);
-  EXPECT_EQ(ReadFile(second), Expected(input, form->conv.settings));
+  EXPECT_EQ(ReadFile(target), Expected(input, form->conv.settings));
 }
+
+// Every row of the format table at the keyboard: the letter of its caption picks its input
+// button, the arrow keys leave it and come back, the letter again picks its output button;
+// Alt+D opens, Enter converts, and back to SubRip with the arrow keys round the group.
+class EveryFormatAtTheKeyboard : public FormatRowTest {
+ protected:
+  void SetUp() override {
+    FormatRowTest::SetUp();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  QWidget* Focused() { return QApplication::focusWidget(); }
+  std::string FocusedName() { return Focused() ? Str(Focused()->objectName()) : "(none)"; }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Focused() ? Focused() : form.get(), key, modifiers);
+  }
+  // The letter after the caption's "&".
+  static Qt::Key LetterOf(const QAbstractButton* button) {
+    const QString caption = button->text();
+    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+    if (amp < 0 || amp + 1 >= caption.size()) return Qt::Key_unknown;
+    return Qt::Key(caption.at(amp + 1).toUpper().unicode());
+  }
+  // A frame-rate button shares its letter with the other side's: the letter reaches it, Enter
+  // presses it, the input box gets the rate.
+  void TypeFrameRate(QPushButton* button) {
+    platform.inputAnswers.push_back(kFrameRate);
+    const Qt::Key letter = LetterOf(button);
+    for (int i = 0; i < 4 && Focused() != button; ++i) Key(letter, Qt::AltModifier);
+    ASSERT_EQ(Focused(), button);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(platform.inputAnswers.empty());
+  }
+  // A letter of its own presses its button, after the short press it shows.
+  void AltPresses(Qt::Key letter, size_t dialogsAfter) {
+    Key(letter, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.dialogs.size() == dialogsAfter; }));
+  }
+};
+
+TEST_P(EveryFormatAtTheKeyboard, ChosenOnBothSidesConvertsThereAndBack) {
+  const Qt::Key letter = LetterOf(Side(1));
+  ASSERT_NE(letter, Qt::Key_unknown) << Str(Side(1)->text());
+  EXPECT_EQ(LetterOf(Side(2)), letter);
+  form->inp->setFocus();
+  Key(letter, Qt::AltModifier);
+  EXPECT_EQ(FocusedName(), SideName(1));
+  ExpectChosen(1);
+  Key(Qt::Key_Down);
+  EXPECT_FALSE(Side(1)->isChecked());
+  Key(Qt::Key_Up);
+  EXPECT_EQ(FocusedName(), SideName(1));
+  ExpectChosen(1);
+  Key(letter, Qt::AltModifier);
+  EXPECT_EQ(FocusedName(), SideName(2));
+  ExpectChosen(2);
+  EXPECT_TRUE(Side(1)->isChecked());
+  if (Row().identity.countsFrames) {
+    TypeFrameRate(form->frmbtn);
+    // Back to the group, where Enter presses the default button again.
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(FocusedName(), SideName(2));
+  }
+
+  const std::string input = dir.Write("in.srt", kTenLineSubRip);
+  platform.ChooseFile(input, Row().code);
+  AltPresses(Qt::Key_D, 1);
+  QApplication::setActiveWindow(form.get());
+  platform.ChooseFile(dir.Path("film"), Row().code);
+  Key(Qt::Key_Return);
+  const std::string written = ExpectConvertedThere(input);
+
+  platform.ChooseFile(written, Row().code);
+  AltPresses(Qt::Key_D, 3);
+  EXPECT_TRUE(Side(1)->isChecked());  // detected
+  QApplication::setActiveWindow(form.get());
+  if (Row().identity.countsFrames) TypeFrameRate(form->infrmbtn);
+  Side(2)->setFocus();
+  for (size_t i = 0; i < Formats().size() && !form->sr2->isChecked(); ++i) Key(Qt::Key_Down);
+  EXPECT_TRUE(form->sr2->isChecked());
+  const std::string back = dir.Path("back.srt");
+  platform.ChooseFile(back, 1);
+  Key(Qt::Key_Return);
+  ExpectConvertedBack(written, back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormatAtTheKeyboard, ::testing::ValuesIn(EveryFormatCode()),
+                         FormatRowName);
 
 }  // namespace
 }  // namespace velmora

@@ -80,6 +80,7 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
       {"sa1", "S&AMI Format", "", {8, 54, 113, 16}},
       {"vt1", "&WebVTT Format", "", {8, 69, 113, 16}},
       {"as1", "Su&bStation Alpha", "", {8, 84, 113, 16}},
+      {"tt1", "&TTML Format", "", {8, 99, 113, 16}},
       {"Button2", "&Datei öffnen", "Öffnet eine Untertiteldatei", {8, 88, 75, 25}},
       {"auto",
        "&Auto Format",
@@ -98,6 +99,7 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsHintsAndPlaces) {
       {"sa2", "S&AMI Format", "", {8, 54, 113, 16}},
       {"vt2", "&WebVTT Format", "", {8, 69, 113, 16}},
       {"as2", "Su&bStation Alpha", "", {8, 84, 113, 16}},
+      {"tt2", "&TTML Format", "", {8, 99, 113, 16}},
       {"frmbtn", "F&rames / Sek", "Ändert die Ausgabe-Framerate (Standard: 25)", {88, 116, 75, 25}},
       {"hbtn", "&Kopfdaten", "Bearbeitet die Kopfdaten der Datei", {88, 88, 75, 25}},
       {"offbtn", "O&ffset", "Verschiebt die Zeitdaten der Untertitel", {88, 144, 75, 25}},
@@ -165,80 +167,63 @@ TEST_F(WindowTest, MinimumSizeIsTheOpeningSize) {
   EXPECT_EQ(form->size(), OpeningSize());
 }
 
-TEST_F(WindowTest, WebVttChosenWithTheMouseOnBothSidesConverts) {
-  QTest::mouseClick(form->vt1, Qt::LeftButton);
-  EXPECT_EQ(form->conv.settings.inputFormat, kWebVtt);
-  EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(kWebVtt))));
-  EXPECT_FALSE(form->infrmbtn->isEnabled());
-  QTest::mouseClick(form->vt2, Qt::LeftButton);
-  EXPECT_EQ(form->conv.settings.outputFormat, kWebVtt);
-  EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(kWebVtt))));
-  EXPECT_TRUE(form->hbtn->isEnabled());
-  EXPECT_FALSE(form->frmbtn->isEnabled());
-  EXPECT_EQ(form->conv.settings.outputHeader, "");  // SAMI's header does not follow
+// Every row of the format table at the mouse: its buttons on both sides, a SubRip file
+// converted to it and the written file back to SubRip.
+class EveryFormatAtTheMouse : public FormatRowTest {};
 
-  // Without the signature detection finds nothing, so the chosen reader reads it.
-  const std::string input = dir.Write("bare.vtt", "00:01.000 --> 00:02.500\nOne <v Ann>two</v>\n");
-  platform.ChooseFile(input, 5);
-  QTest::mouseClick(form->Button2, Qt::LeftButton);
-  ASSERT_EQ(platform.dialogs.size(), 1u);
-  EXPECT_EQ(platform.dialogs[0].request.filterIndex, 5);
-  EXPECT_TRUE(form->vt1->isChecked());
-  platform.ChooseFile(dir.Path("film"), 5);
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  ASSERT_EQ(platform.dialogs.size(), 2u);
-  EXPECT_EQ(platform.dialogs[1].request.filterIndex, 5);
-  EXPECT_EQ(ReadFile(dir.Path("film.vtt")),
-            "WEBVTT\r\n\r\n00:00:01.000 --> 00:00:02.500\r\nOne <v Ann>two</v>\r\n\r\n");
+TEST_P(EveryFormatAtTheMouse, ChosenOnBothSidesConvertsThereAndBack) {
+  QTest::mouseClick(Side(1), Qt::LeftButton);
+  ExpectChosen(1);
+  QTest::mouseClick(Side(2), Qt::LeftButton);
+  ExpectChosen(2);
+  EXPECT_TRUE(Side(1)->isChecked());
+  if (Row().identity.countsFrames) {
+    platform.inputAnswers.push_back(kFrameRate);
+    QTest::mouseClick(form->frmbtn, Qt::LeftButton);
+  }
 
-  // To SubRip the voice span goes, as a SubRip player would show it as text.
-  QTest::mouseClick(form->sr2, Qt::LeftButton);
-  platform.ChooseFile(dir.Path("film"), 1);
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_EQ(ReadFile(dir.Path("film.srt")),
-            "1\r\n00:00:01,000 --> 00:00:02,500\r\nOne two\r\n\r\n");
-  EXPECT_TRUE(platform.messages.empty());
-}
-
-TEST_F(WindowTest, TtmlChosenWithTheMouseOnBothSidesConverts) {
-  auto* tt1 = Find<QRadioButton>("tt1");
-  auto* tt2 = Find<QRadioButton>("tt2");
-  ASSERT_TRUE(tt1 && tt2);
-  EXPECT_EQ(Str(tt1->text()), "&TTML Format");
-  QTest::mouseClick(tt1, Qt::LeftButton);
-  EXPECT_EQ(form->conv.settings.inputFormat, kTtml);
-  EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(Sample(kTtml))));
-  EXPECT_FALSE(form->infrmbtn->isEnabled());
-  QTest::mouseClick(tt2, Qt::LeftButton);
-  EXPECT_EQ(form->conv.settings.outputFormat, kTtml);
-  EXPECT_EQ(Str(form->outp->toPlainText()), Str(DisplayText(Sample(kTtml))));
-  EXPECT_FALSE(form->hbtn->isEnabled());
-  EXPECT_FALSE(form->frmbtn->isEnabled());
-
-  // SubRip in, TTML out: the SubRip file is detected, the document is ours.
   const std::string input = dir.Write("in.srt", kTenLineSubRip);
-  platform.ChooseFile(input, kTtmlFormat.code);
-  QTest::mouseClick(form->Button2, Qt::LeftButton);
-  ASSERT_EQ(platform.dialogs.size(), 1u);
-  EXPECT_EQ(platform.dialogs[0].request.filterIndex, kTtmlFormat.code);
-  EXPECT_TRUE(form->sr1->isChecked());
-  const std::string target = dir.Path("film.ttml");
-  platform.ChooseFile(target, kTtmlFormat.code);
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  const std::string document = ReadFile(target);
-  EXPECT_TRUE(document.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<tt "));
-  EXPECT_NE(document.find("<p begin=\"00:00:03.000\" end=\"00:00:04.500\">Two<br/>line two</p>"),
-            std::string::npos);
+  platform.ChooseFile(input, Row().code);
+  ClickOpen();
+  platform.ChooseFile(dir.Path("film"), Row().code);
+  ClickConvert();
+  const std::string written = ExpectConvertedThere(input);
 
-  // And back: the document, detected as TTML, to SubRip gives the SubRip file again.
-  platform.ChooseFile(target, kTtmlFormat.code);
-  QTest::mouseClick(form->Button2, Qt::LeftButton);
-  EXPECT_TRUE(tt1->isChecked());
+  platform.ChooseFile(written, Row().code);
+  ClickOpen();
+  EXPECT_TRUE(Side(1)->isChecked());  // detected
+  if (Row().identity.countsFrames) {
+    platform.inputAnswers.push_back(kFrameRate);
+    QTest::mouseClick(form->infrmbtn, Qt::LeftButton);
+  }
   QTest::mouseClick(form->sr2, Qt::LeftButton);
   const std::string back = dir.Path("back.srt");
   platform.ChooseFile(back, 1);
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_EQ(ReadFile(back), kTenLineSubRip);
+  ClickConvert();
+  ExpectConvertedBack(written, back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormatAtTheMouse, ::testing::ValuesIn(EveryFormatCode()),
+                         FormatRowName);
+
+// A WebVTT file without its signature is nothing the detection knows: the reader the user
+// chose reads it. To SubRip the voice span goes, as a SubRip player would show it as text.
+TEST_F(WindowTest, WebVttTheUserChoseReadsAFileWithoutSignatureAndSubRipDropsItsVoice) {
+  QTest::mouseClick(form->vt1, Qt::LeftButton);
+  QTest::mouseClick(form->vt2, Qt::LeftButton);
+  const std::string input = dir.Write("bare.vtt", "00:01.000 --> 00:02.500\nOne <v Ann>two</v>\n");
+  Open(input, kWebVtt);
+  EXPECT_TRUE(form->vt1->isChecked());
+  platform.ChooseFile(dir.Path("film"), kWebVtt);
+  ClickConvert();
+  EXPECT_EQ(ReadFile(dir.Path("film.vtt")),
+            "WEBVTT\r\n\r\n00:00:01.000 --> 00:00:02.500\r\nOne <v Ann>two</v>\r\n\r\n");
+
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  platform.ChooseFile(dir.Path("film"), 1);
+  ClickConvert();
+  EXPECT_EQ(ReadFile(dir.Path("film.srt")),
+            "1\r\n00:00:01,000 --> 00:00:02,500\r\nOne two\r\n\r\n");
   EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -292,6 +277,8 @@ TEST_F(WindowTest, OutputHeaderFollowsTheOutputFormat) {
     std::string after;
   } cases[] = {
       {"SAMI header dropped for SubViewer", sami, {"sv2"}, ""},
+      {"SAMI header dropped for WebVTT", sami, {"vt2"}, ""},
+      {"a script gets its built-in head", sami, {"as2"}, std::string(defaultSubStationHeader)},
       {"edited SAMI header survives SAMI", "<SAMI>mine", {"sr2", "sa2"}, "<SAMI>mine"},
       {"SubViewer header replaced on SAMI", "[INFORMATION]", {"sv2", "sa2"}, sami},
       {"blank before < is no SAMI header", " <SAMI>", {"sv2"}, " <SAMI>"},
@@ -541,24 +528,6 @@ TEST_F(WindowTest, SamiInputWithoutBodyIsReportedAndTheOutputStillWritten) {
             std::string(defaultSamiHeader) + "\r\n</BODY>\r\n</SAMI>\r\n");
 }
 
-TEST_F(WindowTest, InputWithoutAnyCueIsSavedThenReportedInAWarningBox) {
-  // Every paragraph has a class, which the SAMI reader skips: nothing is left to convert.
-  const std::string input =
-      dir.Write("classes.smi",
-                "<SAMI><BODY>\r\n<SYNC Start=1000><P Class=ENUSCC>A\r\n"
-                "<SYNC Start=2000><P Class=ENUSCC>&nbsp;\r\n</BODY></SAMI>\r\n");
-  platform.ChooseFile(input, 1);
-  QTest::mouseClick(form->Button2, Qt::LeftButton);
-  QTest::mouseClick(form->sr2, Qt::LeftButton);
-  platform.ChooseFile(dir.Path("out.srt"), 1);
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_EQ(ReadFile(dir.Path("out.srt")), "");
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Warnung: " + input + " enthält keine Untertitel.");
-  EXPECT_EQ(platform.messages[0].caption, platform.ApplicationTitle());
-  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
-}
-
 class DropTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -568,31 +537,6 @@ class DropTest : public WindowTest {
   }
   std::vector<std::string> files;
 };
-
-TEST_F(DropTest, NoAtTheOverwriteQuestionEndsTheBatch) {
-  platform.ChooseFile(dir.Path("a.smi"), 4);
-  platform.ChooseFile(dir.Write("b.smi", "old"), 4);
-  platform.messageAnswers.push_back(MessageAnswer::No);
-  EXPECT_TRUE(Drop(files));
-  EXPECT_EQ(platform.dialogs.size(), 2u);
-  EXPECT_FALSE(ReadFile(dir.Path("a.smi")).empty());
-  EXPECT_EQ(ReadFile(dir.Path("b.smi")), "old");
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
-  EXPECT_EQ(platform.messages[0].caption, "Achtung");
-}
-
-TEST_F(DropTest, FixedGermanQuestionWhateverTheUiTexts) {
-  form->uiTexts.txtOverwrite = "Overwrite?";
-  form->uiTexts.txtAttention = "Attention";
-  platform.ChooseFile(dir.Write("a.smi", "old"), 4);
-  platform.messageAnswers.push_back(MessageAnswer::Yes);
-  EXPECT_TRUE(Drop({files[0]}));
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Überschreiben?");
-  EXPECT_EQ(platform.messages[0].caption, "Achtung");
-  EXPECT_NE(ReadFile(dir.Path("a.smi")), "old");
-}
 
 TEST_F(DropTest, CancelSkipsOnlyThatFile) {
   platform.ChooseFile(dir.Path("a.smi"), 4);

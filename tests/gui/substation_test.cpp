@@ -1,5 +1,5 @@
-// SubStation Alpha in the window: its buttons on both sides with the mouse and with its own
-// letter, in German and in English, and a script converted there and back.
+// SubStation Alpha in the window: its own letter on both sides in German and in English, the
+// head it brings, and dropped scripts. The conversion there and back is the format table's.
 #include "core/formats/substation.h"
 
 #include <gtest/gtest.h>
@@ -47,47 +47,16 @@ TEST_F(SubStationWindowTest, ItsLetterPicksItOnEachSideInBothLanguages) {
     Alt(Qt::Key_B);
     EXPECT_EQ(FocusedName(), "as1");
     EXPECT_EQ(form->conv.settings.inputFormat, kSubStationCode);
-    EXPECT_EQ(Str(form->inp->toPlainText()), Str(DisplayText(kSubStationSample)));
     Alt(Qt::Key_B);
     EXPECT_EQ(FocusedName(), "as2");
     EXPECT_TRUE(Find<QRadioButton>("as1")->isChecked());
     EXPECT_EQ(form->conv.settings.outputFormat, kSubStationCode);
     // A script has a head: the header editor offers the built-in one.
     EXPECT_TRUE(form->hbtn->isEnabled());
-    EXPECT_FALSE(form->frmbtn->isEnabled());
     EXPECT_EQ(form->conv.settings.outputHeader, defaultSubStationHeader);
     Alt(Qt::Key_B);
     EXPECT_EQ(FocusedName(), "as1");
   }
-}
-
-TEST_F(SubStationWindowTest, ConvertsToAScriptAndBackWithTheMouse) {
-  QTest::mouseClick(Find<QRadioButton>("as2"), Qt::LeftButton);
-  ASSERT_EQ(form->conv.settings.outputFormat, kSubStationCode);
-  Open(dir.Write("in.srt", kTenLineSubRip));
-  EXPECT_TRUE(form->sr1->isChecked());
-  const std::string script = dir.Path("out.ass");
-  platform.ChooseFile(script, kSubStationCode);
-  ClickConvert();
-  ASSERT_EQ(platform.dialogs.size(), 2u);
-  // The save dialog showed the script's filter entry.
-  EXPECT_EQ(platform.dialogs[1].request.filterIndex, kSubStationCode);
-  const std::string written = ReadFile(script);
-  EXPECT_TRUE(written.starts_with("\xEF\xBB\xBF[Script Info]\r\n")) << written;
-  EXPECT_NE(written.find("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,One\\Nline two\r\n"
-                         "Dialogue: 0,0:00:03.00,0:00:04.50,Default,,0,0,0,,Two\\Nline two\r\n"),
-            std::string::npos)
-      << written;
-
-  // Opened, the script is detected; SubRip chosen with the mouse gives the file back.
-  Open(script, kSubStationCode);
-  EXPECT_TRUE(Find<QRadioButton>("as1")->isChecked());
-  QTest::mouseClick(form->sr2, Qt::LeftButton);
-  const std::string back = dir.Path("back.srt");
-  platform.ChooseFile(back, 1);
-  ClickConvert();
-  // The mark of the script stays with the text, as for every input that had one.
-  EXPECT_EQ(ReadFile(back), "\xEF\xBB\xBF" + std::string(kTenLineSubRip));
 }
 
 TEST_F(SubStationWindowTest, DroppedScriptIsDetectedAndADroppedFileGetsTheScriptsName) {

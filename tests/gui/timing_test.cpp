@@ -169,22 +169,5 @@ TEST(QtPlatformPieces, InputBoxOpensFullySelectedAndLimitsTyping) {
   EXPECT_EQ(wide->textValue().toStdString(), huge);
 }
 
-// An offset larger than the first cue's time: the file is saved as always (the cue at 0), and a
-// box after the save says how many cues were moved there.
-TEST_F(TimingTest, CuesMovedToZeroAreReportedInABoxAfterTheSave) {
-  Prompt(form->offbtn, {"-2"});
-  Open(dir.Write("in.srt", kTenLineSubRip));
-  QTest::mouseClick(form->sr2, Qt::LeftButton);
-  platform.ChooseFile(dir.Path("out.srt"), 1);
-  ClickConvert();
-  EXPECT_EQ(ReadFile(dir.Path("out.srt")),
-            "1\r\n00:00:00,000 --> 00:00:00,000\r\nOne\r\nline two\r\n\r\n"
-            "2\r\n00:00:01,000 --> 00:00:02,500\r\nTwo\r\nline two\r\n\r\n");
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text,
-            "Warnung: 1 Untertitel beginnt vor dem Zeitpunkt 0 und wurde auf 0 gesetzt.");
-  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
-}
-
 }  // namespace
 }  // namespace velmora

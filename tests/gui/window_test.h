@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "core/converter.h"
+#include "core/formats/subrip.h"
 #include "core/formattable.h"
 #include "gui/mainform.h"
 #include "gui/widgets.h"
+#include "tests/cli/console.h"
+#include "tests/flow/inputs.h"
 #include "tests/gui/scripted_platform.h"
 #include "tests/support.h"
 
@@ -23,11 +26,6 @@ namespace velmora {
 inline std::string Str(const QString& s) {
   return s.toStdString();
 }
-
-// Ten lines: the first cue's time line is line 1, so reading it reports (1 + 1) × 100 / 10.
-inline constexpr const char* kTenLineSubRip =
-    "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\nline two\r\n\r\n"
-    "2\r\n00:00:03,000 --> 00:00:04,500\r\nTwo\r\nline two\r\n\r\n";
 
 // The window as drawn for five format rows is 338 x 506; each further row of the format table
 // adds its pitch to both halves.
@@ -100,5 +98,88 @@ class WindowTest : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<TForm1> form;
 };
+
+// One row of the format table, chosen on both sides of the window and converted there and
+// back: the user's part (mouse or keyboard) is the test's, the checks are these.
+class FormatRowTest : public WindowTest, public ::testing::WithParamInterface<FormatCode> {
+ protected:
+  // A rate that holds every time of kTenLineSubRip in whole frames, typed into the input box
+  // for a format that counts frames.
+  static constexpr const char* kFrameRate = "50";
+
+  const FormatInfo& Row() const { return *FindFormat(GetParam()); }
+  // The row's button on the input (1) or output (2) side.
+  std::string SideName(int side) const { return std::string(Row().identity.key) + std::to_string(side); }
+  QRadioButton* Side(int side) { return Find<QRadioButton>(SideName(side).c_str()); }
+
+  // What the user sees once the row is chosen on a side: the button selected, the sample in
+  // that side's memo, the frame-rate and header buttons as the row says.
+  void ExpectChosen(int side) {
+    SCOPED_TRACE(SideName(side));
+    const FormatInfo& row = Row();
+    EXPECT_TRUE(Side(side)->isChecked());
+    QPlainTextEdit* memo = side == 1 ? form->inp : form->outp;
+    EXPECT_EQ(Str(memo->toPlainText()), Str(DisplayText(Sample(row.code))));
+    if (side == 1) {
+      EXPECT_EQ(form->conv.settings.inputFormat, row.code);
+      EXPECT_EQ(form->infrmbtn->isEnabled(), row.identity.countsFrames);
+    } else {
+      EXPECT_EQ(form->conv.settings.outputFormat, row.code);
+      EXPECT_EQ(form->frmbtn->isEnabled(), row.identity.countsFrames);
+      EXPECT_EQ(form->hbtn->isEnabled(), row.writing.header);
+    }
+  }
+
+  // What the console writes for source and key, with the frame rate where a side counts
+  // frames (only one side does here: the other is SubRip).
+  std::string ConsoleWrites(const std::string& source, std::string_view key) {
+    const std::string target = dir.Path("console.out");
+    std::vector<std::string> args = {source, std::string(key), target};
+    if (Row().identity.countsFrames) args.push_back(kFrameRate);
+    const testing::CmdResult r = testing::RunCmd(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string written = ReadFile(target);
+    std::filesystem::remove(target);
+    return written;
+  }
+
+  // After the SubRip input was opened (detected) and converted to the row's format under a
+  // name typed without extension: both dialogs offered the row's filter entry, and the file,
+  // named with the row's extension, is what the console writes. Returns its name.
+  std::string ExpectConvertedThere(const std::string& input) {
+    const FormatInfo& row = Row();
+    EXPECT_TRUE(form->sr1->isChecked());  // detected
+    EXPECT_EQ(platform.dialogs.size(), 2u);
+    if (platform.dialogs.size() < 2) return "";
+    EXPECT_FALSE(platform.dialogs[0].save);
+    EXPECT_EQ(platform.dialogs[0].request.filterIndex, row.code);
+    EXPECT_TRUE(platform.dialogs[1].save);
+    EXPECT_EQ(platform.dialogs[1].request.filterIndex, row.code);
+    const std::string written = dir.Path("film." + std::string(row.identity.extension));
+    EXPECT_TRUE(FileExists(written)) << written;
+    EXPECT_EQ(ReadFile(written), ConsoleWrites(input, row.identity.key));
+    return written;
+  }
+
+  // After the written file was opened (its format detected) and converted to SubRip: the file
+  // is what the console writes of it, and the input again, with the mark of a format that
+  // writes one.
+  void ExpectConvertedBack(const std::string& written, const std::string& back) {
+    EXPECT_EQ(ReadFile(back), ConsoleWrites(written, FormatKey(kSubRip)));
+    const std::string mark = Row().text.marksUtf8 ? "\xEF\xBB\xBF" : "";
+    EXPECT_EQ(ReadFile(back), mark + kTenLineSubRip);
+    EXPECT_TRUE(platform.messages.empty()) << platform.messages.front().text;
+  }
+};
+
+inline std::string FormatRowName(const ::testing::TestParamInfo<FormatCode>& info) {
+  return std::string(FormatKey(info.param));
+}
+
+inline std::vector<FormatCode> EveryFormatCode() {
+  std::vector<FormatCode> codes;
+  for (const FormatInfo& f : Formats()) codes.push_back(f.code);
+  return codes;
+}
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
-// Our reading of the corpus's SubStation scripts against the reference renderer's own parser,
-// event by event, before any of our filtering: what players draw is what we convert.
+// Our reading of SubStation scripts against the reference renderer's own parser, event by
+// event, before any of our filtering: what players draw is what we convert. Our own small
+// scripts hold the oddities the comparison is about, so it runs in every checkout; the
+// corpus's scripts, where the corpus lies beside the checkout, add what the wild has.
 
 #include <ass/ass.h>
 #include <gtest/gtest.h>
@@ -68,27 +70,46 @@ std::vector<Event> OurEvents(const Converter& c) {
   return events;
 }
 
+// Loads a script as the reader does and compares its events with the renderer's.
+void ExpectReadAsTheRendererReads(const std::filesystem::path& script) {
+  Converter c;
+  c.LoadInput(script.string(), Reading::Repair);
+  std::string bytes;
+  for (size_t i = 0; i < c.indata.Count(); ++i) {
+    bytes.append(c.indata[i]);
+    bytes.push_back('\n');
+  }
+  const Encoding& encoding = c.InputEncoding();
+  const std::vector<Event> ours = OurEvents(c);
+  const std::vector<Event> theirs = RendererEvents(bytes, encoding.IsUtf8() ? "" : encoding.name);
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << "event " << i;
+}
+
+// Compares the scripts of a folder (every file, or those named as scripts where the folder
+// holds other formats' files too); the number compared.
+size_t CompareScriptsIn(const std::filesystem::path& folder, bool everyFile) {
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string extension = entry.path().extension().string();
+    if (!everyFile && extension != ".ass" && extension != ".ssa") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ExpectReadAsTheRendererReads(entry.path());
+    ++files;
+  }
+  return files;
+}
+
+// Format lines in another order, SSA v4 with Marked, comments, layered copies, styles named
+// with "*", time fields with blanks, signs, short and long fractions and trailing text.
+TEST(ReferenceRenderer, ReadsOurFixtureScriptsAsWeDo) {
+  EXPECT_GT(CompareScriptsIn(VELMORA_FIXTURES, false), 0u);
+}
+
 TEST(ReferenceRenderer, ReadsEveryCorpusScriptAsWeDo) {
   const std::filesystem::path folder = VELMORA_SHARED_CORPUS "/ass";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
-  size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    SCOPED_TRACE(entry.path().filename().string());
-    Converter c;
-    c.LoadInput(entry.path().string(), Reading::Repair);
-    std::string bytes;
-    for (size_t i = 0; i < c.indata.Count(); ++i) {
-      bytes.append(c.indata[i]);
-      bytes.push_back('\n');
-    }
-    const Encoding& encoding = c.InputEncoding();
-    const std::vector<Event> ours = OurEvents(c);
-    const std::vector<Event> theirs = RendererEvents(bytes, encoding.IsUtf8() ? "" : encoding.name);
-    ASSERT_EQ(ours.size(), theirs.size());
-    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << "event " << i;
-    ++files;
-  }
-  EXPECT_GT(files, 0u);
+  EXPECT_GT(CompareScriptsIn(folder, true), 0u);
 }
 
 }  // namespace

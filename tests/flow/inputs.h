@@ -1,0 +1,12 @@
+#pragma once
+
+// Small inputs that the flow tests and the window tests both open.
+
+namespace velmora {
+
+// Ten lines: the first cue's time line is line 1, so reading it reports (1 + 1) × 100 / 10.
+inline constexpr const char* kTenLineSubRip =
+    "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\nline two\r\n\r\n"
+    "2\r\n00:00:03,000 --> 00:00:04,500\r\nTwo\r\nline two\r\n\r\n";
+
+}  // namespace velmora
