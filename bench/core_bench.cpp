@@ -72,20 +72,25 @@ void BM_ReplaceAllText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceAllText);
 
-void BM_Read(benchmark::State& state) {
-  const auto format = static_cast<int32_t>(state.range(0));
-  const std::string input = MakeInput(format);
-  Converter c;
-  c.settings.inputFormat = static_cast<FormatCode>(format);
-  c.settings.offsetSeconds = 2.5;
+// Loads the input afresh for each timing, the loading not timed (two readers trim indata), and
+// reads it.
+void ReadEachTime(benchmark::State& state, Converter& c, const std::string& input) {
   for (auto _ : state) {
-    // Two readers trim indata, so every round starts from a fresh load (timed apart).
     state.PauseTiming();
     c.indata.LoadFromBytes(input);
     state.ResumeTiming();
     c.LiesDatei();
     benchmark::DoNotOptimize(c.outdata.Count());
   }
+}
+
+void BM_Read(benchmark::State& state) {
+  const auto format = static_cast<int32_t>(state.range(0));
+  const std::string input = MakeInput(format);
+  Converter c;
+  c.settings.inputFormat = static_cast<FormatCode>(format);
+  c.settings.offsetSeconds = 2.5;
+  ReadEachTime(state, c, input);
   state.SetItemsProcessed(state.iterations() * kCues);
   state.SetLabel(std::string(FormatKey(format)));
 }
@@ -205,13 +210,7 @@ void BM_TtmlStyleGraph(benchmark::State& state) {
   const std::string input = MakeStyleGraph(1000 * static_cast<int>(state.range(0)));
   Converter c;
   c.settings.inputFormat = kTtml;
-  for (auto _ : state) {
-    state.PauseTiming();
-    c.indata.LoadFromBytes(input);
-    state.ResumeTiming();
-    c.LiesDatei();
-    benchmark::DoNotOptimize(c.outdata.Count());
-  }
+  ReadEachTime(state, c, input);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
   state.SetLabel("four references a style " + std::to_string(state.range(0)) + "x");
 }
@@ -230,13 +229,7 @@ void BM_UnclosedBrackets(benchmark::State& state) {
         "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
         "Text\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,," +
         run + "\n";
-    for (auto _ : state) {
-      state.PauseTiming();
-      c.indata.LoadFromBytes(input);
-      state.ResumeTiming();
-      c.LiesDatei();
-      benchmark::DoNotOptimize(c.outdata.Count());
-    }
+    ReadEachTime(state, c, input);
   } else {
     c.settings.inputFormat = kSubRip;
     ChooseOutputFormat(c.settings, kSubStation);

@@ -6,8 +6,8 @@
 
 int main() {
   for (const velmora::FormatInfo& f : velmora::Formats()) {
-    std::cout << f.key << '\t' << f.name << '\t' << f.extension << '\t' << (f.countsFrames ? 1 : 0)
-              << '\n';
+    std::cout << f.identity.key << '\t' << f.identity.name << '\t' << f.identity.extension << '\t'
+              << (f.identity.countsFrames ? 1 : 0) << '\n';
   }
   return 0;
 }

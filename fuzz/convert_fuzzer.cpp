@@ -132,7 +132,7 @@ void RunConsole(std::string_view input, uint8_t choice, uint8_t timing, bool rep
     }
   }
   args.push_back(path);
-  args.push_back(std::string(formats[((choice >> 3) & 7) % formats.size()].key));
+  args.push_back(std::string(formats[((choice >> 3) & 7) % formats.size()].identity.key));
   args.push_back("/dev/null");
   for (int k = 0; k < (timing & 3); ++k) args.push_back(kNumberArgs[(choice + 3 * k) & 7]);
   std::ostringstream out;

@@ -37,17 +37,6 @@ constexpr const char* kTwoClasses =
     "<SYNC Start=2000><P Class=ENCC>&nbsp;\r\n<SYNC Start=2000><P Class=KRCC>&nbsp;\r\n"
     "</BODY></SAMI>\r\n";
 
-// The ten-line SubRip file as a Windows editor saves "Unicode": UTF-16 LE with its mark, which
-// the strict detection knows as nothing.
-std::string Utf16SubRip() {
-  std::string bytes = "\xFF\xFE";
-  for (char c : std::string(kTenLineSubRip)) {
-    bytes.push_back(c);
-    bytes.push_back('\0');
-  }
-  return bytes;
-}
-
 std::string Sample(FormatCode code) {
   return std::string(FindFormat(code)->identity.sample);
 }

@@ -17,17 +17,6 @@
 namespace velmora {
 namespace {
 
-// The ten-line SubRip file as a Windows editor saves "Unicode": UTF-16 LE with its mark, which
-// the strict detection knows as nothing.
-std::string Utf16SubRip() {
-  std::string bytes = "\xFF\xFE";
-  for (char c : std::string(kTenLineSubRip)) {
-    bytes.push_back(c);
-    bytes.push_back('\0');
-  }
-  return bytes;
-}
-
 class FlowTest : public WindowTest {
  protected:
   void OpenFile(const std::string& path) {

@@ -16,18 +16,24 @@
 namespace velmora {
 namespace {
 
-class KeyboardTest : public WindowTest {
+// A window test at the keyboard: the window active, keys sent to the focused control.
+template <typename Base>
+class AtTheKeyboard : public Base {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Base::SetUp();
+    QApplication::setActiveWindow(this->form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(this->form.get()));
   }
   QWidget* Focused() { return QApplication::focusWidget(); }
   std::string FocusedName() { return Focused() ? Str(Focused()->objectName()) : "(none)"; }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(Focused() ? Focused() : form.get(), key, modifiers);
+    QTest::keyClick(Focused() ? Focused() : this->form.get(), key, modifiers);
   }
+};
+
+class KeyboardTest : public AtTheKeyboard<WindowTest> {
+ protected:
   void Alt(Qt::Key letter) { Key(letter, Qt::AltModifier); }
   // A letter of its own presses its button, after the short press it shows.
   void AltPresses(Qt::Key letter, size_t dialogsAfter) {
@@ -232,18 +238,8 @@ TEST_F(KeyboardTest, ConvertLetterIsSharedWithTheHeaderButton) {
 // Every row of the format table at the keyboard: the letter of its caption picks its input
 // button, the arrow keys leave it and come back, the letter again picks its output button;
 // Alt+D opens, Enter converts, and back to SubRip with the arrow keys round the group.
-class EveryFormatAtTheKeyboard : public FormatRowTest {
+class EveryFormatAtTheKeyboard : public AtTheKeyboard<FormatRowTest> {
  protected:
-  void SetUp() override {
-    FormatRowTest::SetUp();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
-  QWidget* Focused() { return QApplication::focusWidget(); }
-  std::string FocusedName() { return Focused() ? Str(Focused()->objectName()) : "(none)"; }
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(Focused() ? Focused() : form.get(), key, modifiers);
-  }
   // The letter after the caption's "&".
   static Qt::Key LetterOf(const QAbstractButton* button) {
     const QString caption = button->text();
