@@ -85,6 +85,10 @@ class OutputWriter {
     }
     // The document holds the cues' lines itself.
     if (ownDocument_) return;
+    if (textForOthers_ == nullptr && !recoder_) {
+      format_->writing.writeCue(context_, out_, next_++, cue);
+      return;
+    }
     // The source's markup is mapped in the source's encoding, whose bytes the mapping knows
     // (markup is ASCII, and no code page here has an ASCII mark inside a character).
     std::string_view text = cue.text;

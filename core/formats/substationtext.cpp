@@ -1,6 +1,7 @@
 #include "core/formats/substationtext.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/cuetext.h"
@@ -24,8 +25,15 @@ struct MappedText {
 
 class TextMapper {
  public:
-  TextMapper(const TextMarkup& target, bool breakAtSoftBreak)
-      : target_(target), breakAtSoftBreak_(breakAtSoftBreak) {}
+  // What a mapping makes: the text in the target's markup, what it shows, or both. The reader
+  // asks only what an event shows, the writer only the text, so neither pays for the other.
+  enum class Makes { Text, Shown, Both };
+
+  TextMapper(const TextMarkup& target, bool breakAtSoftBreak, Makes makes = Makes::Both)
+      : target_(target),
+        breakAtSoftBreak_(breakAtSoftBreak),
+        text_(makes != Makes::Shown),
+        shown_(makes != Makes::Text) {}
 
   MappedText Map(std::string_view text) {
     MappedText r;
@@ -34,12 +42,21 @@ class TextMapper {
     wanted_.clear();
     drawing_ = false;
     alignment_ = 0;
-    const bool utf8 = IsValidUtf8(text);
+    std::optional<bool> utf8;  // asked only by "\h"
     // The first "}" at or after the last "{" looked at: it serves every "{" up to it, so that a
     // line of "{" without one is not searched to its end from each of them.
     size_t nextClose = text.find('}');
     size_t i = 0;
     while (i < text.size()) {
+      if (text[i] != '{' && text[i] != '\\') {
+        // Plain text up to the next block or escape, in one piece: the tags it falls under
+        // are the same for all of it.
+        const size_t end = std::min(text.find_first_of("{\\", i), text.size());
+        // A drawing's commands are shapes, never text to show.
+        if (!drawing_) Characters(text.substr(i, end - i), r);
+        i = end;
+        continue;
+      }
       if (text[i] == '{') {
         // A "{" without its "}" is text, as players show it.
         if (nextClose < i) nextClose = text.find('}', i);
@@ -50,7 +67,6 @@ class TextMapper {
           continue;
         }
       }
-      // A drawing's commands are shapes, never text to show.
       if (drawing_) {
         ++i;
         continue;
@@ -59,11 +75,11 @@ class TextMapper {
         i += used;
         continue;
       }
-      Character(text[i], r);
+      Characters(text.substr(i, 1), r);
       ++i;
     }
-    CloseAbove(0);
-    if (alignment_ != 0 && target_.alignment) {
+    if (text_) CloseAbove(0);
+    if (text_ && alignment_ != 0 && target_.alignment) {
       r.text.insert(0, std::string("{\\an") + static_cast<char>('0' + alignment_) + "}");
     }
     return r;
@@ -72,34 +88,50 @@ class TextMapper {
  private:
   // "\N", "\n" or "\h" at i as a line break or a blank: the characters it takes, or 0 when
   // no such escape is there.
-  size_t Escape(std::string_view text, size_t i, bool utf8, MappedText& r) {
+  size_t Escape(std::string_view text, size_t i, std::optional<bool>& utf8, MappedText& r) {
     if (text[i] != '\\' || i + 1 >= text.size()) return 0;
     const char next = text[i + 1];
     if (next == 'N' || (next == 'n' && breakAtSoftBreak_)) {
-      Sync();
-      r.text.append("<br>");
-      r.shown.push_back('\n');
+      Put("<br>", "\n", r);
       return 2;
     }
     if (next == 'n' || next == 'h') {
-      const std::string_view blank = next == 'h' && utf8 ? kNoBreakSpace : " ";
-      Sync();
-      r.text.append(blank);
-      r.shown.append(blank);
+      if (next == 'h' && !utf8) utf8 = IsValidUtf8(text);
+      const std::string_view blank = next == 'h' && *utf8 ? kNoBreakSpace : " ";
+      Put(blank, blank, r);
       return 2;
     }
     return 0;
   }
 
-  // One character of text, after the tags it falls under.
-  void Character(char ch, MappedText& r) {
-    if (static_cast<unsigned char>(ch) > ' ') r.showsSomething = true;
-    r.shown.push_back(ch);
+  // A break or a blank: its text after the tags it falls under, and what it shows.
+  void Put(std::string_view text, std::string_view shown, MappedText& r) {
+    if (text_) {
+      Sync();
+      r.text.append(text);
+    }
+    if (shown_) r.shown.append(shown);
+  }
+
+  // Characters of text, after the tags they fall under.
+  void Characters(std::string_view run, MappedText& r) {
+    if (!r.showsSomething) {
+      r.showsSomething = std::any_of(run.begin(), run.end(),
+                                     [](char ch) { return static_cast<unsigned char>(ch) > ' '; });
+    }
+    if (shown_) r.shown.append(run);
+    if (!text_) return;
     Sync();
-    if (target_.references && (ch == '<' || ch == '>' || ch == '&')) {
-      r.text.append(ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : "&amp;");
-    } else {
-      r.text.push_back(ch);
+    if (!target_.references) {
+      r.text.append(run);
+      return;
+    }
+    for (char ch : run) {
+      if (ch == '<' || ch == '>' || ch == '&') {
+        r.text.append(ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : "&amp;");
+      } else {
+        r.text.push_back(ch);
+      }
     }
   }
 
@@ -263,6 +295,8 @@ class TextMapper {
 
   TextMarkup target_;
   bool breakAtSoftBreak_;
+  const bool text_;
+  const bool shown_;
   std::string* out_ = nullptr;
   std::vector<Open> open_;
   std::vector<Open> wanted_;
@@ -273,7 +307,8 @@ class TextMapper {
 }  // namespace
 
 ShownText ShownSubStationText(std::string_view text, bool breakAtSoftBreak) {
-  MappedText mapped = TextMapper(TextMarkup{}, breakAtSoftBreak).Map(text);
+  MappedText mapped =
+      TextMapper(TextMarkup{}, breakAtSoftBreak, TextMapper::Makes::Shown).Map(text);
   return {std::move(mapped.shown), mapped.showsSomething};
 }
 
@@ -311,7 +346,7 @@ std::string SubStationTextWithHardBreaks(std::string_view text) {
 }
 
 std::string SubStationTextForOtherFormats(std::string_view text, const TextMarkup& target) {
-  return TextMapper(target, false).Map(text).text;
+  return TextMapper(target, false, TextMapper::Makes::Text).Map(text).text;
 }
 
 // A cue text of another format as an event's text: its line breaks, <i>, <b>, <u>, <s> and

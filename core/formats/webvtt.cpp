@@ -95,7 +95,16 @@ bool IsWebVttOnlyTag(std::string_view tag) {
   return false;
 }
 
+// Whether every "<" of a text starts a "<br>": most cues have no other tag.
+bool OnlyBreaks(std::string_view text) {
+  for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (!EqualsNoCase(text.substr(at, 4), "<br>")) return false;
+  }
+  return true;
+}
+
 std::string WithoutWebVttOnlyTags(std::string_view text) {
+  if (OnlyBreaks(text)) return std::string(text);
   std::string result;
   CueTextTokenizer tokens(text, CueTagStart::AnyCharacter);
   for (CueToken token; tokens.Next(token);) {
