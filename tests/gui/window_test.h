@@ -109,7 +109,9 @@ class FormatRowTest : public WindowTest, public ::testing::WithParamInterface<Fo
 
   const FormatInfo& Row() const { return *FindFormat(GetParam()); }
   // The row's button on the input (1) or output (2) side.
-  std::string SideName(int side) const { return std::string(Row().identity.key) + std::to_string(side); }
+  std::string SideName(int side) const {
+    return std::string(Row().identity.key) + std::to_string(side);
+  }
   QRadioButton* Side(int side) { return Find<QRadioButton>(SideName(side).c_str()); }
 
   // What the user sees once the row is chosen on a side: the button selected, the sample in
