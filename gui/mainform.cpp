@@ -123,6 +123,11 @@ std::optional<int> TForm1::FormCreate(const std::vector<std::string>& args) {
   return status;
 }
 
+void TForm1::ReportWarning(std::string_view message) {
+  platform_.WriteErrorLine(ToUtf8ForDisplay(platform_.ApplicationTitle()) + ": " +
+                           WithFullStop(message));
+}
+
 void TForm1::CreateSecondaryForms() {
   sync = new Tsync(platform_, conv.settings);
   previewform = new Tpreviewform();

@@ -193,8 +193,9 @@ class TForm1 : public QWidget,
   void DetectInputFormat(Reading reading) override { flow_.DetectFor(reading); }
   void ChooseOutputFormat(FormatCode code) override;
   void ReportFailure(std::string_view message) override;
-  void ReportWarning(std::string_view message) override { flow_.ReportWarning(message); }
-  void ReportRepairs(const std::vector<std::string>& lines) override { flow_.ReportRepairs(lines); }
+  // What is no failure goes to standard error as the console writes it: a command line run
+  // must end at once after a success, with no box to wait on.
+  void ReportWarning(std::string_view message) override;
 
   // What the conversion flow shows: the format buttons, the title, the default button, the
   // detection button, the header editor, the preview window and the progress bar.

@@ -39,6 +39,7 @@ class BenchPlatform : public Platform {
   bool OpenWithLaunchers(const std::string&) override { return true; }
   bool CanOpenWithDesktop(const std::string&) override { return true; }
   void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+  void WriteErrorLine(const std::string& /*line*/) override {}
 };
 
 // A SubRip file of the given number of two-line cues, two seconds apart.

@@ -82,6 +82,9 @@ class Platform {
   virtual bool CanOpenWithDesktop(const std::string& file) = 0;
   // Lets the pending events run once (repaints); input stays queued.
   virtual void ProcessPendingEvents() = 0;
+  // One line on standard error, where a command line run reports what is no failure: a
+  // script that converts a folder must never wait on a box after a success.
+  virtual void WriteErrorLine(const std::string& line) = 0;
 
   // The application's title: the task-bar name and the caption of error reports.
   void SetApplicationTitle(std::string title) { title_ = std::move(title); }

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 
 #include "core/text.h"
 #include "gui/platform/launchers.h"
@@ -343,6 +344,11 @@ bool QtPlatform::CanOpenWithDesktop(const std::string& file) {
     if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
   }
   return false;
+}
+
+void QtPlatform::WriteErrorLine(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 void QtPlatform::ProcessPendingEvents() {

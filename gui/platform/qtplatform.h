@@ -30,6 +30,7 @@ class QtPlatform : public Platform {
   bool OpenWithLaunchers(const std::string& file) override;
   bool CanOpenWithDesktop(const std::string& file) override;
   void ProcessPendingEvents() override;
+  void WriteErrorLine(const std::string& line) override;
 
   // The pieces below are what the dialogs are made of; tests check them without showing them.
 

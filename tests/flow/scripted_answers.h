@@ -51,6 +51,8 @@ class ScriptedAnswers : public Platform {
   // The caption and prompt of each list choice.
   std::vector<ShownInputBox> itemQuestions;
   int pendingEventPasses = 0;
+  // What went to standard error, a line a piece.
+  std::vector<std::string> errorLines;
   // Runs once, while the next file dialog is open, as a user could act then.
   std::function<void()> whileDialogOpen;
 
@@ -134,6 +136,7 @@ class ScriptedAnswers : public Platform {
   std::function<bool(const std::string&)> canOpen;
   bool CanOpenWithDesktop(const std::string& file) override { return !canOpen || canOpen(file); }
   void ProcessPendingEvents() override { ++pendingEventPasses; }
+  void WriteErrorLine(const std::string& line) override { errorLines.push_back(line); }
 
  private:
   FileDialogResult Dialog(bool save, const FileDialogRequest& request) {

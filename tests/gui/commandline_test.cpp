@@ -97,10 +97,6 @@ TEST_F(TireloCommandLine, FailuresAreBoxesCaptionedWithTheProgramAndEndWithTheir
   } cases[] = {
       {{"in.srt"}, 1, "Keine Zieldatei angegeben.", "Tirelo"},
       {{"missing.srt", "sr", "out.srt"}, 2, "Datei missing.srt existiert nicht.", "Tirelo"},
-      {{"in.srt", "sr", "out.srt", "2s"},
-       0,
-       "Warnung: Argument 4 '2s' ist keine gültige Zahl, es gilt 0",
-       "Tirelo"},
       // The reader's own box, with the built-in texts.
       {{"nobody.smi", "sr", "out.srt"}, 1, "Keine SAMI Datei: <BODY> Tag fehlt!", "Fehler"},
   };
@@ -110,6 +106,46 @@ TEST_F(TireloCommandLine, FailuresAreBoxesCaptionedWithTheProgramAndEndWithTheir
     ASSERT_EQ(platform.messages.size(), 1u) << ::testing::PrintToString(c.args);
     EXPECT_EQ(platform.messages[0].text, c.text);
     EXPECT_EQ(platform.messages[0].caption, c.caption);
+  }
+}
+
+// What is no failure (a warning, the encoding a text was converted from, the repair reading's
+// report) never waits on a box: it goes to standard error as the console writes it, and the
+// run ends with the console's status.
+TEST_F(TireloCommandLine, WhatIsNoFailureGoesToStandardErrorWithoutABox) {
+  dir.Write("cz.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\n\x9Alutou\x9Ak\xE9\r\n\r\n");
+  dir.Write("classes.smi",
+            "<SAMI>\r\n<BODY>\r\n<SYNC Start=1000><P Class=ENCC>Hello\r\n</BODY></SAMI>\r\n");
+  struct Case {
+    V args;
+    int status;
+    V lines;
+  } cases[] = {
+      {{"--encoding", "windows-1250", "cz.srt", "vt", "out.vtt"},
+       0,
+       {"Tirelo: Zeichensatz: windows-1250 (angegeben)"}},
+      {{"in.srt", "sr", "out.srt", "2s"},
+       0,
+       {"Tirelo: Warnung: Argument 4 '2s' ist keine gültige Zahl, es gilt 0."}},
+      {{"--repair", "cz.srt", "sr", "out.srt"},
+       0,
+       {"Tirelo: 'cz.srt', Zeile 1: Zeichensatz: windows-1252 (angenommen, nicht erkannt)"}},
+      {{"classes.smi", "sr", "out.srt"},
+       1,
+       {"Tirelo: Warnung: classes.smi enthält keine Untertitel."}},
+  };
+  for (const Case& c : cases) {
+    platform.messages.clear();
+    platform.errorLines.clear();
+    EXPECT_EQ(Run(c.args), c.status) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
+    EXPECT_EQ(platform.errorLines, c.lines) << ::testing::PrintToString(c.args);
+    // The same lines as the console's, but for the program's name.
+    const testing::CmdResult console = testing::RunCmdIn(dir, c.args);
+    EXPECT_EQ(console.status, c.status);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += "Tirelocmd" + line.substr(6) + "\n";
+    EXPECT_EQ(console.err, expected) << ::testing::PrintToString(c.args);
   }
 }
 
