@@ -140,6 +140,21 @@ std::unique_ptr<QFileDialog> QtPlatform::MakeFileDialog(const FileDialogRequest&
   return dialog;
 }
 
+std::string QtPlatform::ConfirmedFileName(const std::string& proposed, const QString& chosen) {
+  const QFileInfo confirmed(chosen);
+  if (!proposed.empty()) {
+    const QFileInfo shown(QFile::decodeName(proposed.c_str()));
+    if (shown.absoluteFilePath() == confirmed.absoluteFilePath()) return proposed;
+    if (shown.fileName() == confirmed.fileName()) {
+      // The name kept in another folder.
+      const size_t slash = proposed.find_last_of('/');
+      return QFile::encodeName(confirmed.absolutePath()).toStdString() + "/" +
+             (slash == std::string::npos ? proposed : proposed.substr(slash + 1));
+    }
+  }
+  return QFile::encodeName(chosen).toStdString();
+}
+
 FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest& request, bool save) {
   auto dialog = MakeFileDialog(request, save, DialogParent());
   if (!request.folder.empty()) {
@@ -155,7 +170,7 @@ FileDialogResult QtPlatform::RunFileDialog(const FileDialogRequest& request, boo
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return result;
   const QString chosen = dialog->selectedFiles().first();
   result.accepted = true;
-  result.fileName = QFile::encodeName(chosen).toStdString();
+  result.fileName = ConfirmedFileName(request.fileName, chosen);
   qsizetype index = filters.indexOf(dialog->selectedNameFilter());
   if (index >= 0) result.filterIndex = int(index) + 1;
   lastFolder_ = QFileInfo(chosen).absolutePath();

@@ -36,6 +36,10 @@ class QtPlatform : public Platform {
 
   // "desc|pattern|desc|pattern" as Qt name filters, one per pair. "*.*" means every file here.
   static QStringList NameFilters(const std::string& filter);
+  // The name a file dialog confirmed, as bytes. A proposed name that is no UTF-8 (a Latin-1
+  // name on a UTF-8 system) shows with replacement characters; where the user kept its name,
+  // the proposal's own bytes come back instead of those characters.
+  static std::string ConfirmedFileName(const std::string& proposed, const QString& chosen);
   static std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, bool save,
                                                      QWidget* parent);
   static std::unique_ptr<MessageDialog> MakeMessageBox(const std::string& text,

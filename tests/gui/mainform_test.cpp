@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEnterEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <QTextEdit>
 #include <QTranslator>
 #include <QUrl>
+#include <filesystem>
 #include <memory>
 
 #include "core/converter.h"
@@ -802,6 +805,32 @@ TEST_F(WindowTest, HelpOpensTheFileBesideTheProgram) {
   ASSERT_EQ(platform.opened.size(), 1u);
   EXPECT_EQ(platform.opened[0], Str(QCoreApplication::applicationDirPath()) + "/Hilfe.chm");
   EXPECT_TRUE(platform.messages.empty());
+}
+
+// A dropped Latin-1 name on a UTF-8 system shows with a replacement character in the dialog;
+// confirmed as proposed, or in another folder, the written file keeps the source's bytes.
+TEST(QtPlatformPieces, ConfirmedProposalKeepsTheNamesBytes) {
+  TempDir dir;
+  const std::string proposed = dir.Path("alt\xE9.vtt");
+  const QString shown = QFile::decodeName(proposed.c_str());
+  // What the dialog would hand back as bytes: replacement characters, not the source's "\xE9".
+  ASSERT_NE(QFile::encodeName(shown).toStdString(), proposed);
+  const std::string other = dir.Path("sub");
+  std::filesystem::create_directory(other);
+  const struct {
+    QString chosen;
+    std::string expected;
+  } cases[] = {
+      {shown, proposed},
+      {QFile::decodeName(other.c_str()) + "/" + QFileInfo(shown).fileName(),
+       other + "/alt\xE9.vtt"},
+      {QFile::decodeName(dir.Path("neu.vtt").c_str()), dir.Path("neu.vtt")},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(QtPlatform::ConfirmedFileName(proposed, k.chosen), k.expected)
+        << k.chosen.toStdString();
+  }
+  EXPECT_EQ(QtPlatform::ConfirmedFileName("", shown), QFile::encodeName(shown).toStdString());
 }
 
 TEST(QtPlatformPieces, FilterListBecomesQtNameFilters) {
