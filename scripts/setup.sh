@@ -17,4 +17,15 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-de
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# VELMORA_BUILD_TARGETS names what to build instead of everything (scripts/run.sh: the
+# programs and their data, not the tests); a target this configuration lacks is passed over.
+if [ -n "${VELMORA_BUILD_TARGETS:-}" ]; then
+  available=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p')
+  targets=()
+  for target in $VELMORA_BUILD_TARGETS; do
+    if grep -qx "$target" <<<"$available"; then targets+=("$target"); fi
+  done
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+else
+  cmake --build "$build" -j"$(nproc)"
+fi
