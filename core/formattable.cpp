@@ -52,30 +52,6 @@ std::string FilterOfFormatsAnd(std::initializer_list<std::string_view> others) {
 
 }  // namespace
 
-namespace {
-
-// The position of a format among those whose lines are at the end of the language files.
-int PositionAtTheEnd(const FormatInfo& format) {
-  int position = 0;
-  for (const FormatInfo& f : kFormats) {
-    if (f.code == format.code) break;
-    if (f.identity.captionLine == 0) ++position;
-  }
-  return position;
-}
-
-}  // namespace
-
-int CaptionLine(const FormatInfo& format) {
-  if (format.identity.captionLine != 0) return format.identity.captionLine;
-  return kFormatLinesAtTheEnd + 2 * PositionAtTheEnd(format);
-}
-
-int FilterLine(const FormatInfo& format) {
-  if (format.identity.captionLine != 0) return format.identity.filterLine;
-  return CaptionLine(format) + 1;
-}
-
 std::span<const FormatInfo> Formats() {
   return kFormats;
 }

@@ -59,12 +59,13 @@ struct FormatIdentity {
   std::string_view key;      // command line: "sr", "sv", ...
   std::string_view name;     // in messages that name the formats: "SubRip"
   std::string_view caption;  // the window's format buttons, with the accelerator's "&"
-  // The caption's language-file line; 0 for a format whose lines follow the fixed texts at
-  // the end of the file (CaptionLine tells which).
+  // The caption's language-file line. A format added later takes the next free line at the end
+  // of the language files, as every text added later does, so a translation written before
+  // it keeps its lines.
   int captionLine = 0;
   std::string_view filter;  // "SubRip Dateien (*.srt)|*.srt": one entry of a filter list
-  // The filter entry's own language-file line, 0 when the caption's is 0 too; none when it
-  // stands in the open filter's line, which holds the entries of the formats that came first.
+  // The filter entry's own language-file line; 0 when it stands in the open filter's line,
+  // which holds the entries of the formats that came first.
   int filterLine = 0;
   std::string_view extension;  // without the dot
   std::string_view sample;     // a small file of the format, CR LF after every line
@@ -151,15 +152,6 @@ struct FormatInfo {
   FormatWriting writing;
   FormatText text = {};
 };
-
-// The language-file lines of the formats added after the fixed texts: two each, the caption
-// and the filter entry, in table order from this line on, so that a new format's lines are
-// the two after the last format's.
-inline constexpr int kFormatLinesAtTheEnd = 69;
-// A format's caption line, and its filter entry's line (0 where the entry stands in the open
-// filter's line).
-int CaptionLine(const FormatInfo& format);
-int FilterLine(const FormatInfo& format);
 
 // The formats in code order, codes 1 to n without gaps.
 std::span<const FormatInfo> Formats();

@@ -51,7 +51,7 @@ TForm1::TForm1(Platform& platform, std::span<const FormatInfo> formats)
   formatSamples.assign(static_cast<size_t>(lastCode) + 1, std::string());
   odFilterEntries.assign(Formats().size() + 1, std::string());
   for (const FormatInfo& f : Formats()) {
-    if (FilterLine(f) != 0) odFilterEntries[f.code] = std::string(f.identity.filter);
+    if (f.identity.filterLine != 0) odFilterEntries[f.code] = std::string(f.identity.filter);
   }
   BuildControls();
   conv.observer = this;

@@ -62,17 +62,17 @@ const std::vector<std::string>& FormatButtonNames() {
 void AppendFormatTargets(std::vector<LanguageTarget>& targets, bool added) {
   const auto formats = Formats();
   const std::vector<std::string>& names = FormatButtonNames();
-  auto isAdded = [](const FormatInfo& f) { return CaptionLine(f) >= kFirstAddedLine; };
+  auto isAdded = [](const FormatInfo& f) { return f.identity.captionLine >= kFirstAddedLine; };
   for (int side = 0; side < 2; ++side) {
     for (size_t i = 0; i < formats.size(); ++i) {
       if (isAdded(formats[i]) != added) continue;
-      LanguageTarget t = Caption(CaptionLine(formats[i]), W::Main, names[2 * i + side],
+      LanguageTarget t = Caption(formats[i].identity.captionLine, W::Main, names[2 * i + side],
                                  formats[i].identity.caption);
       targets.push_back(added ? Added(t) : t);
     }
   }
   for (const FormatInfo& f : formats) {
-    const int line = FilterLine(f);
+    const int line = f.identity.filterLine;
     if (line != 0 && (line >= kFirstAddedLine) == added) {
       targets.push_back(
           Added({line, S::OpenFilterEntry, W::Main, f.identity.key, f.identity.filter}));

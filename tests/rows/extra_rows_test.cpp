@@ -113,19 +113,18 @@ TEST(ExtraRows, ConvertThroughTheWindowsFlowBothWays) {
   }
 }
 
-// Each new row's caption and filter entry take the two lines after the last format's, and the
-// language files end there.
-TEST(ExtraRows, LanguageLinesFollowTheLastFormatsLines) {
-  const FormatInfo& last = *FindFormat(kZl - 1);
-  EXPECT_EQ(CaptionLine(*FindFormat(kZl)), FilterLine(last) + 1);
-  EXPECT_EQ(FilterLine(*FindFormat(kZl)), FilterLine(last) + 2);
-  EXPECT_EQ(CaptionLine(*FindFormat(kZb)), FilterLine(last) + 3);
-  EXPECT_EQ(LanguageFile::LineCount(), static_cast<size_t>(FilterLine(*FindFormat(kZb))) + 1);
-  bool captionTarget = false;
+// A new row's caption and filter entry are language lines of their own, and the language
+// files reach as far as the last of them.
+TEST(ExtraRows, LanguageLinesAreTheRowsOwn) {
+  EXPECT_EQ(LanguageFile::LineCount(), 304u);
+  bool caption = false;
+  bool filter = false;
   for (const LanguageTarget& t : LanguageTargets()) {
-    captionTarget |= t.line == CaptionLine(*FindFormat(kZb)) && t.object == "zb2";
+    caption |= t.line == 302 && t.object == "zb2";
+    filter |= t.line == 301 && t.object == "zl";
   }
-  EXPECT_TRUE(captionTarget);
+  EXPECT_TRUE(caption);
+  EXPECT_TRUE(filter);
 }
 
 }  // namespace
