@@ -1,5 +1,7 @@
 #include "core/formats/ttml.h"
 
+#include <expat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -14,84 +16,84 @@ namespace velmora {
 
 namespace {
 
-// Detection looks at most this far for the root: past it no prolog is plausible.
-constexpr size_t kProlog = size_t{64} * 1024;
+// What detection learns from a document's opening: whether its root is tt in one of TTML's
+// namespaces (or in none), and the encoding its XML declaration names.
+struct Opening {
+  bool ttRoot = false;
+  std::optional<std::string> declaredEncoding;
+};
 
-// The start of a document up to about limit bytes, lines joined with LF.
-std::string Opening(const LineBuffer& lines, size_t first, size_t limit) {
-  std::string text;
-  for (size_t i = first; i < lines.Count() && text.size() < limit; ++i) {
-    text.append(lines[i].substr(0, limit));
-    text.push_back('\n');
+// Runs expat over the lines from first on until the root's start tag and stops there. The
+// bytes are taken as ISO-8859-1, which every byte is, whatever the document declares: only the
+// markup of the opening counts, and that is ASCII. A document type declaration is passed over
+// here (no entity of it is ever read from outside, and its parameter entities are not parsed),
+// so that the reader refuses it with its own words.
+class OpeningProbe {
+ public:
+  OpeningProbe() : parser_(XML_ParserCreateNS("ISO-8859-1", '\x01')) {
+    if (parser_ == nullptr) return;
+    XML_SetUserData(parser_, this);
+    XML_SetXmlDeclHandler(parser_, OnDeclaration);
+    XML_SetStartElementHandler(parser_, OnRoot);
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
   }
-  return text;
-}
-
-// The value of attribute name in a start tag's text ("version=\"1.0\" encoding='UTF-8'").
-std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
-  size_t at = 0;
-  while ((at = tag.find(name, at)) != std::string_view::npos) {
-    const bool starts = at == 0 || IsXmlSpace(tag[at - 1]);
-    size_t i = at + name.size();
-    at = i;
-    if (!starts) continue;
-    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-    if (i >= tag.size() || tag[i] != '=') continue;
-    ++i;
-    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-    const size_t close = tag.find(tag[i], i + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    return tag.substr(i + 1, close - i - 1);
+  ~OpeningProbe() {
+    if (parser_ != nullptr) XML_ParserFree(parser_);
   }
-  return std::nullopt;
-}
+  OpeningProbe(const OpeningProbe&) = delete;
+  OpeningProbe& operator=(const OpeningProbe&) = delete;
 
-bool IsTtmlRoot(std::string_view text) {
-  size_t i = 0;
-  for (;;) {
-    while (i < text.size() && IsXmlSpace(text[i])) ++i;
-    if (i >= text.size() || text[i] != '<') return false;
-    const std::string_view rest = text.substr(i);
-    size_t end;
-    if (rest.starts_with("<?")) {
-      end = text.find("?>", i);
-      if (end != std::string_view::npos) end += 2;
-    } else if (rest.starts_with("<!--")) {
-      end = text.find("-->", i + 4);
-      if (end != std::string_view::npos) end += 3;
-    } else if (rest.starts_with("<!DOCTYPE")) {
-      // Skipped here so that the reader refuses it with its own words.
-      const size_t bracket = text.find('[', i);
-      const size_t close = text.find('>', i);
-      end = bracket != std::string_view::npos && bracket < close ? text.find(']', bracket) : close;
-      if (end != std::string_view::npos) end = text.find('>', end);
-      if (end != std::string_view::npos) ++end;
-    } else {
-      break;
+  Opening Read(const LineBuffer& lines, size_t first) {
+    if (parser_ == nullptr) return {};
+    // Line by line: the prolog may be long, but the parse stops at the root or at the first
+    // thing no XML document has, which for most files is their first byte.
+    for (size_t i = first; i < lines.Count() && !done_; ++i) {
+      const std::string_view line = lines[i];
+      if (!Feed(line) || !Feed("\n")) break;
     }
-    if (end == std::string_view::npos) return false;
-    i = end;
+    return opening_;
   }
-  // The root's start tag: its name, then the namespace bound to its prefix.
-  size_t nameEnd = i + 1;
-  while (nameEnd < text.size() && !IsXmlSpace(text[nameEnd]) && text[nameEnd] != '>' &&
-         text[nameEnd] != '/') {
-    ++nameEnd;
+
+ private:
+  static void XMLCALL OnDeclaration(void* self, const XML_Char* /*version*/,
+                                    const XML_Char* encoding, int /*standalone*/) {
+    if (encoding != nullptr) static_cast<OpeningProbe*>(self)->opening_.declaredEncoding = encoding;
   }
-  const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
-  const size_t colon = name.find(':');
-  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-  if (local != "tt") return false;
-  const size_t tagEnd = text.find('>', nameEnd);
-  if (tagEnd == std::string_view::npos) return false;
-  const std::string_view tag = text.substr(nameEnd, tagEnd - nameEnd);
-  const std::string attribute =
-      colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(name.substr(0, colon));
-  const auto ns = Attribute(tag, attribute);
-  if (!ns) return colon == std::string_view::npos;  // a document without namespaces
-  return std::find(std::begin(kTtmlNamespaces), std::end(kTtmlNamespaces), *ns) !=
-         std::end(kTtmlNamespaces);
+  static void XMLCALL OnRoot(void* self, const XML_Char* name, const XML_Char** /*attributes*/) {
+    auto* probe = static_cast<OpeningProbe*>(self);
+    const std::string_view n = name;
+    const size_t at = n.find('\x01');
+    const std::string_view local = at == std::string_view::npos ? n : n.substr(at + 1);
+    probe->opening_.ttRoot =
+        local == "tt" && (at == std::string_view::npos ||
+                          std::find(std::begin(kTtmlNamespaces), std::end(kTtmlNamespaces),
+                                    n.substr(0, at)) != std::end(kTtmlNamespaces));
+    probe->done_ = true;
+    XML_StopParser(probe->parser_, XML_FALSE);
+  }
+
+  bool Feed(std::string_view bytes) {
+    // Expat counts in int: a line of gigabytes goes in pieces.
+    constexpr size_t kPiece = size_t{1} << 30;
+    do {
+      const std::string_view piece = bytes.substr(0, kPiece);
+      bytes.remove_prefix(piece.size());
+      if (XML_Parse(parser_, piece.data(), static_cast<int>(piece.size()), XML_FALSE) !=
+          XML_STATUS_OK) {
+        return false;
+      }
+    } while (!bytes.empty());
+    return true;
+  }
+
+  XML_Parser parser_;
+  Opening opening_;
+  bool done_ = false;
+};
+
+Opening ReadOpening(const LineBuffer& lines, size_t first) {
+  OpeningProbe probe;
+  return probe.Read(lines, first);
 }
 
 bool IsReference(std::string_view s) {
@@ -237,24 +239,20 @@ bool NeedsPreserve(std::string_view text) {
 }  // namespace
 
 bool DetectTtml(const LineBuffer& lines) {
-  return IsTtmlRoot(Opening(lines, 0, kProlog));
+  return ReadOpening(lines, 0).ttRoot;
 }
 
 bool DetectTtmlRepaired(const LineBuffer& lines, size_t first) {
-  return IsTtmlRoot(Opening(lines, first, kProlog));
+  return ReadOpening(lines, first).ttRoot;
 }
 
 std::optional<Encoding> TtmlDeclaredEncoding(const LineBuffer& lines) {
-  if (!DetectTtml(lines)) return std::nullopt;
+  const Opening opening = ReadOpening(lines, 0);
+  if (!opening.ttRoot) return std::nullopt;
   Encoding encoding{.name = "UTF-8", .source = Encoding::Source::Declared};
-  const std::string_view first = lines[0];
-  if (!first.starts_with("<?xml")) return encoding;
-  const size_t end = first.find("?>");
-  const auto declared =
-      Attribute(first.substr(5, end == std::string_view::npos ? end : end - 5), "encoding");
-  if (!declared) return encoding;
+  if (!opening.declaredEncoding) return encoding;
   std::string name;
-  for (char ch : *declared) name.push_back(AsciiUpper(ch));
+  for (char ch : *opening.declaredEncoding) name.push_back(AsciiUpper(ch));
   // A declaration of UTF-16 or UTF-32 in a file without its mark is read in ASCII here, so the
   // file is not what it declares: its bytes are taken for UTF-8, of which ASCII is a subset.
   if (name.starts_with("UTF-16") || name.starts_with("UTF-32") || name == "UTF8" ||

@@ -68,9 +68,7 @@ struct Element {
   TextStyle style;
   bool preserve = false;  // xml:space="preserve"
   bool ignored = false;   // its content is no text of a cue (head, metadata, foreign elements)
-  // The namespace bindings it declares: how many entries it added to the reader's list.
-  size_t bindings = 0;
-  size_t serial = 0;  // tells apart elements that take the same place on the stack in turn
+  size_t serial = 0;      // tells apart elements that take the same place on the stack in turn
 };
 
 // A piece of a paragraph's text, or a line break, with the interval it shows in.
@@ -127,6 +125,15 @@ class TtmlReader {
   static void XMLCALL OnEnd(void* self, const XML_Char* /*name*/) {
     static_cast<TtmlReader*>(self)->Guarded([](TtmlReader& r) { r.End(); });
   }
+  static void XMLCALL OnNamespaceStart(void* self, const XML_Char* prefix,
+                                       const XML_Char* /*uri*/) {
+    static_cast<TtmlReader*>(self)->Guarded(
+        [&](TtmlReader& r) { r.prefixes_.emplace_back(prefix != nullptr ? prefix : ""); });
+  }
+  static void XMLCALL OnNamespaceEnd(void* self, const XML_Char* /*prefix*/) {
+    auto* r = static_cast<TtmlReader*>(self);
+    if (!r->prefixes_.empty()) r->prefixes_.pop_back();
+  }
   static void XMLCALL OnText(void* self, const XML_Char* text, int length) {
     static_cast<TtmlReader*>(self)->Guarded(
         [&](TtmlReader& r) { r.Text(std::string_view(text, static_cast<size_t>(length))); });
@@ -169,7 +176,9 @@ class TtmlReader {
 
   // The attributes of a start tag that matter, by their namespace.
   struct Attributes {
-    std::string_view begin, end, dur, styleRefs, id, space;
+    // Written empty is not the same as not written: an empty time is no time.
+    std::optional<std::string_view> begin, end, dur;
+    std::string_view styleRefs, id, space;
     std::string_view frameRate, multiplier, subFrameRate, tickRate;
     StyleDefinition inline_;
   };
@@ -179,24 +188,17 @@ class TtmlReader {
   void End();
   void Text(std::string_view text);
 
-  // The namespace of a qualified name's prefix ("" for the default namespace), as bound by the
-  // elements open now; nullptr for a prefix nobody bound.
-  const std::string* NamespaceOf(std::string_view prefix) const;
-  // The same for a prefix written in the document: one nobody bound makes it no valid XML.
-  const std::string* DeclaredNamespaceOf(std::string_view prefix) const;
-  // Whether a namespace is the document's own: a TTML one or, for a document without
-  // namespaces, none; suffix "#styling" or "#parameter" for its attribute namespaces.
-  static bool IsTtmlNamespace(const std::string* ns, std::string_view suffix);
+  // The prefix of the start tag expat refused as unbound, for the message; empty when the tag
+  // cannot be seen any more.
+  std::string UnboundPrefix() const;
   void ApplyStyle(TextStyle& style, const std::string& id);
   // What the style id does where it is reached at depth; nothing for an unknown id, or beyond
   // the cut that keeps a circle of references finite.
   std::optional<StyleEffect> EffectOf(const std::string& id, size_t depth);
 
   // The steps of a start tag, in the order Start takes them.
-  // Adds the namespaces the tag declares to bindings_; how many.
-  size_t DeclareNamespaces(const XML_Char** attributes);
   // What an element is, by its name's namespace and local part.
-  Kind KindOf(std::string_view qname) const;
+  Kind KindOf(std::string_view name) const;
   // A new element with what it takes over from the one it opens in.
   Element Inherit(Kind kind, std::string_view local) const;
   void ReadAttribute(Attributes& at, Kind kind, std::string_view name,
@@ -225,14 +227,16 @@ class TtmlReader {
   // A document in another encoding than UTF-8 is parsed in UTF-8.
   std::optional<TextRecoder> recoder_;
   std::vector<Element> open_;
-  std::vector<std::pair<std::string, std::string>> bindings_;  // prefix, namespace
+  // The prefixes bound where the parser is ("" for the default namespace): expat resolves
+  // names itself, and this only lets a message name the prefix it found unbound.
+  std::vector<std::string> prefixes_;
   std::map<std::string, StyleDefinition, std::less<>> styles_;
   // Counts the definitions read: an effect worked out before the latest one may be out of date.
   size_t styleGeneration_ = 0;
   TtmlRates rates_;
   bool rootSeen_ = false;
   size_t serials_ = 0;
-  std::string_view badTime_;
+  std::optional<std::string_view> badTime_;
   // The paragraph being read: its pieces, its element's index in open_ and its first line.
   std::vector<Piece> pieces_;
   size_t paragraph_ = 0;
@@ -243,28 +247,6 @@ class TtmlReader {
   size_t skipBelow_ = 0;
   std::string text_;
 };
-
-const std::string* TtmlReader::NamespaceOf(std::string_view prefix) const {
-  if (prefix == "xml") {
-    static const std::string xml = "http://www.w3.org/XML/1998/namespace";
-    return &xml;
-  }
-  for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
-    if (it->first == prefix) return &it->second;
-  }
-  return nullptr;
-}
-
-bool TtmlReader::IsTtmlNamespace(const std::string* ns, std::string_view suffix) {
-  if (ns == nullptr || ns->empty()) return true;
-  for (std::string_view tt : kTtmlNamespaces) {
-    if (ns->size() == tt.size() + suffix.size() && ns->starts_with(tt) &&
-        std::string_view(*ns).substr(tt.size()) == suffix) {
-      return true;
-    }
-  }
-  return false;
-}
 
 std::optional<StyleEffect> TtmlReader::EffectOf(const std::string& id, size_t depth) {
   const auto it = styles_.find(id);
@@ -305,49 +287,43 @@ std::optional<long double> TtmlReader::Time(std::string_view value) {
   if (!ctx_.Repairing()) {
     throw Failure(AtLine() + InvalidTimeMessage(value));
   }
-  if (badTime_.empty()) badTime_ = value;
+  if (!badTime_) badTime_ = value;
   return std::nullopt;
 }
 
-size_t TtmlReader::DeclareNamespaces(const XML_Char** attributes) {
-  size_t bindings = 0;
-  for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
-    const std::string_view name = a[0];
-    if (name == "xmlns") {
-      bindings_.emplace_back("", a[1]);
-      ++bindings;
-    } else if (name.starts_with("xmlns:")) {
-      bindings_.emplace_back(std::string(name.substr(6)), a[1]);
-      ++bindings;
+// Expat hands names over as "namespace" kSeparator "local part", and a name in no namespace as
+// it stands.
+constexpr char kSeparator = '\x01';
+
+struct ExpandedName {
+  std::optional<std::string_view> ns;
+  std::string_view local;
+};
+
+ExpandedName Expand(std::string_view name) {
+  const size_t at = name.find(kSeparator);
+  if (at == std::string_view::npos) return {std::nullopt, name};
+  return {name.substr(0, at), name.substr(at + 1)};
+}
+
+// Whether a namespace is one of TTML's (with suffix "#styling" or "#parameter" for its
+// attribute namespaces).
+bool IsTtmlNamespace(std::string_view ns, std::string_view suffix) {
+  for (std::string_view tt : kTtmlNamespaces) {
+    if (ns.size() == tt.size() + suffix.size() && ns.starts_with(tt) &&
+        ns.substr(tt.size()) == suffix) {
+      return true;
     }
   }
-  return bindings;
+  return false;
 }
 
-const std::string* TtmlReader::DeclaredNamespaceOf(std::string_view prefix) const {
-  const std::string* ns = NamespaceOf(prefix);
-  if (ns == nullptr) {
-    throw Failure(AtLine() + "kein gültiges XML: das Präfix '" + QuoteForMessage(prefix) +
-                  "' ist nicht deklariert");
-  }
-  return ns;
-}
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
-// A qualified name without its prefix.
-std::string_view LocalPart(std::string_view qname) {
-  const size_t colon = qname.find(':');
-  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-}
-
-Kind TtmlReader::KindOf(std::string_view qname) const {
-  const size_t colon = qname.find(':');
-  const std::string_view local = LocalPart(qname);
-  // A name without a prefix is the document's own where no default namespace is bound.
-  const std::string* ns = colon == std::string_view::npos
-                              ? NamespaceOf("")
-                              : DeclaredNamespaceOf(qname.substr(0, colon));
-  const bool own = (colon == std::string_view::npos && ns == nullptr) || IsTtmlNamespace(ns, "");
-  if (!own) return Kind::Foreign;
+Kind TtmlReader::KindOf(std::string_view name) const {
+  const auto [ns, local] = Expand(name);
+  // An element in no namespace is the document's own: the oldest files declare none.
+  if (ns && !IsTtmlNamespace(*ns, "")) return Kind::Foreign;
   // Only the root may be tt, and the root is nothing else.
   if (open_.empty()) return local == "tt" ? Kind::Root : Kind::Other;
   static constexpr std::pair<std::string_view, Kind> kKinds[] = {
@@ -379,8 +355,8 @@ Element TtmlReader::Inherit(Kind kind, std::string_view local) const {
 
 void TtmlReader::ReadAttribute(Attributes& at, Kind kind, std::string_view name,
                                std::string_view value) const {
-  const size_t c = name.find(':');
-  if (c == std::string_view::npos) {
+  const auto [ns, n] = Expand(name);
+  if (!ns) {
     if (name == "begin") at.begin = value;
     if (name == "end") at.end = value;
     if (name == "dur") at.dur = value;
@@ -389,19 +365,15 @@ void TtmlReader::ReadAttribute(Attributes& at, Kind kind, std::string_view name,
     if (name == "id" && at.id.empty()) at.id = value;
     return;
   }
-  const std::string_view p = name.substr(0, c);
-  const std::string_view n = name.substr(c + 1);
-  if (p == "xmlns") return;
-  const std::string* ns = DeclaredNamespaceOf(p);
-  if (p == "xml") {
+  if (*ns == kXmlNamespace) {
     if (n == "id") at.id = value;
     if (n == "space") at.space = value;
-  } else if (IsTtmlNamespace(ns, "#parameter") && kind == Kind::Root) {
+  } else if (IsTtmlNamespace(*ns, "#parameter") && kind == Kind::Root) {
     if (n == "frameRate") at.frameRate = value;
     if (n == "frameRateMultiplier") at.multiplier = value;
     if (n == "subFrameRate") at.subFrameRate = value;
     if (n == "tickRate") at.tickRate = value;
-  } else if (IsTtmlNamespace(ns, "#styling")) {
+  } else if (IsTtmlNamespace(*ns, "#styling")) {
     ReadStylingAttribute(at.inline_, n, TrimXmlSpace(value));
   }
 }
@@ -443,13 +415,13 @@ void TtmlReader::ResolveTime(Element& e, const Attributes& at) {
   const bool timed =
       e.kind == Kind::Body || e.kind == Kind::Div || e.kind == Kind::P || e.kind == Kind::Span;
   if (!timed || e.ignored || skipBelow_ != 0) return;
-  if (at.begin.empty() && at.end.empty() && at.dur.empty()) return;
-  badTime_ = {};
+  if (!at.begin && !at.end && !at.dur) return;
+  badTime_.reset();
   // Read in this order, so that the strict reading names the first bad one.
-  const auto begin = at.begin.empty() ? std::optional<long double>(0) : Time(at.begin);
-  const auto end = at.end.empty() ? std::nullopt : Time(at.end);
-  const auto dur = at.dur.empty() ? std::nullopt : Time(at.dur);
-  if (!badTime_.empty()) {
+  const auto begin = at.begin ? Time(*at.begin) : std::optional<long double>(0);
+  const auto end = at.end ? Time(*at.end) : std::nullopt;
+  const auto dur = at.dur ? Time(*at.dur) : std::nullopt;
+  if (badTime_) {
     LeaveOutBadlyTimed(e.kind);
     return;
   }
@@ -464,7 +436,7 @@ void TtmlReader::ResolveTime(Element& e, const Attributes& at) {
 }
 
 void TtmlReader::LeaveOutBadlyTimed(Kind kind) {
-  const std::string message = InvalidTimeMessage(badTime_) + ", ";
+  const std::string message = InvalidTimeMessage(*badTime_) + ", ";
   if (kind == Kind::P || kind == Kind::Span) {
     // A span's text belongs to its paragraph: the paragraph goes as a whole.
     skipParagraph_ = true;
@@ -481,12 +453,9 @@ bool TtmlReader::InParagraph() const {
   return skipBelow_ == 0 && paragraph_ < open_.size() && open_[paragraph_].kind == Kind::P;
 }
 
-void TtmlReader::Start(const XML_Char* qname, const XML_Char** attributes) {
-  // Namespace declarations first: they hold for the element's own name and attributes.
-  const size_t bindings = DeclareNamespaces(attributes);
-  const Kind kind = KindOf(qname);
-  Element e = Inherit(kind, LocalPart(qname));
-  e.bindings = bindings;
+void TtmlReader::Start(const XML_Char* name, const XML_Char** attributes) {
+  const Kind kind = KindOf(name);
+  Element e = Inherit(kind, Expand(name).local);
   e.serial = ++serials_;
 
   Attributes at;
@@ -543,7 +512,6 @@ void TtmlReader::End() {
     paragraph_ = std::numeric_limits<size_t>::max();
   }
   if (skipBelow_ == open_.size()) skipBelow_ = 0;
-  bindings_.resize(bindings_.size() - open_.back().bindings);
   open_.pop_back();
   // Each closing element moves the progress on: a paragraph is seldom more than a few lines.
   if (open_.size() <= 3) ctx_.ShowProgress(static_cast<int64_t>(Line()));
@@ -789,6 +757,43 @@ void TtmlReader::AppendCue(long double begin, long double end) {
   ctx_.cues.AppendLine(text_);
 }
 
+std::string TtmlReader::UnboundPrefix() const {
+  int offset = 0;
+  int size = 0;
+  const char* context = XML_GetInputContext(parser_, &offset, &size);
+  if (context == nullptr || offset < 0 || offset >= size) return {};
+  // The refused start tag begins where expat stopped: its name, then its attributes' names.
+  const std::string_view tag(context + offset, static_cast<size_t>(size - offset));
+  size_t i = tag.starts_with('<') ? 1 : 0;
+  while (i < tag.size() && tag[i] != '>' && tag[i] != '/') {
+    const size_t from = i;
+    while (i < tag.size() && !IsXmlSpace(tag[i]) && tag[i] != '=' && tag[i] != '>' &&
+           tag[i] != '/') {
+      ++i;
+    }
+    const std::string_view name = tag.substr(from, i - from);
+    const size_t colon = name.find(':');
+    if (colon != std::string_view::npos) {
+      const std::string_view prefix = name.substr(0, colon);
+      if (prefix != "xml" && prefix != "xmlns" &&
+          std::find(prefixes_.begin(), prefixes_.end(), prefix) == prefixes_.end()) {
+        return std::string(prefix);
+      }
+    }
+    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+    if (i < tag.size() && tag[i] == '=') {
+      ++i;
+      while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+      if (i >= tag.size()) break;
+      const size_t close = tag.find(tag[i], i + 1);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
+      while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+    }
+  }
+  return {};
+}
+
 void TtmlReader::Feed(std::string_view bytes, bool last) {
   std::string converted;
   if (recoder_) {
@@ -818,6 +823,14 @@ void TtmlReader::Feed(std::string_view bytes, bool last) {
     case XML_ERROR_NO_ELEMENTS:
       reason = "kein Element";
       break;
+    case XML_ERROR_UNBOUND_PREFIX:
+      if (const std::string prefix = UnboundPrefix(); !prefix.empty()) {
+        reason =
+            "kein gültiges XML: das Präfix '" + QuoteForMessage(prefix) + "' ist nicht deklariert";
+      } else {
+        reason = "kein gültiges XML: ein Präfix ist nicht deklariert";
+      }
+      break;
     default:
       reason = std::string("kein wohlgeformtes XML (") + XML_ErrorString(code) + ")";
   }
@@ -831,11 +844,12 @@ void TtmlReader::Run() {
   const LineBuffer& lines = ctx_.lines;
   const std::string encoding = ctx_.encoding ? ctx_.encoding().name : std::string("UTF-8");
   if (encoding != "UTF-8") recoder_.emplace(encoding, "UTF-8");
-  parser_ = XML_ParserCreate("UTF-8");
+  parser_ = XML_ParserCreateNS("UTF-8", kSeparator);
   if (parser_ == nullptr) throw Failure(std::string(kOutOfMemory));
   XML_SetUserData(parser_, this);
   XML_SetElementHandler(parser_, OnStart, OnEnd);
   XML_SetCharacterDataHandler(parser_, OnText);
+  XML_SetNamespaceDeclHandler(parser_, OnNamespaceStart, OnNamespaceEnd);
   XML_SetStartDoctypeDeclHandler(parser_, OnDoctype);
   XML_SetEntityDeclHandler(parser_, OnEntityDeclaration);
   // No external entity is ever read: there is no handler that would, and parameter entities

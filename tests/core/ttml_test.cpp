@@ -268,15 +268,26 @@ TEST(TtmlRead, RefusalsNameTheirLine) {
        "Zeile 2: kein wohlgeformtes XML (mismatched tag)"},
       {"unreadable_time", root + "\n\n\n<p begin=\"00:00:01,500\" end=\"00:00:02.000\">a</p>" + end,
        "Zeile 4: '00:00:01,500' ist keine gültige Zeit"},
+      {"unreadable_empty_time", root + "\n<p begin=\"\" end=\"1s\">a</p>" + end,
+       "Zeile 2: '' ist keine gültige Zeit"},
       {"undeclared_prefix", root + "<p begin=\"0s\" end=\"1s\" x:y=\"1\">a</p>" + end,
        "Zeile 1: kein gültiges XML: das Präfix 'x' ist nicht deklariert"},
+      {"undeclared_element_prefix",
+       root + "\n<x:p xmlns:y=\"urn:y\" y:a=\"1\" begin=\"0s\">a</x:p>" + end,
+       "Zeile 2: kein gültiges XML: das Präfix 'x' ist nicht deklariert"},
+      {"document_type_after_a_long_prolog",
+       "<?xml version=\"1.0\"?>\n<!-- " + std::string(100000, 'x') + " -->\n<!DOCTYPE tt>\n" +
+           root + end,
+       "Zeile 3: Dokumenttyp-Deklaration (DOCTYPE) abgelehnt"},
   };
   for (const auto& c : cases) {
     for (Reading reading : {Reading::Strict, Reading::Repair}) {
       const Read r = ReadDocument(c.document, reading);
       // The repair reading leaves out a paragraph whose time it cannot read; everything else
       // fails both readings alike.
-      if (reading == Reading::Repair && std::string_view(c.name) == "unreadable_time") continue;
+      if (reading == Reading::Repair && std::string_view(c.name).starts_with("unreadable")) {
+        continue;
+      }
       EXPECT_TRUE(r.failure.starts_with(c.message)) << c.name << ": " << r.failure;
       EXPECT_EQ(r.failure.find("root:"), std::string::npos) << c.name;
     }
@@ -289,7 +300,8 @@ TEST(TtmlRead, RepairReadingLeavesOutWhatCarriesAnUnreadableTime) {
           "<p begin=\"00:00:03,000\" end=\"4s\">comma</p>\n"
           "<p begin=\"5s\" end=\"6s\"><span begin=\"x\">bad span</span></p>\n"
           "</div><div begin=\"1..5s\"><p begin=\"7s\" end=\"8s\">lost with its division</p>"
-          "</div><div><p begin=\"9s\" end=\"10s\">last</p></div>"),
+          "</div><div><p begin=\"9s\" end=\"10s\">last</p></div>\n"
+          "<div><p begin=\"11s\" end=\"\">empty end</p></div>"),
       Reading::Repair);
   EXPECT_EQ(r.failure, "");
   EXPECT_EQ(r.cues, (Cues{"1000", "2000", "kept", "9000", "10000", "last"}));
@@ -297,7 +309,8 @@ TEST(TtmlRead, RepairReadingLeavesOutWhatCarriesAnUnreadableTime) {
             (std::vector<std::string>{
                 "'t.ttml', Zeile 6: '00:00:03,000' ist keine gültige Zeit, Absatz ausgelassen",
                 "'t.ttml', Zeile 7: 'x' ist keine gültige Zeit, Absatz ausgelassen",
-                "'t.ttml', Zeile 8: '1..5s' ist keine gültige Zeit, Abschnitt ausgelassen"}));
+                "'t.ttml', Zeile 8: '1..5s' ist keine gültige Zeit, Abschnitt ausgelassen",
+                "'t.ttml', Zeile 9: '' ist keine gültige Zeit, Absatz ausgelassen"}));
 }
 
 TEST(TtmlRead, TheDeclarationDecidesTheEncodingAfterAMark) {
@@ -342,10 +355,12 @@ TEST(TtmlRead, DeclaredEncodingNameIsQuotedWhereItIsReported) {
   } cases[] = {
       {"iso-8859-1", "ISO-8859-1"},
       {"windows-1251", "windows-1251"},
+      // Control bytes make the declaration no XML: the document is no TTML then, and no name
+      // is taken from it.
       {"UTF-\0\0\0\x7F"s
        "8",
-       "UTF-\\x00\\x00\\x00\\x7F8"},
-      {"X\x1B[2J", "X\\x1B[2J"},
+       ""},
+      {"X\x1B[2J", ""},
       {std::string(200, 'A'), std::string(79, 'A') + "…"},
   };
   for (const auto& c : cases) {
@@ -357,6 +372,10 @@ TEST(TtmlRead, DeclaredEncodingNameIsQuotedWhereItIsReported) {
     conv.LiesDatei(Reading::Repair);
     const std::vector<std::string> report = conv.RepairReportLines();
     ASSERT_FALSE(report.empty()) << c.shown;
+    if (c.shown.empty()) {
+      EXPECT_EQ(report[0].find("(deklariert)"), std::string::npos) << report[0];
+      continue;
+    }
     EXPECT_EQ(report[0], "'t.ttml', Zeile 1: Zeichensatz: " + c.shown + " (deklariert)");
   }
 }
@@ -378,6 +397,12 @@ TEST(TtmlDetect, FirstElementIsTtInATimedTextNamespace) {
       {"<html><tt>code</tt></html>", false},
       {"<ttx xmlns=\"http://www.w3.org/ns/ttml\">", false},
       {"<SAMI><BODY><tt>", false},
+      // The prolog is read as far as it goes, a long comment or a document type included.
+      {"<?xml version=\"1.0\"?>\n<!-- " + std::string(200000, 'x') +
+           " -->\n<!DOCTYPE tt>\n<tt xmlns=\"http://www.w3.org/ns/ttml\">",
+       true},
+      {"<?xml version=\"1.0\"?>\n<!-- " + std::string(100000, 'x') + " -->\n<html>", false},
+      {"<x:tt>", false},
   };
   for (const auto& c : cases) {
     LineBuffer lines;
