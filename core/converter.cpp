@@ -376,7 +376,20 @@ void Converter::BuildOutput() {
   charactersReplaced_ = writer.Replaced();
 }
 
+std::string MissingOutputFpsMessage() {
+  return "Die Ausgangsframerate fehlt: MicroDVD zählt in Bildern, ohne sie stünde jede Zeit "
+         "auf Bild 0";
+}
+
+void Converter::CheckOutputFrameRate() const {
+  if (CountsFrames(settings.outputFormat) && !settings.outputFpsGiven) {
+    throw Failure(MissingOutputFpsMessage(), FailureSide::Output);
+  }
+}
+
 void Converter::ConvertToFile(const std::string& target, Reading reading) {
+  // Before the target is created: a refused run leaves no file behind.
+  CheckOutputFrameRate();
   // Decided on the whole input, before the reader drops lines of it.
   convertedText_ = ConvertsToUtf8();
   cuesMovedToZero = 0;
@@ -419,6 +432,7 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
 
 void Converter::schreibdatei(const std::string& target) {
   OnSide(FailureSide::Output, [&] {
+    CheckOutputFrameRate();
     BuildOutput();
     outdata.SaveToFile(target, WritesByteOrderMark(), neverWaitForReader);
   });
