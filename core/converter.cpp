@@ -354,7 +354,22 @@ void Converter::RunReader(Reading reading) {
                       .inputPath = inputPath,
                       .keepDocument = KeepsDocument(settings),
                       .encoding = [this]() -> const Encoding& { return InputEncoding(); }};
-  OnSide(FailureSide::Input, [&] { lastRead_ = f->reading.Reader(repairing)(context); });
+  OnSide(FailureSide::Input, [&] {
+    try {
+      lastRead_ = f->reading.Reader(repairing)(context);
+    } catch (const Failure& failure) {
+      // A file that no detection rule recognised is read as SubRip, the format a run starts
+      // with; its failure alone would not tell the user that the file is no SubRip at all.
+      if (repairing || failure.Line() == 0 || settings.inputFormat != kDefaultInputFormat ||
+          DetectFormat(indata, Reading::Strict)) {
+        throw;
+      }
+      throw Failure(failure.Message() + " (Zeile " + std::to_string(failure.Line()) +
+                    "); das Format " +
+                    (inputPath.empty() ? "" : "der Datei " + QuoteForMessage(inputPath) + " ") +
+                    "ist nicht erkannt");
+    }
+  });
 }
 
 void Converter::BuildOutput() {

@@ -129,7 +129,10 @@ TEST(TireloCmd, FailuresAreReportedWithStatusAndLeaveNoFile) {
        1,
        "Tirelocmd: Datei nowhere/out.srt kann nicht erstellt werden.\n"},
       {{"bad.srt", "sr", "out.srt"}, 1, "Tirelocmd: '0x' ist kein gültiger Integerwert.\n"},
-      {{"empty.srt", "sr", "out.srt"}, 1, "Tirelocmd: '' ist kein gültiger Integerwert.\n"},
+      {{"empty.srt", "sr", "out.srt"},
+       1,
+       "Tirelocmd: '' ist kein gültiger Integerwert (Zeile 2); das Format der Datei empty.srt "
+       "ist nicht erkannt.\n"},
       {{"folder", "sr", "out.srt"}, 1, "Tirelocmd: Datei folder kann nicht geöffnet werden.\n"},
       // An offset beyond the range fails alike whatever its length or form, never becomes 0;
       // the message names it, cut as every quoted text.
