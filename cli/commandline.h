@@ -46,11 +46,18 @@ class CommandLine {
   std::string_view Target() const { return Arg(3); }
   std::optional<FormatCode> OutputFormat() const { return FormatForKey(Arg(2)); }
 
-  // Assigns the numbers of arguments 4 to 6 by the MicroDVD table. Returns a warning line for
-  // every argument that was read but is no number (it then counts as 0).
+  // Assigns the numbers of arguments 4 to 6 by the MicroDVD table, and whether an output frame
+  // rate was typed at all. Returns a warning line for every argument that was read but is no
+  // number (it then counts as 0).
   std::vector<std::string> AssignNumbers(ConversionSettings& settings) const;
+  // After AssignNumbers: the refusal of an offset no time can take ("nan", "inf", or one that
+  // moves times beyond what any format holds), naming the argument as typed; else empty.
+  std::string OffsetRefusal(const ConversionSettings& settings) const;
 
  private:
+  // The argument that holds the offset: the last number of the formats' row.
+  size_t OffsetArgument(const ConversionSettings& settings) const;
+
   std::vector<std::string> args_;
   // How many leading options were taken off: messages count the arguments as the user typed
   // them.

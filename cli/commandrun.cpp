@@ -40,8 +40,22 @@ int RunCommandLine(const CommandLine& args, CommandLineFrontEnd& frontEnd) {
       throw Failure(UnknownFormatMessage(source));
     }
     frontEnd.DetectInputFormat(reading);
+    // A class chosen for a file that has none would be passed over without a word.
+    if (!args.SamiClass().empty()) {
+      const FormatInfo* input = FindFormat(conv.settings.inputFormat);
+      if (input == nullptr || input->reading.languageClasses == nullptr ||
+          input->reading.languageClasses(conv.indata).empty()) {
+        frontEnd.ReportWarning("Warnung: --class '" + QuoteForMessage(args.SamiClass()) +
+                               "' nicht verwendet: " + QuoteForMessage(source) +
+                               " hat keine Sprachklassen");
+        conv.readOptions.languageClass.clear();
+      }
+    }
     if (auto code = args.OutputFormat()) frontEnd.ChooseOutputFormat(*code);
     for (const auto& warning : args.AssignNumbers(conv.settings)) frontEnd.ReportWarning(warning);
+    if (const std::string refusal = args.OffsetRefusal(conv.settings); !refusal.empty()) {
+      throw Failure(refusal);
+    }
     // A frame rate on the command line wins over the one a MicroDVD file declares.
     conv.readOptions.inputFpsGiven =
         CountsFrames(conv.settings.inputFormat) && !args.Arg(4).empty();

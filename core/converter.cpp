@@ -354,7 +354,22 @@ void Converter::RunReader(Reading reading) {
                       .inputPath = inputPath,
                       .keepDocument = KeepsDocument(settings),
                       .encoding = [this]() -> const Encoding& { return InputEncoding(); }};
-  OnSide(FailureSide::Input, [&] { lastRead_ = f->reading.Reader(repairing)(context); });
+  OnSide(FailureSide::Input, [&] {
+    try {
+      lastRead_ = f->reading.Reader(repairing)(context);
+    } catch (const Failure& failure) {
+      // A file that no detection rule recognised is read as SubRip, the format a run starts
+      // with; its failure alone would not tell the user that the file is no SubRip at all.
+      if (repairing || failure.Line() == 0 || settings.inputFormat != kDefaultInputFormat ||
+          DetectFormat(indata, Reading::Strict)) {
+        throw;
+      }
+      throw Failure(failure.Message() + " (Zeile " + std::to_string(failure.Line()) +
+                    "); das Format " +
+                    (inputPath.empty() ? "" : "der Datei " + QuoteForMessage(inputPath) + " ") +
+                    "ist nicht erkannt");
+    }
+  });
 }
 
 void Converter::BuildOutput() {
@@ -376,7 +391,20 @@ void Converter::BuildOutput() {
   charactersReplaced_ = writer.Replaced();
 }
 
+std::string MissingOutputFpsMessage() {
+  return "Die Ausgangsframerate fehlt: MicroDVD zählt in Bildern, ohne sie stünde jede Zeit "
+         "auf Bild 0";
+}
+
+void Converter::CheckOutputFrameRate() const {
+  if (CountsFrames(settings.outputFormat) && !settings.outputFpsGiven) {
+    throw Failure(MissingOutputFpsMessage(), FailureSide::Output);
+  }
+}
+
 void Converter::ConvertToFile(const std::string& target, Reading reading) {
+  // Before the target is created: a refused run leaves no file behind.
+  CheckOutputFrameRate();
   // Decided on the whole input, before the reader drops lines of it.
   convertedText_ = ConvertsToUtf8();
   cuesMovedToZero = 0;
@@ -419,6 +447,7 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
 
 void Converter::schreibdatei(const std::string& target) {
   OnSide(FailureSide::Output, [&] {
+    CheckOutputFrameRate();
     BuildOutput();
     outdata.SaveToFile(target, WritesByteOrderMark(), neverWaitForReader);
   });

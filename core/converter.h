@@ -15,6 +15,9 @@
 
 namespace velmora {
 
+// The refusal of MicroDVD output without an output frame rate.
+std::string MissingOutputFpsMessage();
+
 // One conversion pipeline: the three line buffers and the settings of a run.
 //
 //   indata --LiesDatei--> outdata (cue list: start ms, end ms, text with <br>) × n
@@ -66,6 +69,11 @@ class Converter {
   void schreibdatei(const std::string& target);
   // schreibdatei without the save: the output lines end up in outdata.
   void BuildOutput();
+  // Throws Failure(MissingOutputFpsMessage()) when the output counts frames and no output frame
+  // rate was given: every time would be written as frame 0. ConvertToFile and schreibdatei
+  // check it before they read or write anything; a front end may ask before it asks for a
+  // target.
+  void CheckOutputFrameRate() const;
 
   // LiesDatei and schreibdatei in one pass, for a front end that converts once and looks at
   // no buffer afterwards (the console): each cue goes from the reader straight to the writer

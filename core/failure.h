@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -28,10 +29,15 @@ class Failure : public std::runtime_error {
   // Set by the converter at the step that failed (loading and reading, or writing and saving).
   FailureSide Side() const { return side_; }
   void SetSide(FailureSide side) { side_ = side; }
+  // The input line (from 1) a reader failed on, where the message itself does not say it;
+  // 0 when unknown.
+  size_t Line() const { return line_; }
+  void SetLine(size_t line) { line_ = line; }
 
  private:
   std::string message_;
   FailureSide side_;
+  size_t line_ = 0;
 };
 
 constexpr std::string_view kOutOfMemory = "Zu wenig Arbeitsspeicher";

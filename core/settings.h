@@ -21,6 +21,10 @@ struct ConversionSettings {
   FormatCode outputFormat = kDefaultOutputFormat;
   double inputFps = 25.0;
   double outputFps = 25.0;
+  // Whether outputFps is a rate someone chose. The window's default and its prompt always give
+  // one; a command line without the number does not, nor does the sync calculator for an
+  // output that counts no frames. MicroDVD output refuses to run without one.
+  bool outputFpsGiven = true;
   double offsetSeconds = 0.0;
   double timeFactor = 1.0;  // the console program never changes it
   std::string outputHeader;

@@ -69,6 +69,7 @@ void ConversionFlow::OpenFile(const std::string& path) {
 void ConversionFlow::Convert() {
   if (busy_) return;
   BusyScope busy(busy_);
+  if (!OutputSettingsUsable()) return;
   FileDialogResult chosen = AskTarget();
   if (!chosen.accepted) return;
   if (FileExists(chosen.fileName)) {
@@ -153,6 +154,16 @@ void ConversionFlow::RefuseLeftoverFormat() const {
   }
 }
 
+bool ConversionFlow::OutputSettingsUsable() {
+  try {
+    conv_.CheckOutputFrameRate();
+    return true;
+  } catch (const Failure& failure) {
+    platform_.ReportFailure(failure.Message());
+    return false;
+  }
+}
+
 MessageAnswer ConversionFlow::AskOverwriteSource(const std::string& target) {
   return platform_.MessageBox(WithFileName(uiTexts_.txtOverwriteSource, target),
                               ToUtf8ForDisplay(uiTexts_.txtAttention), MessageIcon::Warning,
@@ -162,6 +173,8 @@ MessageAnswer ConversionFlow::AskOverwriteSource(const std::string& target) {
 void ConversionFlow::ConvertDropped(const std::vector<std::string>& files) {
   if (busy_) return;
   BusyScope busy(busy_);
+  // The same for every file of the batch: said once, before the first is read.
+  if (!OutputSettingsUsable()) return;
   platform_.Guarded([&] {
     for (const std::string& file : files) {
       const bool read = ReadOrRepair(

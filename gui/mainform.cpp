@@ -327,6 +327,9 @@ void TForm1::syncbtnClick() {
   conv.settings.offsetSeconds = sync->results.resultOffset;
   conv.settings.timeFactor = sync->results.resultFactor;
   conv.readOptions.inputFpsGiven = true;
+  // An output that counted no frames gets rate 0, which is no rate for a MicroDVD output
+  // chosen later.
+  conv.settings.outputFpsGiven = sync->results.resultOutputFps != 0;
 }
 
 void TForm1::infrmbtnClick() {
@@ -337,6 +340,7 @@ void TForm1::infrmbtnClick() {
 
 void TForm1::frmbtnClick() {
   AskNumber(conv.settings.outputFps, 3, uiTexts.txtOutFps, uiTexts.txtOutFps, true);
+  conv.settings.outputFpsGiven = true;
 }
 
 // Offset and factor put the long text and the short one in opposite places on purpose.

@@ -1,5 +1,6 @@
 #include "core/formats/microdvd.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -61,13 +62,35 @@ std::optional<RateLine> DeclaredRate(const LooseCueLine& cue) {
   while (blank < t.size() && static_cast<unsigned char>(t[blank]) > ' ' && t[blank] != '|') {
     ++blank;
   }
+  const std::string_view word = t.substr(0, blank);
   double rate = 0;
-  if (blank == 0 || !ParseNumberOrDecimalComma(t.substr(0, blank), rate)) return std::nullopt;
-  return RateLine{rate, t.substr(0, blank)};
+  if (blank == 0) return std::nullopt;
+  // What a program writes for a rate it never had: a rate line all the same, and no usable one.
+  std::string_view bare = word;
+  if (bare.starts_with('+') || bare.starts_with('-')) bare.remove_prefix(1);
+  for (std::string_view nonFinite : {"nan", "inf", "infinity"}) {
+    if (EqualsNoCase(bare, nonFinite)) {
+      return RateLine{std::numeric_limits<double>::quiet_NaN(), word};
+    }
+  }
+  if (!ParseNumberOrDecimalComma(word, rate)) return std::nullopt;
+  return RateLine{rate, word};
 }
 
+// A film rate: at least one frame a second (below that, frame numbers of a few minutes make
+// times of years), at most a thousand.
 bool UsableRate(double rate) {
-  return rate > 0 && rate <= 1000;
+  return rate >= 1 && rate <= 1000;
+}
+
+// The largest frame number a MicroDVD file holds in its 32 bits, as milliseconds.
+constexpr long double kLargestFrameProduct = 2147483647.0L * 1000.0L;
+
+// A number as short as it reads back exactly ("1e+300", "inf"), whatever the locale.
+std::string ShortestNumber(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 // The rate most films without a stated one were cut for.
@@ -85,6 +108,11 @@ bool DetectMicroDvdRepaired(const LineBuffer& lines, size_t first) {
   return l0.size() > 5 && l0[0] == '{';
 }
 
+std::string UnusableInputFpsMessage(double fps) {
+  return "Die Eingangsframerate " + ShortestNumber(fps) +
+         " ist nicht verwendbar: jede Bildnummer ergäbe die Zeit 0";
+}
+
 std::string FramesToMs(const Retimer& r, std::string_view frames) {
   int64_t frame = StrToInt64(frames);
   if (frame > std::numeric_limits<int64_t>::max() / 1000 ||
@@ -94,6 +122,11 @@ std::string FramesToMs(const Retimer& r, std::string_view frames) {
   const int64_t product = frame * 1000;
   if (r.InputFps() == 0.0) {
     throw Failure(std::string(product == 0 ? kInvalidFloatOperation : kFloatDivisionByZero));
+  }
+  // A rate at which even the largest frame number comes to less than half a millisecond
+  // would write every cue from 0 to 0.
+  if (std::fabs(r.InputFps()) > 2 * kLargestFrameProduct) {
+    throw Failure(UnusableInputFpsMessage(r.InputFps()));
   }
   long double x = static_cast<long double>(product) / r.InputFps() * r.TimeFactor() +
                   static_cast<long double>(r.OffsetSeconds()) * 1000.0L;

@@ -10,7 +10,9 @@ namespace velmora {
 
 inline constexpr FormatCode kMicroDvd{3};
 
-// A frame number of the input as retimed milliseconds, at the retimer's input rate.
+// A frame number of the input as retimed milliseconds, at the retimer's input rate. A rate so
+// large that every frame number gives 0 fails with UnusableInputFpsMessage.
+std::string UnusableInputFpsMessage(double fps);
 std::string FramesToMs(const Retimer& r, std::string_view frames);
 std::string MsToFrames(double outputFps, std::string_view ms);
 // The cue text after 1-based position i of a trimmed cue line, with "|" turned into "<br>".

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/cuelist.h"
+#include "core/failure.h"
 #include "core/numbers.h"
 #include "core/readerkit.h"
 #include "core/repair.h"
@@ -20,7 +21,7 @@ std::string_view Field(std::string_view line, size_t from, size_t length) {
   return line.substr(from - 1, length);
 }
 
-int64_t ParseSubRipMs(const Retimer& r, std::string_view line, size_t at) {
+int64_t ParseSubRipMs(const Retimer& r, std::string_view line, size_t at, size_t lineNumber = 0) {
   const size_t i = at - 1;
   if (line.size() >= i + 12) {
     // The usual "hh:mm:ss,mmm": nine plain digits need none of the general integer rules.
@@ -35,10 +36,18 @@ int64_t ParseSubRipMs(const Retimer& r, std::string_view line, size_t at) {
       return r.Retime(ms);
     }
   }
-  int32_t hours = StrToInt(Field(line, at, 2));
-  int32_t minutes = StrToInt(Field(line, at + 3, 2));
-  int32_t seconds = StrToInt(Field(line, at + 6, 2));
-  int32_t millis = StrToInt(Field(line, at + 9, 3));
+  int32_t hours, minutes, seconds, millis;
+  try {
+    hours = StrToInt(Field(line, at, 2));
+    minutes = StrToInt(Field(line, at + 3, 2));
+    seconds = StrToInt(Field(line, at + 6, 2));
+    millis = StrToInt(Field(line, at + 9, 3));
+  } catch (Failure& f) {
+    // The message stays the number conversion's; the line is for whoever knows more (a file
+    // that no detection rule recognised).
+    f.SetLine(lineNumber);
+    throw;
+  }
   // The fields have at most three characters, so the sum stays well inside 32 bits.
   int64_t ms =
       int64_t{hours} * 3600000 + int64_t{minutes} * 60000 + int64_t{seconds} * 1000 + millis;
@@ -140,8 +149,8 @@ ReadResult ReadSubRip(ReadContext& ctx) {
   for (;;) {
     ctx.ShowProgress(static_cast<int64_t>(t));
     std::string_view timeLine = in[t];
-    out.AppendLine(IntToChars(number, ParseSubRipMs(r, timeLine, 1)));
-    out.AppendLine(IntToChars(number, ParseSubRipMs(r, timeLine, 18)));
+    out.AppendLine(IntToChars(number, ParseSubRipMs(r, timeLine, 1, t + 1)));
+    out.AppendLine(IntToChars(number, ParseSubRipMs(r, timeLine, 18, t + 1)));
     size_t e = t + 1;
     if (in[e].empty() || in[e + 1].empty()) {
       // No text line or a single one, the common cases: nothing to join.

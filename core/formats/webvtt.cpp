@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "core/cuelist.h"
 #include "core/cuetext.h"
@@ -36,13 +37,21 @@ bool IsOtherBlock(std::string_view line) {
   return false;
 }
 
+// Minutes or seconds of 60 and more: browsers drop the cue, a player that added them up would
+// show it an hour or a minute later than the others.
+std::string SixtyMessage(std::string_view asWritten) {
+  return "Zeit '" + QuoteForMessage(asWritten) +
+         "' ist ungültig: Minuten und Sekunden gehen nur bis 59";
+}
+
 [[noreturn]] void ThrowBadTime(std::string_view time) {
   throw Failure(InvalidTimeMessage(time));
 }
 
 // "[h:]mm:ss.ttt" in milliseconds. Hours may have one digit or many; minutes and seconds have
-// two, the fraction three. A time beyond what every writer can write fails with its own words.
-int64_t ParseWebVttTime(std::string_view time) {
+// two, below 60, the fraction three. A time beyond what every writer can write, and one with 60
+// minutes or seconds, fail with their own words; lineNumber counts from 1.
+int64_t ParseWebVttTime(std::string_view time, size_t lineNumber) {
   const size_t dot = time.rfind('.');
   if (dot == std::string_view::npos || !IsDigits(time.substr(dot + 1)) || time.size() - dot != 4) {
     ThrowBadTime(time);
@@ -62,6 +71,9 @@ int64_t ParseWebVttTime(std::string_view time) {
     ThrowBadTime(time);
   }
   auto two = [](std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); };
+  if (two(clock) > 59 || two(clock.substr(3)) > 59) {
+    throw Failure("Zeile " + std::to_string(lineNumber) + ": " + SixtyMessage(time));
+  }
   const std::string_view millis = time.substr(dot + 1);
   const int64_t ms = hours * 3600000 + int64_t{two(clock)} * 60000 +
                      int64_t{two(clock.substr(3))} * 1000 + int64_t{millis[0] - '0'} * 100 +
@@ -71,13 +83,14 @@ int64_t ParseWebVttTime(std::string_view time) {
 }
 
 // The time after the arrow ends at the first blank; what follows are the cue's settings.
-void ParseTimeLine(const Retimer& r, std::string_view line, int64_t& start, int64_t& end) {
+void ParseTimeLine(const Retimer& r, std::string_view line, size_t lineNumber, int64_t& start,
+                   int64_t& end) {
   const size_t arrow = line.find(kArrow);
   if (arrow == std::string_view::npos) ThrowBadTime(line);
   std::string_view rest = line.substr(arrow + kArrow.size());
   while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
-  start = r.Retime(ParseWebVttTime(Trim(line.substr(0, arrow))));
-  end = r.Retime(ParseWebVttTime(rest.substr(0, rest.find_first_of(" \t"))));
+  start = r.Retime(ParseWebVttTime(Trim(line.substr(0, arrow)), lineNumber));
+  end = r.Retime(ParseWebVttTime(rest.substr(0, rest.find_first_of(" \t")), lineNumber));
 }
 
 // Whether a tag's inside ("c.loud", "/v", "00:01.500") is markup only WebVTT knows.
@@ -161,7 +174,7 @@ ReadResult ReadWebVtt(ReadContext& ctx) {
     const size_t t = !hasArrow(i) && i + 1 < count ? i + 1 : i;
     const size_t timeLine = in[t].empty() ? i : t;
     int64_t start = 0, end = 0;
-    ParseTimeLine(ctx.retimer, in[timeLine], start, end);
+    ParseTimeLine(ctx.retimer, in[timeLine], timeLine + 1, start, end);
     out.AppendLine(IntToChars(number, start));
     out.AppendLine(IntToChars(number, end));
     text.clear();
@@ -181,8 +194,9 @@ bool IsWebVttSpace(char ch) {
 }
 
 // A timestamp as browsers collect it at s[at]: "mm:ss.ttt" or "h...:mm:ss.ttt", minutes and
-// seconds below 60. On success at is past it; the time may still be too large.
-std::optional<int64_t> CollectTimestamp(std::string_view s, size_t& at) {
+// seconds below 60 (sixty is set when they were not). On success at is past it; the time may
+// still be too large.
+std::optional<int64_t> CollectTimestamp(std::string_view s, size_t& at, bool& sixty) {
   auto digits = [&](int64_t& value) {
     const size_t from = at;
     value = 0;
@@ -204,7 +218,10 @@ std::optional<int64_t> CollectTimestamp(std::string_view s, size_t& at) {
     sec = third;
   }
   if (at >= s.size() || s[at] != '.' || (++at, digits(fraction)) != 3) return std::nullopt;
-  if (m > 59 || sec > 59) return std::nullopt;
+  if (m > 59 || sec > 59) {
+    sixty = true;
+    return std::nullopt;
+  }
   return std::min<int64_t>(h, 1000000) * 3600000 + m * 60000 + sec * 1000 + fraction;
 }
 
@@ -213,6 +230,7 @@ struct RepairedTimes {
   int64_t start = 0;
   int64_t end = 0;
   std::string_view tooLarge;  // a time beyond kLargestTimeMs, as written
+  std::string_view sixty;     // a time with 60 minutes or seconds or more, as written
 };
 
 // A time line as browsers read it: blanks, a timestamp, blanks, the arrow, blanks, a
@@ -225,20 +243,27 @@ std::optional<RepairedTimes> CollectTimeLine(std::string_view line) {
   RepairedTimes times;
   auto timestamp = [&](int64_t& ms) {
     const size_t from = at;
-    const auto t = CollectTimestamp(line, at);
+    bool sixty = false;
+    const auto t = CollectTimestamp(line, at, sixty);
+    if (sixty) times.sixty = line.substr(from, at - from);
     if (!t) return false;
     ms = *t;
     if (ms > kLargestTimeMs && times.tooLarge.empty())
       times.tooLarge = line.substr(from, at - from);
     return true;
   };
+  // A time with 60 minutes or seconds ends the line's reading too, but has its own report.
+  auto failed = [&]() -> std::optional<RepairedTimes> {
+    if (times.sixty.empty()) return std::nullopt;
+    return times;
+  };
   skipSpaces();
-  if (!timestamp(times.start)) return std::nullopt;
+  if (!timestamp(times.start)) return failed();
   skipSpaces();
   if (line.substr(at, kArrow.size()) != kArrow) return std::nullopt;
   at += kArrow.size();
   skipSpaces();
-  if (!timestamp(times.end)) return std::nullopt;
+  if (!timestamp(times.end)) return failed();
   return times;
 }
 
@@ -314,6 +339,10 @@ ReadResult ReadWebVttRepaired(ReadContext& ctx) {
     const auto times = CollectTimeLine(line);
     if (!times) {
       report.Skipped(*timeLine + 1, UnreadableTimeLine(line));
+      continue;
+    }
+    if (!times->sixty.empty()) {
+      report.Skipped(*timeLine + 1, SixtyMessage(times->sixty) + ", Untertitel ausgelassen");
       continue;
     }
     if (!times->tooLarge.empty()) {

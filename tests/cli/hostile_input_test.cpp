@@ -57,8 +57,11 @@ TEST(HostileInput, TenMillionEmptyLines) {
     std::string err;
     std::string output;  // of the SubRip target, when the conversion succeeds
   } cases[] = {
-      // Nothing but empty lines: the second line is no time line.
-      {"", 1, "Tirelocmd: '' ist kein gültiger Integerwert.\n", ""},
+      // Nothing but empty lines: no rule recognises them, and the second line is no time line.
+      {"", 1,
+       "Tirelocmd: '' ist kein gültiger Integerwert (Zeile 2); das Format der Datei in.srt ist "
+       "nicht erkannt.\n",
+       ""},
       // One cue, then the empty lines end it.
       {cue, 0, "", cue + "\r\n"},
   };

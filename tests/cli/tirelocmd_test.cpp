@@ -129,18 +129,28 @@ TEST(TireloCmd, FailuresAreReportedWithStatusAndLeaveNoFile) {
        1,
        "Tirelocmd: Datei nowhere/out.srt kann nicht erstellt werden.\n"},
       {{"bad.srt", "sr", "out.srt"}, 1, "Tirelocmd: '0x' ist kein gültiger Integerwert.\n"},
-      {{"empty.srt", "sr", "out.srt"}, 1, "Tirelocmd: '' ist kein gültiger Integerwert.\n"},
+      {{"empty.srt", "sr", "out.srt"},
+       1,
+       "Tirelocmd: '' ist kein gültiger Integerwert (Zeile 2); das Format der Datei empty.srt "
+       "ist nicht erkannt.\n"},
       {{"folder", "sr", "out.srt"}, 1, "Tirelocmd: Datei folder kann nicht geöffnet werden.\n"},
-      // An offset beyond the range fails alike whatever its length or form, never becomes 0.
+      // An offset beyond the range fails alike whatever its length or form, never becomes 0;
+      // the message names it, cut as every quoted text.
       {{"in.srt", "sr", "out.srt", std::string(4932, '9')},
        1,
-       "Tirelocmd: Ungültige Gleitkommaoperation.\n"},
+       "Tirelocmd: Argument 4 '" + std::string(79, '9') +
+           "…' ist als Offset zu groß: jedes "
+           "Format fasst höchstens 596:31:23.647.\n"},
       {{"in.srt", "sr", "out.srt", std::string(4933, '9')},
        1,
-       "Tirelocmd: Ungültige Gleitkommaoperation.\n"},
+       "Tirelocmd: Argument 4 '" + std::string(79, '9') +
+           "…' ist als Offset zu groß: jedes "
+           "Format fasst höchstens 596:31:23.647.\n"},
       {{"in.srt", "sr", "out.srt", "1" + std::string(5000, '0') + "e-10"},
        1,
-       "Tirelocmd: Ungültige Gleitkommaoperation.\n"},
+       "Tirelocmd: Argument 4 '1" + std::string(78, '0') +
+           "…' ist als Offset zu groß: jedes "
+           "Format fasst höchstens 596:31:23.647.\n"},
   };
   for (const auto& c : cases) {
     CmdResult r = RunCmdIn(dir, c.args);
@@ -190,9 +200,11 @@ TEST(TireloCmd, MovedCuesAndMistypedArgumentsAreWarnedOf) {
        "gesetzt.\n"},
       // SAMI writes the time as it is: nothing was moved.
       {{"in.srt", "sa", "out.srt", "-100"}, 0, ""},
-      // The argument as counted on the command line, options included.
+      // The argument as counted on the command line, options included; a SubRip file has no
+      // language class to choose.
       {{"--repair", "--class", "X", "in.srt", "sr", "out.srt", "2s"},
        0,
+       "Tirelocmd: Warnung: --class 'X' nicht verwendet: in.srt hat keine Sprachklassen.\n"
        "Tirelocmd: Warnung: Argument 7 '2s' ist keine gültige Zahl, es gilt 0.\n"},
   };
   for (const auto& c : cases) {

@@ -46,6 +46,11 @@ Reading Read(FormatCode format, std::string_view text, bool repair, double input
   return r;
 }
 
+// The strict reading's failure on a file that no detection rule took for SubRip.
+std::string NotRecognised(const std::string& failure) {
+  return failure + " (Zeile 2); das Format der Datei in ist nicht erkannt";
+}
+
 struct Case {
   const char* name;
   FormatCode format;
@@ -82,7 +87,7 @@ TEST(RepairReading, SubRip) {
        "1\r\n00:00:013,567 --> 00:00:14,000\r\nA\r\n\r\n"
        "2\r\n0:00:20 --> 0:00:25\r\nB\r\n\r\n"
        "3\r\n00:30,000 --> 00:31,000\r\nC\r\n",
-       {{}, "',56' ist kein gültiger Integerwert", {}},
+       {{}, NotRecognised("',56' ist kein gültiger Integerwert"), {}},
        {{"13567", "14000", "A", "20000", "25000", "B", "30000", "31000", "C"},
         "",
         {"Zeile 2: Zeitzeile '00:00:013,567 --> 00:00:14,000' gelesen als 00:00:13,567 --> "
@@ -94,7 +99,7 @@ TEST(RepairReading, SubRip) {
        kSubRip,
        "\r\n\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n\r\n\r\n"
        "00:00:03,000 --> 00:00:04,000\r\nB\r\nC\r\n",
-       {{}, "'' ist kein gültiger Integerwert", {}},
+       {{}, NotRecognised("'' ist kein gültiger Integerwert"), {}},
        {{"1000", "2000", "A", "3000", "4000", "B<br>C"}, "", {}}},
       {"a garbled cue among good ones is skipped, the text around it stays",
        kSubRip,
@@ -110,7 +115,7 @@ TEST(RepairReading, SubRip) {
        "7\r\n-00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\nA2\r\n\r\n"
        "8\r\nlost text\r\n\r\n"
        "9\r\n00:00:05,000 --> 00:00:06,000\r\nB\r\n",
-       {{}, "':0' ist kein gültiger Integerwert", {}},
+       {{}, NotRecognised("':0' ist kein gültiger Integerwert"), {}},
        {{"0", "2000", "A<br>A2", "5000", "6000", "B"},
         "",
         {"Zeile 4: Leerzeile im Text ausgelassen",

@@ -117,10 +117,14 @@ TEST(SubRipReader, FailsOnMisplacedTimeLines) {
   Converter c;
   c.settings.inputFormat = kSubRip;
   c.indata.SetText("\r\n1\r\n00:00:01,000 --> 00:00:02,000\r\n");
-  // The number line "1" is read as the time line: its minutes field is empty.
-  EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), "'' ist kein gültiger Integerwert");
+  // The number line "1" is read as the time line: its minutes field is empty. No detection
+  // rule took either input, so the message says that too.
+  const std::string unknown =
+      "'' ist kein gültiger Integerwert (Zeile 2); das Format ist nicht "
+      "erkannt";
+  EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), unknown);
   c.indata.SetText("");
-  EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), "'' ist kein gültiger Integerwert");
+  EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), unknown);
   // The cues read before the failing one stay in the cue list.
   c.indata.SetText("1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n2\r\nkaputt\r\n");
   EXPECT_EQ(FailureOf([&] { c.LiesDatei(); }), "'ka' ist kein gültiger Integerwert");

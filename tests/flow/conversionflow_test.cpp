@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,37 @@ TEST_F(DropBatchTest, DropNeverProposesTheDroppedFileItself) {
   platform.CancelDialog();
   flow.ConvertDropped({film});
   EXPECT_EQ(platform.dialogs.back().request.fileName, dir.Path("film.smi"));
+}
+
+// Without an output frame rate (the sync calculator leaves none when it ran for an output
+// that counts no frames) every MicroDVD time would be frame 0: Convert and a drop refuse
+// before they ask for a target, and write nothing.
+TEST_F(ConversionFlowTest, MicroDvdOutputWithoutAFrameRateIsRefusedBeforeTheSaveDialog) {
+  const std::string input = dir.Write("in.srt", kOneCue);
+  Open(input);
+  ChooseOutputFormat(conv.settings, kMicroDvd);
+  const std::function<void()> runs[] = {[&] { flow.Convert(); },
+                                        [&] { flow.ConvertDropped({input}); }};
+  for (const auto& run : runs) {
+    conv.settings.outputFpsGiven = false;
+    platform.messages.clear();
+    const size_t dialogs = platform.dialogs.size();
+    run();
+    EXPECT_EQ(platform.dialogs.size(), dialogs);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              "Die Ausgangsframerate fehlt: MicroDVD zählt in Bildern, ohne sie stünde jede Zeit "
+              "auf Bild 0.");
+    EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_FALSE(busy);
+    // A rate given, by the prompt or the sync calculator for a MicroDVD output, converts.
+    conv.settings.outputFpsGiven = true;
+    platform.messages.clear();
+    platform.ChooseFile(dir.Path("out.sub"), 3);
+    run();
+    EXPECT_EQ(ReadFile(dir.Path("out.sub")), "{25}{50}Hello\r\n");
+    std::filesystem::remove(dir.Path("out.sub"));
+  }
 }
 
 // Reading the input again can mend what went wrong reading it, never a target that cannot be
