@@ -360,8 +360,8 @@ void Converter::RunReader(Reading reading) {
     } catch (const Failure& failure) {
       // A file that no detection rule recognised is read as SubRip, the format a run starts
       // with; its failure alone would not tell the user that the file is no SubRip at all.
-      if (repairing || failure.Line() == 0 || settings.inputFormat != kDefaultInputFormat ||
-          DetectFormat(indata, Reading::Strict)) {
+      if (!readOptions.namesUnrecognisedFormat || repairing || failure.Line() == 0 ||
+          settings.inputFormat != kDefaultInputFormat || DetectFormat(indata, Reading::Strict)) {
         throw;
       }
       throw Failure(failure.Message() + " (Zeile " + std::to_string(failure.Line()) +

@@ -31,6 +31,10 @@ struct ReadOptions {
   bool inputFpsGiven = false;
   // The code page the user named for the input (an iconv name); empty to decide by the text.
   std::string encoding;
+  // A file no rule recognised is read as SubRip, the format a run starts with; its reader's
+  // failure then also says that the format was not recognised. The window leaves this off:
+  // there the user sees the format the file is read as and chooses it.
+  bool namesUnrecognisedFormat = true;
 };
 
 // What a source holds besides its cues that a writer of its own format keeps (a script's

@@ -41,7 +41,10 @@ ConversionFlow::ConversionFlow(Platform& platform, Converter& conv, const UiText
       uiTexts_(uiTexts),
       filters_(filters),
       view_(view),
-      busy_(busy) {}
+      busy_(busy) {
+  // The window reads a file with the format its row shows and says what that reader says.
+  conv_.readOptions.namesUnrecognisedFormat = false;
+}
 
 void ConversionFlow::Open() {
   if (busy_) return;
