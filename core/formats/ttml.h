@@ -100,6 +100,7 @@ inline constexpr FormatInfo kTtmlFormat{
         {
             .read = ReadTtml,
             .readRepaired = ReadTtml,
+            .peakPerByte = 14.75,
         },
     .writing =
         {
@@ -109,6 +110,7 @@ inline constexpr FormatInfo kTtmlFormat{
             .linesPerCue = 1,
             .writesBelowZeroAsZero = true,
             .reworksTextOnWrite = true,
+            .peakPerByte = 1.75,
         },
     .text =
         {
