@@ -30,7 +30,7 @@ def read_formats(program):
     rows = []
     for line in subprocess.run([program], check=True, capture_output=True,
                                text=True).stdout.splitlines():
-        key, name, extension, frames = line.split("\t")
+        key, name, extension, frames = line.split("\t")[:4]
         frames = frames == "1"
         rows.append((key, "%s.%s" % (key, extension), name,
                      ["-subfps", FRAME_RATE] if frames else [], frames))

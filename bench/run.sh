@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Benchmarks TireloCmd against cp and ffmpeg on generated files, and runs the micro-benchmarks.
+# Benchmarks TireloCmd against cp and ffmpeg on generated files, measures the peak memory of
+# every pair of formats against the rows' factors, and runs the micro-benchmarks.
 # Usage: bench/run.sh [REPEATS] [SIZES...]     (defaults: 5 runs; 1000 100000 1000000 cues)
 #   VELMORA_BENCH_MICRO=0 skips the Google Benchmark part.
 # Needs about 1.5 GB of disk for the generated files (kept in build-bench/data for reuse).
@@ -26,7 +27,7 @@ for size in "${sizes[@]}"; do
   # format's input is that film as the format's own writer writes it.
   film="$data/$size.srt"
   [ -s "$film" ] || python3 "$here/bench/gen.py" "$size" "$film"
-  while IFS=$'\t' read -r key _ extension frames; do
+  while IFS=$'\t' read -r key _ extension frames _; do
     file="$data/$size.$key.$extension"
     rate=()
     [ "$frames" = 1 ] && rate=(25)
@@ -36,6 +37,11 @@ done
 
 python3 "$here/bench/measure.py" "$build/cli/TireloCmd" "$formats" "$data" "$repeats" \
   "${sizes[@]}"
+
+# Peak memory per input byte of every pair, against the factors the rows state.
+echo
+python3 "$here/bench/peaks.py" "$build/cli/TireloCmd" "$formats" "$build/bench/velmora_peak" \
+  "$data" || echo "a row states less memory than its format takes: see above"
 
 if [ "${VELMORA_BENCH_MICRO:-1}" != 0 ]; then
   echo

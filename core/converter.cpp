@@ -19,9 +19,6 @@ namespace velmora {
 
 namespace {
 
-// Lines from this size on are checked against the memory left before a run.
-constexpr size_t kLargeCue = size_t{16} << 20;
-
 // The writer of the output format: its header, each cue as it comes, then its closing lines;
 // or, when the input's own format is written and its writer keeps the source (ownDocument),
 // the source's document with the new times and nothing else. A code that is no format writes
@@ -301,25 +298,15 @@ void Converter::LiesDatei(Reading reading) {
 }
 
 void Converter::RunReader(Reading reading) {
-  // A cue is held whole. Beside the input (already loaded, so already counted as used), a run
-  // holds its text in the cue list and its output line: twice its size; once more where the
-  // text is reworked on the way (a repaired reader joining a text's lines, a WebVTT text for
-  // another format, a writer's own form of the text). Measured peaks of a 100 MB cue: 3 times
-  // its size for SubRip to SubRip, 4 for WebVTT to SubRip, 5 for WebVTT to MicroDVD. One giant
-  // cue beyond what is left is better said now than the program killed halfway.
-  size_t longest = 0;
-  for (size_t i = 0; i < indata.Count(); ++i) longest = std::max(longest, indata[i].size());
-  if (longest >= kLargeCue) {
-    size_t copies = 2;
-    const FormatInfo* source = FindFormat(settings.inputFormat);
-    const FormatInfo* target = FindFormat(settings.outputFormat);
-    if (reading == Reading::Repair) ++copies;
-    if (source != nullptr && source != target && source->text.textForOtherFormats != nullptr)
-      ++copies;
-    // The source's document beside the cues.
-    if (KeepsDocument(settings)) ++copies;
-    if (target != nullptr && target->writing.reworksTextOnWrite) ++copies;
-    EnsureMemoryFor(copies * longest, availableMemory);
+  // The loaded file is held already; what the pair's reader and writer take beside it, by
+  // their rows, is asked for now: a run beyond what is left is better refused before it
+  // starts than the program killed halfway.
+  const FormatInfo* source = FindFormat(settings.inputFormat);
+  const FormatInfo* target = FindFormat(settings.outputFormat);
+  if (source != nullptr && target != nullptr) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < indata.Count(); ++i) bytes += indata[i].size() + 2;
+    EnsureMemoryFor(PeakMemoryOfRun(bytes, *source, *target), availableMemory);
   }
   lastRead_ = ReadResult();
   report_.Clear();

@@ -52,6 +52,16 @@ std::string FilterOfFormatsAnd(std::initializer_list<std::string_view> others) {
 
 }  // namespace
 
+size_t PeakMemoryOfRun(size_t fileBytes, const FormatInfo& input, const FormatInfo& output) {
+  // The staging blocks of a streamed run, a parser's and a code converter's tables, the line
+  // buffers' blocks rounded up to huge pages: some megabytes whatever the file.
+  constexpr size_t kEveryRun = size_t{16} << 20;
+  const long double perByte = input.reading.peakPerByte + output.writing.peakPerByte;
+  const long double bytes = static_cast<long double>(fileBytes) * perByte;
+  if (bytes >= static_cast<long double>(SIZE_MAX - kEveryRun)) return SIZE_MAX;
+  return kEveryRun + static_cast<size_t>(bytes);
+}
+
 std::span<const FormatInfo> Formats() {
   return kFormats;
 }

@@ -92,6 +92,11 @@ struct FormatReading {
   // The language classes of an input, for the repair reading to choose from; nullptr for a
   // format without them.
   std::vector<std::string> (*languageClasses)(const LineBuffer& lines) = nullptr;
+  // The most a reading of a file of the format takes beside the loaded file (its bytes), per
+  // byte of the file: the line index, the reader's own structures, a cue held whole. The
+  // largest over both readings and over a film of many cues, one giant line and one cue of many
+  // lines, as bench/peaks.py measures it; the memory test fails where a row says less.
+  double peakPerByte = 0;
 
   // The reader of a reading.
   ReadResult (*Reader(bool repairing) const)(ReadContext&) {
@@ -122,6 +127,9 @@ struct FormatWriting {
   bool writesBelowZeroAsZero = false;
   // The writer makes its own form of a cue's text before it writes it (a copy of the text).
   bool reworksTextOnWrite = false;
+  // The most the writer adds to a run at its peak, per byte of the input file, over every
+  // input format (its text crossing from another markup included): measured as the reading's.
+  double peakPerByte = 0;
 
   // Whether the output has opening lines at all (a header of the user's or its own).
   bool WritesHead() const { return header || writeHead != nullptr; }
@@ -152,6 +160,11 @@ struct FormatInfo {
   FormatWriting writing;
   FormatText text = {};
 };
+
+// The memory a run of the pair takes at its peak beside the loaded file: the reading's and the
+// writing's factors times the file's size, and what every run needs whatever its size. A run
+// that does not get it is refused ("Zu wenig Arbeitsspeicher") before it allocates.
+size_t PeakMemoryOfRun(size_t fileBytes, const FormatInfo& input, const FormatInfo& output);
 
 // The formats in code order, codes 1 to n without gaps.
 std::span<const FormatInfo> Formats();

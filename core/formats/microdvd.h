@@ -65,12 +65,14 @@ inline constexpr FormatInfo kMicroDvdFormat{
         {
             .read = ReadMicroDvd,
             .readRepaired = ReadMicroDvd,
+            .peakPerByte = 3.25,
         },
     .writing =
         {
             .writeCue = WriteMicroDvdCue,
             .linesPerCue = 1,
             .reworksTextOnWrite = true,
+            .peakPerByte = 2.0,
         },
 };
 

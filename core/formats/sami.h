@@ -106,6 +106,7 @@ inline constexpr FormatInfo kSamiFormat{
             .read = ReadSami,
             .readRepaired = ReadSamiRepaired,
             .languageClasses = SamiClasses,
+            .peakPerByte = 3.0,
         },
     .writing =
         {
@@ -114,6 +115,7 @@ inline constexpr FormatInfo kSamiFormat{
             .writeCue = WriteSamiCue,
             .writeTail = WriteSamiTail,
             .linesPerCue = 2,
+            .peakPerByte = 0.75,
         },
     .text =
         {

@@ -80,12 +80,14 @@ inline constexpr FormatInfo kSubRipFormat{
         {
             .read = ReadSubRip,
             .readRepaired = ReadSubRipRepaired,
+            .peakPerByte = 2.75,
         },
     .writing =
         {
             .writeCue = WriteSubRipCue,
             .linesPerCue = 5,
             .writesBelowZeroAsZero = true,
+            .peakPerByte = 1.0,
         },
     .text =
         {

@@ -134,6 +134,7 @@ inline constexpr FormatInfo kSubStationFormat{
         {
             .read = ReadSubStation,
             .readRepaired = ReadSubStation,
+            .peakPerByte = 7.75,
         },
     .writing =
         {
@@ -146,6 +147,7 @@ inline constexpr FormatInfo kSubStationFormat{
             .linesPerCue = 1,
             .writesBelowZeroAsZero = true,
             .reworksTextOnWrite = true,
+            .peakPerByte = 2.75,
         },
     .text =
         {

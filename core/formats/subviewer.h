@@ -92,6 +92,7 @@ inline constexpr FormatInfo kSubViewerFormat{
         {
             .read = ReadSubViewer,
             .readRepaired = ReadSubViewer,
+            .peakPerByte = 3.0,
         },
     .writing =
         {
@@ -100,6 +101,7 @@ inline constexpr FormatInfo kSubViewerFormat{
             .writeCue = WriteSubViewerCue,
             .linesPerCue = 2,
             .writesBelowZeroAsZero = true,
+            .peakPerByte = 2.25,
         },
 };
 

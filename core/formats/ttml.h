@@ -102,6 +102,7 @@ inline constexpr FormatInfo kTtmlFormat{
         {
             .read = ReadTtml,
             .readRepaired = ReadTtml,
+            .peakPerByte = 14.75,
         },
     .writing =
         {
@@ -111,6 +112,7 @@ inline constexpr FormatInfo kTtmlFormat{
             .linesPerCue = 1,
             .writesBelowZeroAsZero = true,
             .reworksTextOnWrite = true,
+            .peakPerByte = 1.75,
         },
     .text =
         {

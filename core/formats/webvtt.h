@@ -89,6 +89,7 @@ inline constexpr FormatInfo kWebVttFormat{
         {
             .read = ReadWebVtt,
             .readRepaired = ReadWebVttRepaired,
+            .peakPerByte = 3.25,
         },
     .writing =
         {
@@ -98,6 +99,7 @@ inline constexpr FormatInfo kWebVttFormat{
             .writeCue = WriteWebVttCue,
             .linesPerCue = 4,
             .writesBelowZeroAsZero = true,
+            .peakPerByte = 0.5,
         },
     .text =
         {
