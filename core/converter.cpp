@@ -46,6 +46,7 @@ class OutputWriter {
       }
     } else if (toUtf8) {
       recoder_.emplace(c.InputEncoding().name, "UTF-8");
+      mendsUtf8_ = c.InputEncoding().IsUtf8();
     }
     context_.recoder = ownDocument_ && recoder_ ? &*recoder_ : nullptr;
     header_ =
@@ -113,8 +114,10 @@ class OutputWriter {
   }
   size_t movedToZero = 0;
   // Characters of a Unicode reading that the output's code page could not hold, written as
-  // its stand-in.
-  size_t Replaced() const { return backToCodePage_ ? recoder_->Replaced() : 0; }
+  // its stand-in; or the bytes of a UTF-8 input that were no UTF-8, written as U+FFFD.
+  size_t Replaced() const {
+    return backToCodePage_ || (recoder_ && mendsUtf8_) ? recoder_->Replaced() : 0;
+  }
 
  private:
   const FormatInfo* format_;
@@ -125,6 +128,7 @@ class OutputWriter {
   std::string (*textForOthers_)(std::string_view, const TextMarkup&) = nullptr;
   std::optional<TextRecoder> recoder_;
   bool backToCodePage_ = false;
+  bool mendsUtf8_ = false;
   std::string header_;
   std::string converted_;
   std::string text_;
@@ -261,6 +265,7 @@ void Converter::LoadBytes(std::string bytes, Reading reading, std::string path) 
 void Converter::Loaded(std::string path) {
   inputHadByteOrderMark = indata.HadByteOrderMark();
   encoding_.reset();
+  invalidUtf8_.reset();
   convertedText_ = false;
   inputHadText = indata.Count() > 0;
   inputPath = std::move(path);
@@ -282,6 +287,12 @@ std::string Converter::MovedToZeroWarning() const {
 
 std::string Converter::ReplacedCharactersWarning() const {
   if (charactersReplaced_ == 0) return {};
+  if (InputEncoding().IsUtf8()) {
+    return "Warnung: " + std::to_string(charactersReplaced_) +
+           (charactersReplaced_ == 1 ? " Byte ist kein gültiges UTF-8 und wurde"
+                                     : " Bytes sind kein gültiges UTF-8 und wurden") +
+           " als U+FFFD geschrieben.";
+  }
   return "Warnung: " + std::to_string(charactersReplaced_) +
          (charactersReplaced_ == 1 ? " Zeichen fehlt" : " Zeichen fehlen") + " im Zeichensatz " +
          InputEncoding().DisplayName() + " und wurde" + (charactersReplaced_ == 1 ? "" : "n") +
@@ -327,7 +338,10 @@ void Converter::RunReader(Reading reading) {
   const FormatInfo* output = FindFormat(settings.outputFormat);
   if (repairing || settings.utf8Output || (output != nullptr && output->text.writesUtf8)) {
     const Encoding& encoding = InputEncoding();
-    if (repairing && !encoding.IsUtf8()) report_.Changed(1, encoding.Report());
+    const bool invalidUtf8 = HoldsInvalidUtf8();
+    if (repairing && (!encoding.IsUtf8() || (invalidUtf8 && ConvertsToUtf8()))) {
+      report_.Changed(1, encoding.Report());
+    }
   }
   const FormatInfo* f = FindFormat(settings.inputFormat);
   if (f == nullptr) return;
@@ -471,7 +485,27 @@ std::optional<Encoding> Converter::DeclaredEncoding() const {
 bool Converter::ConvertsToUtf8() const {
   const FormatInfo* output = FindFormat(settings.outputFormat);
   const bool wanted = settings.utf8Output || (output != nullptr && output->text.writesUtf8);
-  return wanted && !InputEncoding().IsUtf8();
+  return wanted && (!InputEncoding().IsUtf8() || HoldsInvalidUtf8());
+}
+
+bool Converter::HoldsInvalidUtf8() const {
+  // Only where the bytes are copied: a reader of Unicode (TTML) decodes them itself, and text
+  // decoded from UTF-16 or UTF-32 is valid already.
+  const FormatInfo* source = FindFormat(settings.inputFormat);
+  if (!InputEncoding().IsUtf8() || !decodedEncoding_.empty() ||
+      (source != nullptr && source->text.readsUnicode)) {
+    return false;
+  }
+  // Named or marked, UTF-8 is taken at its word, and detected UTF-8 is valid: the bytes are
+  // looked at once per loaded file, as the encoding is decided, before a reader drops lines.
+  if (!invalidUtf8_) {
+    bool invalid = false;
+    if (encoding_->source != Encoding::Source::Utf8) {
+      for (size_t i = 0; i < indata.Count() && !invalid; ++i) invalid = !IsValidUtf8(indata[i]);
+    }
+    invalidUtf8_ = invalid;
+  }
+  return *invalidUtf8_;
 }
 
 bool Converter::WritesByteOrderMark() const {

@@ -55,7 +55,8 @@ class Converter {
   size_t cuesMovedToZero = 0;
   std::string MovedToZeroWarning() const;
   // After a write: the warning for characters of a Unicode reading (TTML) that the output's
-  // code page cannot hold and that were written as "?", or empty.
+  // code page cannot hold and that were written as "?", or for the bytes of a UTF-8 input
+  // that were no UTF-8 and were written as U+FFFD; else empty.
   std::string ReplacedCharactersWarning() const;
 
   // The format of the loaded input by the detection of a reading; nothing when no rule
@@ -92,9 +93,13 @@ class Converter {
   const Encoding& InputEncoding() const;
   // After the user names another code page, or none: the loaded input's encoding is decided
   // again on next use.
-  void ReconsiderEncoding() { encoding_.reset(); }
+  void ReconsiderEncoding() {
+    encoding_.reset();
+    invalidUtf8_.reset();
+  }
   // Whether the output's text is converted to UTF-8 from the input's encoding: the output
-  // format is UTF-8 by definition or the user asked for UTF-8, and the input is not UTF-8.
+  // format is UTF-8 by definition or the user asked for UTF-8, and the input is not UTF-8, or
+  // is UTF-8 (named or marked) but holds bytes that are none, which become U+FFFD.
   bool ConvertsToUtf8() const;
   // After a conversion that converted text: how the input's encoding was decided ("Zeichensatz:
   // windows-1251 (erkannt)"), else empty.
@@ -132,9 +137,13 @@ class Converter {
   bool WritesByteOrderMark() const;
   // The encoding the loaded file declares itself (a Timed Text document's XML declaration).
   std::optional<Encoding> DeclaredEncoding() const;
+  // Whether the input, UTF-8 by its mark or the user's word, holds bytes that are no UTF-8 in
+  // text the writer copies.
+  bool HoldsInvalidUtf8() const;
 
   std::string_view decodedEncoding_;  // "UTF-16 LE" when the input was decoded
   mutable std::optional<Encoding> encoding_;
+  mutable std::optional<bool> invalidUtf8_;
   bool convertedText_ = false;
   size_t droppedBytes_ = 0;
   size_t charactersReplaced_ = 0;  // the decoding dropped a part character at the end

@@ -50,6 +50,41 @@ bool IconvKnows(const std::string& name) {
   return true;
 }
 
+// Whether a code page holds text one byte to a character where ASCII is concerned, in both
+// directions: the lines of a file are split at its LF bytes and its times read as ASCII digits,
+// and text may be written back in it. iconv also knows forms of text that are no such thing
+// (wchar_t and the INTERNAL forms in the machine's byte order, UCS-2, UTF-16, UTF-32), whose
+// bytes would be read as garbage and written as NUL-ridden output.
+bool IsByteOrientedCodePage(const std::string& name) {
+  if (!IconvKnows(name)) return false;
+  iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+  if (IconvOpenFailed(cd)) return false;
+  std::string probe = "00:01,5 A\r\n";
+  char* in = probe.data();
+  size_t inLeft = probe.size();
+  char bytes[64];
+  char* out = bytes;
+  size_t outLeft = sizeof bytes;
+  const size_t converted = iconv(cd, &in, &inLeft, &out, &outLeft);
+  iconv_close(cd);
+  const std::string_view written(bytes, sizeof bytes - outLeft);
+  return converted != static_cast<size_t>(-1) && !written.empty() &&
+         written.find('\0') == std::string_view::npos;
+}
+
+// The length of the valid UTF-8 character at the start of s, or 0 for a byte that begins none
+// (the rules of IsValidUtf8: shortest forms, no surrogates, nothing beyond U+10FFFF).
+size_t ValidUtf8CharacterAt(std::string_view s) {
+  const auto c = static_cast<unsigned char>(s[0]);
+  if (c < 0x80) return 1;
+  const size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                   : c >= 0xE0 && c <= 0xEF ? 3
+                   : c >= 0xF0 && c <= 0xF4 ? 4
+                                            : 0;
+  if (n == 0 || s.size() < n) return 0;
+  return IsValidUtf8(s.substr(0, n)) ? n : 0;
+}
+
 std::string UpperAscii(std::string_view s) {
   std::string out(s);
   for (char& ch : out) ch = AsciiUpper(ch);
@@ -100,7 +135,7 @@ std::optional<MarkedEncoding> EncodingOfMark(std::string_view bytes) {
 }
 
 void CheckEncodingName(std::string_view name) {
-  if (name.empty() || !IconvKnows(std::string(name))) {
+  if (name.empty() || !IsByteOrientedCodePage(std::string(name))) {
     throw Failure("Der Zeichensatz '" + QuoteForMessage(name) + "' ist unbekannt");
   }
 }
@@ -180,6 +215,8 @@ struct TextRecoder::State {
 
 TextRecoder::TextRecoder(std::string_view from, std::string_view to)
     : state_(std::make_unique<State>()) {
+  // UTF-8 into UTF-8 needs no iconv: only the bytes that are no UTF-8 change.
+  mendsUtf8_ = from == "UTF-8" && to == "UTF-8";
   state_->cd = iconv_open(std::string(to).c_str(), std::string(from).c_str());
   if (IconvOpenFailed(state_->cd)) {
     throw Failure("Der Zeichensatz '" + QuoteForMessage(from) + "' ist unbekannt");
@@ -193,6 +230,7 @@ TextRecoder::~TextRecoder() {
 }
 
 std::string TextRecoder::Convert(std::string_view text) const {
+  if (mendsUtf8_) return MendUtf8(text);
   std::string out;
   out.resize(text.size() * 2 + 16);
   char* in = const_cast<char*>(text.data());
@@ -227,7 +265,38 @@ std::string TextRecoder::Convert(std::string_view text) const {
     in += skip;
     inLeft -= skip;
   }
+  // A code page with shifts (ISO-2022-JP, UTF-7) ends each text in its initial state: the next
+  // text is converted from that state, and a reader of the output expects every line to
+  // begin there. UTF-7 also holds back the bits of its last character until here.
+  for (;;) {
+    char* dst = out.data() + done;
+    size_t outLeft = out.size() - done;
+    const size_t r = iconv(state_->cd, nullptr, nullptr, &dst, &outLeft);
+    done = out.size() - outLeft;
+    if (r != static_cast<size_t>(-1) || errno != E2BIG) break;
+    out.resize(out.size() * 2);
+  }
   out.resize(done);
+  return out;
+}
+
+std::string TextRecoder::MendUtf8(std::string_view text) const {
+  if (IsValidUtf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  // Byte by byte, as the TTML writer mends text: each byte that begins no character is one
+  // U+FFFD, so that a count of them is a count of bytes.
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = ValidUtf8CharacterAt(text.substr(i));
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++replaced_;
+      ++i;
+    } else {
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
   return out;
 }
 

@@ -48,7 +48,9 @@ std::optional<MarkedEncoding> EncodingOfMark(std::string_view bytes);
 // Windows-1252. lines are the loaded file (a UTF-8 mark already taken off).
 Encoding DecideEncoding(const LineBuffer& lines, bool hadUtf8Mark, std::string_view named);
 
-// Throws Failure("Der Zeichensatz '…' ist unbekannt") for a name iconv does not know.
+// Throws Failure("Der Zeichensatz '…' ist unbekannt") for a name iconv does not know, and for
+// one that is no code page of bytes (wchar_t, UCS-4-INTERNAL, UTF-16, ...: ASCII text in it
+// holds NUL bytes).
 void CheckEncodingName(std::string_view name);
 
 // The code pages a user is offered by name, as iconv knows them: the Windows code pages, the
@@ -58,7 +60,9 @@ std::span<const std::string_view> CommonEncodingNames();
 
 // Text from one encoding into another through iconv. A byte sequence the source encoding does
 // not hold becomes U+FFFD in UTF-8 (or "?" in another target); a character the target cannot
-// hold becomes "?".
+// hold becomes "?". Each text ends in the target's initial shift state, so a code page with
+// shifts (ISO-2022-JP, UTF-7) closes every text it writes. From UTF-8 into UTF-8, every byte
+// that begins no UTF-8 character becomes U+FFFD and the rest stays.
 class TextRecoder {
  public:
   TextRecoder(std::string_view from, std::string_view to);
@@ -66,11 +70,14 @@ class TextRecoder {
   TextRecoder(const TextRecoder&) = delete;
   TextRecoder& operator=(const TextRecoder&) = delete;
   std::string Convert(std::string_view text) const;
-  // How many characters the target could not hold, over every Convert so far.
+  // How many characters the target could not hold, over every Convert so far; from UTF-8 into
+  // UTF-8, how many bytes were no UTF-8.
   size_t Replaced() const { return replaced_; }
 
  private:
+  std::string MendUtf8(std::string_view text) const;
   mutable size_t replaced_ = 0;
+  bool mendsUtf8_ = false;
   struct State;
   std::unique_ptr<State> state_;
 };

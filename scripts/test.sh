@@ -3,7 +3,8 @@
 # runs the whole test suite and checks the Debian package; then the same
 # suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every fuzz
 # target.
-# VELMORA_FUZZ_SECONDS sets the fuzz time per target (default 60; 0 skips fuzzing).
+# VELMORA_FUZZ_SECONDS sets the fuzz time in all, shared evenly by the targets (default 180;
+# 0 skips fuzzing).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build" -DVELMORA_WERROR=ON
@@ -19,7 +20,7 @@ ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$here/build-sanitize" --output-on-failure -j"$(nproc)"
 
-seconds=${VELMORA_FUZZ_SECONDS:-60}
+seconds=${VELMORA_FUZZ_SECONDS:-180}
 if [ "$seconds" != 0 ]; then
-  "$here/fuzz/run.sh" "$seconds"
+  "$here/fuzz/run.sh" --split "$seconds"
 fi

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "tests/cli/console.h"
 #include "tests/support.h"
 
@@ -197,6 +199,133 @@ TEST(Encodings, CommandLineOptions) {
   // Options only before the source, in their order: later they are ordinary arguments.
   r = RunCmd({"--utf8", "--repair", input, "sr", dir.Path("out.srt")});
   EXPECT_EQ(r.status, 2);
+}
+
+// No encoding writes bytes its output cannot hold: bytes that are no UTF-8 in a file taken as
+// UTF-8 (by name or mark) become U+FFFD with the note and a count, as a code page's would;
+// names of iconv that are no code page of bytes are refused; a code page with shifts closes
+// each text it writes. Each row: a small input, the options, and what the run must give.
+TEST(Encodings, NoEncodingWritesBytesItsOutputCannotHold) {
+  const std::string broken =
+      SubRip({"ab\x82\xFF"
+              "cd \xE3\x81"});
+  const std::string mended = "ab\uFFFD\uFFFDcd \uFFFD\uFFFD";
+  const std::string fourBytes =
+      "Tirelocmd: Warnung: 4 Bytes sind kein gültiges UTF-8 und wurden "
+      "als U+FFFD geschrieben.\n";
+  const std::string ttmlHead = "<tt xmlns=\"http://www.w3.org/ns/ttml\"><body><div>\n";
+  const struct {
+    const char* name;
+    std::string input;  // in.srt or in.ttml, by its first byte
+    std::vector<std::string> options;
+    const char* key;
+    std::string contains;  // in the output file
+    std::string err;
+    int status;
+  } rows[] = {
+      {"named UTF-8 into WebVTT",
+       broken,
+       {"--encoding", "UTF-8"},
+       "vt",
+       "\r\n" + mended + "\r\n",
+       "Tirelocmd: Zeichensatz: UTF-8 (angegeben)\n" + fourBytes,
+       0},
+      {"another spelling into SubStation",
+       broken,
+       {"--encoding", "utf8"},
+       "as",
+       ",," + mended + "\r\n",
+       "Tirelocmd: Zeichensatz: UTF-8 (angegeben)\n" + fourBytes,
+       0},
+      {"a UTF-8 mark into WebVTT",
+       "\xEF\xBB\xBF" + broken,
+       {},
+       "vt",
+       "\r\n" + mended + "\r\n",
+       "Tirelocmd: Zeichensatz: UTF-8 (Byte-Order-Mark)\n" + fourBytes,
+       0},
+      {"the repair reading reports it",
+       broken,
+       {"--repair", "--encoding", "UTF-8"},
+       "vt",
+       "\r\n" + mended + "\r\n",
+       "Tirelocmd: 'in.srt', Zeile 1: Zeichensatz: UTF-8 (angegeben)\n" + fourBytes,
+       0},
+      {"UTF-8 asked for",
+       broken,
+       {"--encoding", "UTF-8", "--utf8"},
+       "sr",
+       "\xEF\xBB\xBF"
+       "1\r\n00:00:00,000 --> 00:00:00,900\r\n" +
+           mended + "\r\n",
+       "Tirelocmd: Zeichensatz: UTF-8 (angegeben)\n" + fourBytes,
+       0},
+      {"a format that keeps bytes keeps them",
+       broken,
+       {"--encoding", "UTF-8"},
+       "sr",
+       broken,
+       "",
+       0},
+      {"wchar_t is no code page",
+       broken,
+       {"--encoding", "wchar_t"},
+       "vt",
+       "",
+       "Tirelocmd: Der Zeichensatz 'wchar_t' ist unbekannt.\n",
+       1},
+      {"UCS-2-INTERNAL is none",
+       broken,
+       {"--encoding", "UCS-2-INTERNAL"},
+       "vt",
+       "",
+       "Tirelocmd: Der Zeichensatz 'UCS-2-INTERNAL' ist unbekannt.\n",
+       1},
+      {"UTF-16LE is none either",
+       broken,
+       {"--encoding", "UTF-16LE"},
+       "vt",
+       "",
+       "Tirelocmd: Der Zeichensatz 'UTF-16LE' ist unbekannt.\n",
+       1},
+      {"ISO-2022-JP closes every text",
+       "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n" + ttmlHead +
+           "<p begin=\"1s\" end=\"2s\">\x1B$BF|K\\8l\x1B(B</p>\n"
+           "<p begin=\"3s\" end=\"4s\">\x1B$B$G$9\x1B(B!</p>\n</div></body></tt>\n",
+       {},
+       "sr",
+       "\x1B$BF|K\\8l\x1B(B\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\n\x1B$B$G$9\x1B(B!\r\n",
+       "",
+       0},
+      {"UTF-7 writes its last character",
+       ttmlHead + "<p begin=\"1s\" end=\"2s\">Zo+AOs-</p>\n</div></body></tt>\n",
+       {"--encoding", "UTF-7"},
+       "sr",
+       "\r\nZo+AOs-\r\n",
+       "",
+       0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string in = row.input.find("<tt") != std::string::npos ? "in.ttml" : "in.srt";
+    dir.Write(in, row.input);
+    std::vector<std::string> args = row.options;
+    args.insert(args.end(), {in, row.key, "out"});
+    const CmdResult r = testing::RunCmdIn(dir, args);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.err, row.err);
+    if (row.status != 0) {
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("out")));
+      continue;
+    }
+    const std::string out = ReadFile(dir.Path("out"));
+    EXPECT_NE(out.find(row.contains), std::string::npos) << out;
+    // A UTF-8 output holds nothing else.
+    if (row.contains.find("\uFFFD") != std::string::npos) {
+      EXPECT_TRUE(IsValidUtf8(out));
+    }
+  }
 }
 
 }  // namespace
