@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/fileconversion.h"
 #include "core/formattable.h"
 #include "core/programtexts.h"
 #include "core/settings.h"
@@ -15,7 +16,7 @@ namespace velmora {
 
 // The command-line grammar both programs share: argument 1 source, 2 target format key,
 // 3 target, 4 to 6 numbers (frame rates for a MicroDVD side, the offset always last).
-class CommandLine {
+class CommandLine : public CommandNumbers {
  public:
   // The options before the source are taken off, in this order and each at most once:
   // "--repair" (and "--class NAME" right after it), "--encoding NAME", "--utf8". The arguments
@@ -49,6 +50,13 @@ class CommandLine {
   // Assigns the numbers of arguments 4 to 6 by the MicroDVD table. Returns a warning line for
   // every argument that was read but is no number (it then counts as 0).
   std::vector<std::string> AssignNumbers(ConversionSettings& settings) const;
+  std::vector<std::string> Assign(ConversionSettings& settings) const override {
+    return AssignNumbers(settings);
+  }
+  // Argument 4 is the input's frame rate whenever the input is MicroDVD.
+  bool InputFpsGiven(const ConversionSettings& settings) const override {
+    return CountsFrames(settings.inputFormat) && !Arg(4).empty();
+  }
 
  private:
   std::vector<std::string> args_;

@@ -29,13 +29,16 @@ void RepairReport::Add(size_t line, std::string text) {
 
 std::vector<std::string> RepairReport::Lines(std::string_view file) const {
   std::vector<std::string> lines;
-  const std::string name = "'" + QuoteForMessage(file) + "'";
+  // Without a file's name the lines begin with their line number; a batch puts the name
+  // before each.
+  const std::string name = file.empty() ? "" : "'" + QuoteForMessage(file) + "'";
   for (const Entry& e : first_) {
-    lines.push_back(name + ", Zeile " + std::to_string(e.line) + ": " + e.text);
+    lines.push_back((name.empty() ? "Zeile " : name + ", Zeile ") + std::to_string(e.line) + ": " +
+                    e.text);
   }
   if (total_ > first_.size()) {
     const size_t rest = total_ - first_.size();
-    lines.push_back(name + ": " + std::to_string(rest) +
+    lines.push_back((name.empty() ? "" : name + ": ") + std::to_string(rest) +
                     (rest == 1 ? " weitere Meldung" : " weitere Meldungen"));
   }
   return lines;

@@ -27,7 +27,8 @@ class RepairReport {
   bool AnySkipped() const { return skipped_; }
   bool Empty() const { return total_ == 0; }
   // The report as the user sees it, one line a piece: "'film.srt', Zeile 77: ...", at most
-  // kMaxRepairReportLines, then one line with the count of the rest.
+  // kMaxRepairReportLines, then one line with the count of the rest. Without a file's name
+  // ("Zeile 77: ...") for a front end that names the file itself.
   std::vector<std::string> Lines(std::string_view file) const;
 
  private:
