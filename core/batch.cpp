@@ -251,7 +251,7 @@ class BatchFile : public FileConversionFrontEnd, private ConversionObserver {
   void ReportWarning(std::string_view message) override { result_.warnings.emplace_back(message); }
   // The lines name the file already in a single-file run; here every line does.
   void ReportRepairs(const std::vector<std::string>& /*lines*/) override {
-    for (std::string& line : converter_.Report().Lines({})) {
+    for (std::string& line : converter_.Report().UnnamedLines()) {
       result_.warnings.push_back(std::move(line));
     }
   }
