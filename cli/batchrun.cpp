@@ -43,6 +43,42 @@ bool ParseJobs(std::string_view text, unsigned& jobs) {
   return true;
 }
 
+// The batch options between the folder and the key, from rest[at] on; at ends on the key.
+// Returns the usage error, or empty.
+std::string ParseBatchOptions(const std::vector<std::string_view>& rest, size_t& at,
+                              BatchCommand& cmd) {
+  bool jobsGiven = false;
+  for (; at < rest.size() && rest[at].starts_with("--"); ++at) {
+    const std::string_view option = rest[at];
+    const std::string named(option);
+    if (!IsBatchOption(option)) return "Unbekannte Option " + Quoted(option);
+    if (option == kReplaceOption) {
+      if (cmd.request.replace) return "Option --replace ist doppelt angegeben";
+      cmd.request.replace = true;
+      continue;
+    }
+    if (at + 1 == rest.size()) return "Option " + named + " ohne Wert";
+    const std::string_view value = rest[++at];
+    if (option == kJobsOption) {
+      if (jobsGiven) return "Option --jobs ist doppelt angegeben";
+      jobsGiven = true;
+      if (!ParseJobs(value, cmd.jobs))
+        return Quoted(value) + " ist keine gültige Anzahl für --jobs";
+      continue;
+    }
+    std::optional<double>& number = option == kInputFpsOption    ? cmd.numbers.inputFps
+                                    : option == kOutputFpsOption ? cmd.numbers.outputFps
+                                                                 : cmd.numbers.offsetSeconds;
+    if (number) return "Option " + named + " ist doppelt angegeben";
+    double v = 0;
+    if (value.empty() || !ParseCommandLineNumber(value, v)) {
+      return Quoted(value) + " ist keine gültige Zahl für " + named;
+    }
+    number = v;
+  }
+  return {};
+}
+
 // The one-line progress display on a terminal: drawn over itself, cut to the terminal's
 // width so that it never wraps, drawn at most every tenth of a second, and cleared before any
 // other line and at the end.
@@ -110,35 +146,8 @@ BatchCommand ParseBatchCommand(const CommandLine& args) {
   if (at == rest.size() || rest[at].empty()) return fail("Kein Zielordner angegeben");
   cmd.request.folder = std::string(rest[at++]);
 
-  bool jobsGiven = false;
-  for (; at < rest.size() && rest[at].starts_with("--"); ++at) {
-    const std::string_view option = rest[at];
-    if (!IsBatchOption(option)) return fail("Unbekannte Option " + Quoted(option));
-    if (option == kReplaceOption) {
-      if (cmd.request.replace) return fail("Option --replace ist doppelt angegeben");
-      cmd.request.replace = true;
-      continue;
-    }
-    if (at + 1 == rest.size()) return fail("Option " + std::string(option) + " ohne Wert");
-    const std::string_view value = rest[++at];
-    if (option == kJobsOption) {
-      if (jobsGiven) return fail("Option --jobs ist doppelt angegeben");
-      jobsGiven = true;
-      if (!ParseJobs(value, cmd.jobs)) {
-        return fail(Quoted(value) + " ist keine gültige Anzahl für --jobs");
-      }
-      continue;
-    }
-    std::optional<double>& number = option == kInputFpsOption    ? cmd.numbers.inputFps
-                                    : option == kOutputFpsOption ? cmd.numbers.outputFps
-                                                                 : cmd.numbers.offsetSeconds;
-    if (number) return fail("Option " + std::string(option) + " ist doppelt angegeben");
-    double v = 0;
-    if (value.empty() || !ParseCommandLineNumber(value, v)) {
-      return fail(Quoted(value) + " ist keine gültige Zahl für " + std::string(option));
-    }
-    number = v;
-  }
+  std::string error = ParseBatchOptions(rest, at, cmd);
+  if (!error.empty()) return fail(std::move(error));
 
   if (at == rest.size()) return fail("Kein Zielformat angegeben");
   const std::string_view key = rest[at++];

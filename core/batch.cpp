@@ -141,13 +141,10 @@ size_t BatchPlan::ExistingOutputs() const {
   }));
 }
 
-BatchPlan PlanBatch(const BatchRequest& request) {
-  BatchPlan plan;
-  plan.folder = request.folder;
-  plan.replace = request.replace;
-  plan.folderProblem = FolderProblem(request.folder);
+namespace {
 
-  // The files, each once.
+// The files of the sources, each once, with their outputs named.
+void ListSources(const BatchRequest& request, BatchPlan& plan) {
   std::set<FileId> seen;
   std::set<std::string> seenMissing;
   auto add = [&](const std::string& path) {
@@ -170,19 +167,21 @@ BatchPlan PlanBatch(const BatchRequest& request) {
       continue;
     }
     const std::optional<std::vector<std::string>> files = FolderFiles(source);
-    if (!files || files->empty()) {
-      BatchItem item;
-      item.source = source;
-      item.verdict = BatchVerdict::Failed;
-      item.message = "Ordner " + QuoteForMessage(source) +
-                     (files ? " enthält keine Untertiteldateien" : " kann nicht gelesen werden");
-      plan.items.push_back(std::move(item));
+    if (files && !files->empty()) {
+      for (const std::string& file : *files) add(file);
       continue;
     }
-    for (const std::string& file : *files) add(file);
+    BatchItem item;
+    item.source = source;
+    item.verdict = BatchVerdict::Failed;
+    item.message = "Ordner " + QuoteForMessage(source) +
+                   (files ? " enthält keine Untertiteldateien" : " kann nicht gelesen werden");
+    plan.items.push_back(std::move(item));
   }
+}
 
-  // Two sources with one output: neither is converted, whichever came first.
+// Two sources with one output: neither is converted, whichever came first.
+void RefuseCollisions(BatchPlan& plan) {
   std::map<std::string, std::vector<size_t>> byTarget;
   for (size_t i = 0; i < plan.items.size(); ++i) {
     if (!plan.items[i].target.empty()) byTarget[plan.items[i].target].push_back(i);
@@ -197,8 +196,11 @@ BatchPlan PlanBatch(const BatchRequest& request) {
                      QuoteForMessage(other.source) + ": keine der beiden wird umgewandelt";
     }
   }
+}
 
-  // An output that is a source of the batch would be read and replaced at once.
+// Outputs that exist: skipped without replace, and never replaced when they are a source of
+// the batch, which would be read and replaced at once.
+void CheckExistingOutputs(BatchPlan& plan, bool replace) {
   std::map<FileId, size_t> sources;
   for (size_t i = 0; i < plan.items.size(); ++i) {
     if (auto id = IdOf(plan.items[i].source)) sources.emplace(*id, i);
@@ -217,11 +219,23 @@ BatchPlan PlanBatch(const BatchRequest& request) {
                          ? "Die Quelle wäre ihre eigene Zieldatei"
                          : "Zieldatei " + QuoteForMessage(item.target) + " ist die Quelle " +
                                QuoteForMessage(plan.items[source->second].source);
-    } else if (!request.replace) {
+    } else if (!replace) {
       item.verdict = BatchVerdict::Exists;
       item.message = "Zieldatei " + QuoteForMessage(item.target) + " existiert bereits";
     }
   }
+}
+
+}  // namespace
+
+BatchPlan PlanBatch(const BatchRequest& request) {
+  BatchPlan plan;
+  plan.folder = request.folder;
+  plan.replace = request.replace;
+  plan.folderProblem = FolderProblem(request.folder);
+  ListSources(request, plan);
+  RefuseCollisions(plan);
+  CheckExistingOutputs(plan, request.replace);
   return plan;
 }
 
@@ -306,100 +320,138 @@ void Count(BatchCounts& counts, const FileResult& result) {
 
 }  // namespace
 
+namespace {
+
+// The workers and the hand-over of their results in item order.
+class BatchRun {
+ public:
+  BatchRun(const BatchPlan& plan, const FileRequest& request, const CommandNumbers& numbers,
+           FormatCode outputFormat, const BatchCallbacks& callbacks)
+      : plan_(plan),
+        request_(request),
+        numbers_(numbers),
+        outputFormat_(outputFormat),
+        callbacks_(callbacks),
+        results_(plan.items.size()),
+        running_(plan.items.size(), false) {
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+      if (plan.items[i].verdict == BatchVerdict::Convert) {
+        work_.push_back(i);
+      } else {
+        results_[i] = PlannedResult(plan.items[i]);
+      }
+    }
+  }
+
+  bool AnyWork() const { return !work_.empty(); }
+
+  BatchCounts Run(unsigned jobs) {
+    if (jobs == 0) jobs = DefaultBatchJobs();
+    std::vector<std::thread> threads;
+    const size_t workers = std::min<size_t>(jobs, work_.size());
+    threads.reserve(workers);
+    for (size_t w = 0; w < workers; ++w) threads.emplace_back([this] { Work(); });
+    HandOver();
+    for (std::thread& t : threads) t.join();
+    return counts_;
+  }
+
+ private:
+  bool Cancelled() const {
+    return callbacks_.cancel != nullptr && callbacks_.cancel->load(std::memory_order_relaxed);
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    while (next_ < work_.size() && !Cancelled()) {
+      const size_t item = work_[next_++];
+      running_[item] = true;
+      changed_.notify_all();
+      lock.unlock();
+      FileResult result =
+          ConvertItem(plan_.items[item], request_, numbers_, outputFormat_, plan_.replace);
+      lock.lock();
+      running_[item] = false;
+      results_[item] = std::move(result);
+      changed_.notify_all();
+    }
+  }
+
+  // On the caller's thread: results in item order, whatever the order the workers finish in.
+  void HandOver() {
+    const size_t total = plan_.items.size();
+    std::unique_lock lock(mutex_);
+    while (handed_ < total) {
+      while (handed_ < total && results_[handed_]) {
+        FileResult result = std::move(*results_[handed_]);
+        results_[handed_].reset();
+        const size_t item = handed_++;
+        lock.unlock();
+        Count(counts_, result);
+        if (callbacks_.finished) callbacks_.finished(item, result);
+        lock.lock();
+      }
+      ShowProgress(lock);
+      if (handed_ == total) break;
+      const bool inFlight = std::find(running_.begin(), running_.end(), true) != running_.end();
+      if ((next_ == work_.size() || Cancelled()) && !inFlight) {
+        // Cancelled: what never began is not run.
+        if (!results_[handed_]) results_[handed_] = FileResult{};
+        continue;
+      }
+      changed_.wait(lock);
+    }
+  }
+
+  void ShowProgress(std::unique_lock<std::mutex>& lock) {
+    if (!callbacks_.progress) return;
+    const size_t total = plan_.items.size();
+    size_t current = handed_;
+    while (current < total && !running_[current]) ++current;
+    if (handed_ == lastDone_ && current == lastCurrent_) return;
+    lastDone_ = handed_;
+    lastCurrent_ = current;
+    lock.unlock();
+    callbacks_.progress(handed_, current);
+    lock.lock();
+  }
+
+  const BatchPlan& plan_;
+  const FileRequest& request_;
+  const CommandNumbers& numbers_;
+  FormatCode outputFormat_;
+  const BatchCallbacks& callbacks_;
+  std::vector<size_t> work_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::optional<FileResult>> results_;
+  std::vector<bool> running_;
+  size_t next_ = 0;    // into work_
+  size_t handed_ = 0;  // items handed over
+  size_t lastDone_ = SIZE_MAX;
+  size_t lastCurrent_ = SIZE_MAX;
+  BatchCounts counts_;
+};
+
+}  // namespace
+
 BatchCounts RunBatch(const BatchPlan& plan, const FileRequest& request,
                      const CommandNumbers& numbers, FormatCode outputFormat, unsigned jobs,
                      const BatchCallbacks& callbacks) {
   BatchCounts counts;
-  const size_t total = plan.items.size();
   if (!plan.folderProblem.empty()) {
     counts.folderFailure = plan.folderProblem;
-    counts.notRun = total;
+    counts.notRun = plan.items.size();
     return counts;
   }
-  std::vector<size_t> work;
-  for (size_t i = 0; i < total; ++i) {
-    if (plan.items[i].verdict == BatchVerdict::Convert) work.push_back(i);
-  }
-  if (!work.empty() && ::mkdir(plan.folder.c_str(), 0777) != 0 && errno != EEXIST) {
+  BatchRun run(plan, request, numbers, outputFormat, callbacks);
+  if (run.AnyWork() && ::mkdir(plan.folder.c_str(), 0777) != 0 && errno != EEXIST) {
     counts.folderFailure =
         "Zielordner " + QuoteForMessage(plan.folder) + " kann nicht angelegt werden";
-    counts.notRun = total;
+    counts.notRun = plan.items.size();
     return counts;
   }
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::optional<FileResult>> results(total);
-  std::vector<bool> running(total, false);
-  size_t next = 0;  // into work
-  for (size_t i = 0; i < total; ++i) {
-    if (plan.items[i].verdict != BatchVerdict::Convert) results[i] = PlannedResult(plan.items[i]);
-  }
-
-  auto cancelled = [&] {
-    return callbacks.cancel != nullptr && callbacks.cancel->load(std::memory_order_relaxed);
-  };
-  auto worker = [&] {
-    std::unique_lock lock(mutex);
-    while (next < work.size() && !cancelled()) {
-      const size_t item = work[next++];
-      running[item] = true;
-      changed.notify_all();
-      lock.unlock();
-      FileResult result =
-          ConvertItem(plan.items[item], request, numbers, outputFormat, plan.replace);
-      lock.lock();
-      running[item] = false;
-      results[item] = std::move(result);
-      changed.notify_all();
-    }
-  };
-  if (jobs == 0) jobs = DefaultBatchJobs();
-  const size_t workers = std::min<size_t>(jobs, work.size());
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  for (size_t w = 0; w < workers; ++w) threads.emplace_back(worker);
-
-  // Results are handed over in item order from here, the caller's thread, whatever the order
-  // the workers finish in.
-  size_t handed = 0;
-  size_t lastDone = SIZE_MAX;
-  size_t lastCurrent = SIZE_MAX;
-  std::unique_lock lock(mutex);
-  for (;;) {
-    while (handed < total && results[handed]) {
-      FileResult result = std::move(*results[handed]);
-      results[handed].reset();
-      const size_t item = handed++;
-      lock.unlock();
-      Count(counts, result);
-      if (callbacks.finished) callbacks.finished(item, result);
-      lock.lock();
-    }
-    const bool workLeft = next < work.size() && !cancelled();
-    const bool inFlight = std::find(running.begin(), running.end(), true) != running.end();
-    if (callbacks.progress) {
-      size_t current = handed;
-      while (current < total && !running[current]) ++current;
-      if (handed != lastDone || current != lastCurrent) {
-        lastDone = handed;
-        lastCurrent = current;
-        lock.unlock();
-        callbacks.progress(handed, current);
-        lock.lock();
-      }
-    }
-    if (handed == total) break;
-    if (!workLeft && !inFlight) {
-      // Cancelled: what never began is not run.
-      if (!results[handed]) results[handed] = FileResult{};
-      continue;
-    }
-    changed.wait(lock);
-  }
-  lock.unlock();
-  for (std::thread& t : threads) t.join();
-  return counts;
+  return run.Run(jobs);
 }
 
 }  // namespace velmora

@@ -244,23 +244,7 @@ void SafeFileWriter::Commit() {
     CommitWithoutReplacing();
     return;
   }
-  if (unnamed_) {
-    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
-    for (int attempt = 0;; ++attempt) {
-      if (attempt == 100) Fail();
-      const std::string name = RandomTempName();
-      SignalsHeld held;
-      tempSlot_ = RegisterTempFile(dirFd_, name);
-      if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        tempName_ = name;
-        break;
-      }
-      const int error = errno;
-      ForgetTempFile(tempSlot_);
-      tempSlot_ = -1;
-      if (error != EEXIST) Fail();
-    }
-  }
+  if (unnamed_) NameTemporary();
   const int fd = fd_;
   fd_ = -1;
   // Some file systems report a failed write only here.
@@ -281,6 +265,24 @@ void SafeFileWriter::Commit() {
     tempName_.clear();
   }
   (void)FlushFolder(dirFd_, name_);
+}
+
+void SafeFileWriter::NameTemporary() {
+  const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = RandomTempName();
+    SignalsHeld held;
+    tempSlot_ = RegisterTempFile(dirFd_, name);
+    if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      tempName_ = name;
+      return;
+    }
+    const int error = errno;
+    ForgetTempFile(tempSlot_);
+    tempSlot_ = -1;
+    if (error != EEXIST) break;
+  }
+  Fail();
 }
 
 void SafeFileWriter::CommitWithoutReplacing() {
@@ -304,15 +306,14 @@ void SafeFileWriter::CommitWithoutReplacing() {
   } else {
     if (!closeFile()) Fail();
     SignalsHeld held;
-    if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_NOREPLACE) == 0) {
-      tempName_.clear();
-    } else if (errno != EINVAL) {
-      error = errno;
-    } else if (::linkat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), 0) != 0) {
-      // A file system that cannot rename so: a second name, and the temporary one goes.
+    // A file system that cannot rename so (EINVAL): a second name, and the temporary one goes.
+    const bool renamed =
+        ::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_NOREPLACE) == 0;
+    if (!renamed &&
+        (errno != EINVAL || ::linkat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), 0) != 0)) {
       error = errno;
     } else {
-      ::unlinkat(dirFd_, tempName_.c_str(), 0);
+      if (!renamed) ::unlinkat(dirFd_, tempName_.c_str(), 0);
       tempName_.clear();
     }
     if (tempName_.empty()) {

@@ -73,6 +73,7 @@ class SafeFileWriter {
   std::string SpillFolderFullMessage() const;
   void Abandon();
   void CommitWithoutReplacing();
+  void NameTemporary();
 
   std::string path_;
   bool tryUnnamed_;
