@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes a deterministic, realistic SubRip film for the benchmarks.
 
-Usage: gen.py CUES OUTPUT
+Usage: gen.py CUES OUTPUT [SEED]
   CUES    number of cues, e.g. 1000, 100000 or 1000000
+  SEED    another film of the same length (the batch benchmark's episodes); default 4
 
 The same arguments always give the same bytes: the text comes from a fixed word list and a
 fixed seed, one or two text lines per cue, CR LF line ends as files made on Windows have them.
@@ -49,9 +50,9 @@ def srt_time(ms):
     return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
 
 
-def write(count, out):
+def write(count, out, seed=4):
     parts = []
-    for number, (start, end, lines) in enumerate(cues(count), 1):
+    for number, (start, end, lines) in enumerate(cues(count, seed), 1):
         parts.append("%d\r\n%s --> %s\r\n%s\r\n\r\n" %
                      (number, srt_time(start), srt_time(end), "\r\n".join(lines)))
         if len(parts) >= 4096:
@@ -61,10 +62,10 @@ def write(count, out):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     with open(sys.argv[2], "w", encoding="ascii", newline="") as out:
-        write(int(sys.argv[1]), out)
+        write(int(sys.argv[1]), out, int(sys.argv[3]) if len(sys.argv) == 4 else 4)
 
 
 if __name__ == "__main__":

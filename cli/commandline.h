@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/fileconversion.h"
 #include "core/formattable.h"
 #include "core/programtexts.h"
 #include "core/settings.h"
@@ -15,7 +16,7 @@ namespace velmora {
 
 // The command-line grammar both programs share: argument 1 source, 2 target format key,
 // 3 target, 4 to 6 numbers (frame rates for a MicroDVD side, the offset always last).
-class CommandLine {
+class CommandLine : public CommandNumbers {
  public:
   // The options before the source are taken off, in this order and each at most once:
   // "--repair" (and "--class NAME" right after it), "--encoding NAME", "--utf8". The arguments
@@ -53,6 +54,16 @@ class CommandLine {
   // After AssignNumbers: the refusal of an offset no time can take ("nan", "inf", or one that
   // moves times beyond what any format holds), naming the argument as typed; else empty.
   std::string OffsetRefusal(const ConversionSettings& settings) const;
+  std::vector<std::string> Assign(ConversionSettings& settings) const override {
+    return AssignNumbers(settings);
+  }
+  // Argument 4 is the input's frame rate whenever the input is MicroDVD.
+  bool InputFpsGiven(const ConversionSettings& settings) const override {
+    return CountsFrames(settings.inputFormat) && !Arg(4).empty();
+  }
+  std::string Refusal(const ConversionSettings& settings) const override {
+    return OffsetRefusal(settings);
+  }
 
  private:
   // The argument that holds the offset: the last number of the formats' row.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/batchrun.h"
 #include "cli/commandline.h"
 #include "core/converter.h"
 #include "core/failure.h"
@@ -16,24 +17,27 @@ namespace {
 // on the streams, never boxes: a console program must not wait for anyone.
 class TForm1 : public CommandLineFrontEnd, private ConversionObserver {
  public:
-  TForm1(std::ostream& out, std::ostream& err, std::string title)
-      : ConversionObserver(false), out_(out), err_(err), title_(std::move(title)) {
+  TForm1(std::ostream& out, std::ostream& err, std::string title, bool errIsTerminal)
+      : ConversionObserver(false),
+        out_(out),
+        err_(err),
+        title_(std::move(title)),
+        errIsTerminal_(errIsTerminal) {
     converter_.observer = this;
   }
 
-  int FormCreate(const CommandLine& args) { return RunCommandLine(args, *this); }
-
-  void autoClick(Reading reading) {
-    if (auto code = converter_.DetectedFormat(reading)) converter_.settings.inputFormat = *code;
+  int FormCreate(const CommandLine& args) {
+    if (!IsBatchForm(args)) return RunCommandLine(args, *this);
+    if (args.HasUsageSwitch()) ShowUsage();
+    return RunBatchCommand(args, err_, title_, errIsTerminal_);
   }
+
+  // The detection the window's button runs; here the one every command-line conversion runs.
+  void autoClick(Reading reading) { CommandLineFrontEnd::DetectInputFormat(reading); }
 
  private:
   Converter& Pipeline() override { return converter_; }
-  void ShowUsage() override { out_ << kUsageText << "\r\n"; }
-  void DetectInputFormat(Reading reading) override { autoClick(reading); }
-  void ChooseOutputFormat(FormatCode code) override {
-    velmora::ChooseOutputFormat(converter_.settings, code);
-  }
+  void ShowUsage() override { out_ << kUsageText << kBatchUsageText << "\r\n"; }
   void ReportFailure(std::string_view message) override { Report(message); }
   void ReportWarning(std::string_view message) override { Report(message); }
   void ReportMissingSamiBody() override { out_ << "Fehler: " << kNoSamiBodyText << "\r\n"; }
@@ -75,14 +79,15 @@ class TForm1 : public CommandLineFrontEnd, private ConversionObserver {
   std::ostream& out_;
   std::ostream& err_;
   std::string title_;
+  bool errIsTerminal_;
   Converter converter_;
 };
 
 }  // namespace
 
 int RunTireloCmd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const std::string& programPath) {
-  TForm1 form(out, err, ProgramTitle(programPath));
+                 const std::string& programPath, bool errIsTerminal) {
+  TForm1 form(out, err, ProgramTitle(programPath), errIsTerminal);
   const int status = form.FinishOutput(form.FormCreate(CommandLine(args)));
   err.flush();
   return status;

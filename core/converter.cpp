@@ -416,6 +416,7 @@ void Converter::ConvertToFile(const std::string& target, Reading reading) {
   std::optional<Failure> createFailure;
   try {
     file.emplace(target);
+    if (neverReplace) file->NeverReplace();
     if (WritesByteOrderMark()) file->Write(kUtf8ByteOrderMark);
   } catch (const Failure& f) {
     file.reset();

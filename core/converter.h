@@ -115,6 +115,9 @@ class Converter {
   // schreibdatei into a FIFO without a reader fails at once instead of waiting for one: a
   // window must never hang on a file that may never answer.
   bool neverWaitForReader = false;
+  // ConvertToFile never replaces an existing target: it fails instead, also when the target
+  // appeared while the output was written (a batch without its replace option).
+  bool neverReplace = false;
 
   // The retiming rule of the settings: R(ms × timeFactor) + R(offsetSeconds × 1000), R
   // rounding halves to even.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -57,6 +58,10 @@ std::string CannotCreateMessage(const std::string& path) {
   // A command line that ends before the target would otherwise name no file at all.
   if (path.empty()) return "Keine Zieldatei angegeben";
   return "Datei " + QuoteForMessage(path) + " kann nicht erstellt werden";
+}
+
+std::string ExistsMessage(const std::string& path) {
+  return "Datei " + QuoteForMessage(path) + " existiert bereits";
 }
 
 SafeFileWriter::SafeFileWriter(const std::string& path, bool unnamedTemporary)
@@ -135,15 +140,20 @@ void SafeFileWriter::OpenTemporary() {
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = RandomTempName();
+    // Known to the handlers before it exists: a signal handled on another thread of a batch
+    // in between must find it. A name of this form that is there already is one of ours too.
     SignalsHeld held;
+    tempSlot_ = RegisterTempFile(dirFd_, name);
     fd_ = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    createMode);
     if (fd_ >= 0) {
       tempName_ = name;
-      RegisterTempFile(dirFd_, tempName_);
       return;
     }
-    if (errno != EEXIST) break;
+    const int error = errno;
+    ForgetTempFile(tempSlot_);
+    tempSlot_ = -1;
+    if (error != EEXIST) break;
   }
   Fail();
 }
@@ -194,6 +204,7 @@ void SafeFileWriter::Written(size_t bytes) {
 }
 
 void SafeFileWriter::Commit() {
+  if (neverReplace_ && (exists_ || direct_)) throw Failure(ExistsMessage(path_));
   if (direct_) {
     // Appending, like a shell's ">>": through /dev/stdout into a file the shell opened, the
     // output goes after what is there instead of truncating it under the shell.
@@ -229,20 +240,11 @@ void SafeFileWriter::Commit() {
     // whose mask is the mode's group bits.
     if (::fchmod(fd_, mode_) != 0) Fail();
   }
-  if (unnamed_) {
-    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
-    for (int attempt = 0;; ++attempt) {
-      if (attempt == 100) Fail();
-      const std::string name = RandomTempName();
-      SignalsHeld held;
-      if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        tempName_ = name;
-        RegisterTempFile(dirFd_, tempName_);
-        break;
-      }
-      if (errno != EEXIST) Fail();
-    }
+  if (neverReplace_) {
+    CommitWithoutReplacing();
+    return;
   }
+  if (unnamed_) NameTemporary();
   const int fd = fd_;
   fd_ = -1;
   // Some file systems report a failed write only here.
@@ -258,9 +260,69 @@ void SafeFileWriter::Commit() {
       }
       Fail();
     }
-    ForgetTempFile();
+    ForgetTempFile(tempSlot_);
+    tempSlot_ = -1;
     tempName_.clear();
   }
+  (void)FlushFolder(dirFd_, name_);
+}
+
+void SafeFileWriter::NameTemporary() {
+  const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = RandomTempName();
+    SignalsHeld held;
+    tempSlot_ = RegisterTempFile(dirFd_, name);
+    if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      tempName_ = name;
+      return;
+    }
+    const int error = errno;
+    ForgetTempFile(tempSlot_);
+    tempSlot_ = -1;
+    if (error != EEXIST) break;
+  }
+  Fail();
+}
+
+void SafeFileWriter::CommitWithoutReplacing() {
+  // Whatever took the name meanwhile wins: the file gets it only while it is free, in one step
+  // (a link fails where the name exists, a rename told not to replace does too).
+  auto closeFile = [this] {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  };
+  int error = 0;
+  if (unnamed_) {
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      error = errno;
+    } else if (!closeFile()) {
+      // Some file systems report a failed write only here: such a file must not keep the name.
+      ::unlinkat(dirFd_, name_.c_str(), 0);
+      Fail();
+    }
+  } else {
+    if (!closeFile()) Fail();
+    SignalsHeld held;
+    // A file system that cannot rename so (EINVAL): a second name, and the temporary one goes.
+    const bool renamed =
+        ::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_NOREPLACE) == 0;
+    if (!renamed &&
+        (errno != EINVAL || ::linkat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), 0) != 0)) {
+      error = errno;
+    } else {
+      if (!renamed) ::unlinkat(dirFd_, tempName_.c_str(), 0);
+      tempName_.clear();
+    }
+    if (tempName_.empty()) {
+      ForgetTempFile(tempSlot_);
+      tempSlot_ = -1;
+    }
+  }
+  if (error == EEXIST) throw Failure(ExistsMessage(path_));
+  if (error != 0) Fail();
   (void)FlushFolder(dirFd_, name_);
 }
 
@@ -367,7 +429,8 @@ void SafeFileWriter::Abandon() {
   if (!tempName_.empty()) {
     SignalsHeld held;
     ::unlinkat(dirFd_, tempName_.c_str(), 0);
-    ForgetTempFile();
+    ForgetTempFile(tempSlot_);
+    tempSlot_ = -1;
     tempName_.clear();
   }
   if (dirFd_ >= 0) ::close(dirFd_);

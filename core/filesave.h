@@ -46,6 +46,11 @@ class SafeFileWriter {
   // For the window; the console waits, as a shell's redirection does.
   void NeverWaitForReader() { neverWait_ = true; }
 
+  // An existing target is never replaced: Commit fails with ExistsMessage when the name is
+  // taken by then, also by a file that appeared while this one was written (a batch that
+  // checked its outputs before it began relies on it).
+  void NeverReplace() { neverReplace_ = true; }
+
   void Write(std::string_view bytes);
   // Puts the written bytes in place of the target.
   void Commit();
@@ -67,6 +72,8 @@ class SafeFileWriter {
   void SpillFailed(std::string_view bytes, int error);
   std::string SpillFolderFullMessage() const;
   void Abandon();
+  void CommitWithoutReplacing();
+  void NameTemporary();
 
   std::string path_;
   bool tryUnnamed_;
@@ -75,9 +82,11 @@ class SafeFileWriter {
   int fd_ = -1;
   bool direct_ = false;
   bool neverWait_ = false;
+  bool neverReplace_ = false;
   bool followLink_ = false;  // a direct target reached through a /proc/self/fd link
   bool unnamed_ = false;     // fd_ is an O_TMPFILE file
   std::string tempName_;     // the named temporary file within dirFd_, when there is one
+  int tempSlot_ = -1;        // its place among the files the signal handlers remove
   bool exists_ = false;
   unsigned ownerUid_ = 0;
   unsigned ownerGid_ = 0;
@@ -95,6 +104,8 @@ class SafeFileWriter {
 };
 
 std::string CannotCreateMessage(const std::string& path);
+// The failure of a target that must not be replaced and exists.
+std::string ExistsMessage(const std::string& path);
 
 // How FlushFolder made a new name durable.
 enum class FolderFlush {

@@ -28,14 +28,22 @@ void RepairReport::Add(size_t line, std::string text) {
 }
 
 std::vector<std::string> RepairReport::Lines(std::string_view file) const {
+  return Prefixed("'" + QuoteForMessage(file) + "', ", "'" + QuoteForMessage(file) + "': ");
+}
+
+std::vector<std::string> RepairReport::UnnamedLines() const {
+  return Prefixed("", "");
+}
+
+std::vector<std::string> RepairReport::Prefixed(const std::string& before,
+                                                const std::string& beforeRest) const {
   std::vector<std::string> lines;
-  const std::string name = "'" + QuoteForMessage(file) + "'";
   for (const Entry& e : first_) {
-    lines.push_back(name + ", Zeile " + std::to_string(e.line) + ": " + e.text);
+    lines.push_back(before + "Zeile " + std::to_string(e.line) + ": " + e.text);
   }
   if (total_ > first_.size()) {
     const size_t rest = total_ - first_.size();
-    lines.push_back(name + ": " + std::to_string(rest) +
+    lines.push_back(beforeRest + std::to_string(rest) +
                     (rest == 1 ? " weitere Meldung" : " weitere Meldungen"));
   }
   return lines;

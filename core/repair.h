@@ -29,9 +29,13 @@ class RepairReport {
   // The report as the user sees it, one line a piece: "'film.srt', Zeile 77: ...", at most
   // kMaxRepairReportLines, then one line with the count of the rest.
   std::vector<std::string> Lines(std::string_view file) const;
+  // The same without the file's name ("Zeile 77: ..."), for a front end that puts the name
+  // before every line of a file itself (a batch).
+  std::vector<std::string> UnnamedLines() const;
 
  private:
   void Add(size_t line, std::string text);
+  std::vector<std::string> Prefixed(const std::string& before, const std::string& beforeRest) const;
   struct Entry {
     size_t line;
     std::string text;

@@ -1,8 +1,10 @@
 #include "core/tempfileregistry.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -10,12 +12,25 @@ namespace velmora {
 
 namespace {
 
-volatile sig_atomic_t gTempArmed = 0;
-int gTempDirFd = -1;
-char gTempName[16];
+// A slot is claimed by one thread (Writing), filled, then published (Armed). The handler only
+// reads Armed slots; the atomics are lock-free, so it may read them, and nothing here blocks.
+enum SlotState : int { kFree = 0, kWriting = 1, kArmed = 2 };
+
+struct TempSlot {
+  std::atomic<int> state{kFree};
+  int dirFd = -1;
+  char name[16] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+TempSlot gSlots[kTempFileSlots];
 
 void RemoveTempAndDie(int sig) {
-  if (gTempArmed) ::unlinkat(gTempDirFd, gTempName, 0);
+  for (TempSlot& slot : gSlots) {
+    if (slot.state.load(std::memory_order_acquire) == kArmed) {
+      ::unlinkat(slot.dirFd, slot.name, 0);
+    }
+  }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -37,26 +52,35 @@ void InstallSaveSignalHandlers() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-void RegisterTempFile(int dirFd, const std::string& name) {
-  gTempArmed = 0;
-  gTempDirFd = dirFd;
-  std::memcpy(gTempName, name.c_str(), name.size() + 1);
-  gTempArmed = 1;
+int RegisterTempFile(int dirFd, const std::string& name) {
+  for (int i = 0; i < kTempFileSlots; ++i) {
+    TempSlot& slot = gSlots[i];
+    int expected = kFree;
+    if (!slot.state.compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
+      continue;
+    }
+    slot.dirFd = dirFd;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.state.store(kArmed, std::memory_order_release);
+    return i;
+  }
+  return -1;
 }
 
-void ForgetTempFile() {
-  gTempArmed = 0;
+void ForgetTempFile(int slot) {
+  if (slot < 0 || slot >= kTempFileSlots) return;
+  gSlots[slot].state.store(kFree, std::memory_order_release);
 }
 
 SignalsHeld::SignalsHeld() {
   sigset_t set;
   sigemptyset(&set);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
-  ::sigprocmask(SIG_BLOCK, &set, &old_);
+  ::pthread_sigmask(SIG_BLOCK, &set, &old_);
 }
 
 SignalsHeld::~SignalsHeld() {
-  ::sigprocmask(SIG_SETMASK, &old_, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
 
 }  // namespace velmora

@@ -26,7 +26,15 @@ const std::string kUsage =
     "Argumente:\r\n"
     "Quelldatei Zielformat Zieldatei [Eingangsframerate] [Ausgangsframerate] [Offset]\r\n"
     "Ein-/Ausgangsframerate ist erforderlich bei MicroDVD-Format als Quelle/Ziel\r\n"
-    "Offset muss immer als Letztes angegeben werden. Bei Weglassen Offset=0\r\n";
+    "Offset muss immer als Letztes angegeben werden. Bei Weglassen Offset=0\r\n"
+    "\r\n"
+    "Viele Dateien in einen Ordner:\r\n"
+    "[--repair [--class NAME]] [--encoding NAME] [--utf8] --into Zielordner [--replace] [--jobs N]"
+    " [--input-fps N] [--output-fps N] [--offset Sekunden] Zielformat Quelle...\r\n"
+    "Quelle ist eine Datei oder ein Ordner (dessen Untertiteldateien); jede Zieldatei heißt wie"
+    " ihre Quelle, mit der Endung des Zielformats\r\n"
+    "Vorhandene Zieldateien ersetzt nur --replace; --jobs N wandelt N Dateien zugleich um"
+    " (0 oder ohne: so viele wie Kerne)\r\n";
 
 const std::string kSrt =
     "1\r\n00:00:01,000 --> 00:00:02,500\r\nErste Zeile\r\nZweite Zeile\r\n\r\n"

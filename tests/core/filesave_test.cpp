@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -546,6 +547,57 @@ TEST(SafeSave, InterruptedSaveLeavesNoTemporaryFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.signal;
     EXPECT_EQ(dir.Entries(), V{"out.srt"}) << c.signal;
     EXPECT_EQ(ReadFile(dir.Path("out.srt")), "old");
+  }
+}
+
+// Each worker of a batch has a temporary file of its own; a signal handled on any thread
+// removes all of them.
+TEST(SafeSave, InterruptedSavesOnSeveralThreadsLeaveNoTemporaryFile) {
+  TempDir dir;
+  const int status = InChild([&] {
+    InstallSaveSignalHandlers();
+    std::atomic<int> open{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i) {
+      workers.emplace_back([&, i] {
+        SafeFileWriter file(dir.Path("out" + std::to_string(i) + ".srt"), false);
+        file.Write(std::string(3 << 20, 'x'));
+        ++open;
+        for (;;) ::pause();
+      });
+    }
+    while (open < 3) std::this_thread::yield();
+    ::raise(SIGTERM);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(dir.Entries(), V{});
+}
+
+// A batch without its replace option: a file that took the name while the output was written
+// stays, whichever kind of temporary file the output had, and nothing of ours is left.
+TEST(SafeSave, NeverReplaceKeepsAFileThatAppearedMeanwhile) {
+  for (bool unnamed : {true, false}) {
+    for (bool existedBefore : {false, true}) {
+      TempDir dir;
+      if (existedBefore) dir.Write("out.srt", "theirs");
+      const std::string message = FailureOf([&] {
+        SafeFileWriter file(dir.Path("out.srt"), unnamed);
+        file.NeverReplace();
+        file.Write("ours");
+        if (!existedBefore) dir.Write("out.srt", "theirs");
+        file.Commit();
+      });
+      EXPECT_EQ(message, "Datei " + dir.Path("out.srt") + " existiert bereits");
+      EXPECT_EQ(ReadFile(dir.Path("out.srt")), "theirs");
+      EXPECT_EQ(dir.Entries(), V{"out.srt"}) << unnamed;
+    }
+    TempDir dir;
+    SafeFileWriter file(dir.Path("new.srt"), unnamed);
+    file.NeverReplace();
+    file.Write("ours");
+    file.Commit();
+    EXPECT_EQ(ReadFile(dir.Path("new.srt")), "ours");
+    EXPECT_EQ(dir.Entries(), V{"new.srt"}) << unnamed;
   }
 }
 
