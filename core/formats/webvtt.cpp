@@ -292,6 +292,16 @@ void AppendWithoutNul(std::string& out, std::string_view line) {
   out.append(line);
 }
 
+// Why the repair reading leaves out the cue of a time line; empty when it keeps it.
+std::string TimeLineRefusal(std::string_view line, const std::optional<RepairedTimes>& times) {
+  if (!times) return UnreadableTimeLine(line);
+  if (!times->sixty.empty()) return SixtyMessage(times->sixty) + ", Untertitel ausgelassen";
+  if (!times->tooLarge.empty()) {
+    return TimeTooLargeMessage(times->tooLarge) + ", Untertitel ausgelassen";
+  }
+  return {};
+}
+
 }  // namespace
 
 // The blocks of the W3C parsing rules, which every browser follows. The file's lines are
@@ -337,17 +347,8 @@ ReadResult ReadWebVttRepaired(ReadContext& ctx) {
     }
     const std::string_view line = in[*timeLine];
     const auto times = CollectTimeLine(line);
-    if (!times) {
-      report.Skipped(*timeLine + 1, UnreadableTimeLine(line));
-      continue;
-    }
-    if (!times->sixty.empty()) {
-      report.Skipped(*timeLine + 1, SixtyMessage(times->sixty) + ", Untertitel ausgelassen");
-      continue;
-    }
-    if (!times->tooLarge.empty()) {
-      report.Skipped(*timeLine + 1,
-                     TimeTooLargeMessage(times->tooLarge) + ", Untertitel ausgelassen");
+    if (const std::string refusal = TimeLineRefusal(line, times); !refusal.empty()) {
+      report.Skipped(*timeLine + 1, refusal);
       continue;
     }
     text.clear();
