@@ -122,6 +122,9 @@ struct FormatWriting {
   bool writesBelowZeroAsZero = false;
   // The writer makes its own form of a cue's text before it writes it (a copy of the text).
   bool reworksTextOnWrite = false;
+  // How the writer turns milliseconds into its own unit, so that retiming rounds a time once
+  // to what the format writes; nullptr for a format that writes whole milliseconds.
+  TimeGrid timeGrid = nullptr;
 
   // Whether the output has opening lines at all (a header of the user's or its own).
   bool WritesHead() const { return header || writeHead != nullptr; }
