@@ -117,6 +117,9 @@ class ConversionFlow {
   // detection left selected: that fails as the input's failure, so the box offers the repair
   // reading, whose detection by content may know the file.
   void RefuseLeftoverFormat() const;
+  // The note after a conversion to UTF-8 on how the source's encoding was decided, in the
+  // window's language.
+  std::string EncodingNote() const;
   // The overwrite question for a target that is the input file itself; No is its default.
   MessageAnswer AskOverwriteSource(const std::string& target);
   // The save dialog of Convert and drops; the name it gives has the chosen filter's extension.
