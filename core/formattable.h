@@ -130,6 +130,9 @@ struct FormatWriting {
   // The most the writer adds to a run at its peak, per byte of the input file, over every
   // input format (its text crossing from another markup included): measured as the reading's.
   double peakPerByte = 0;
+  // How the writer turns milliseconds into its own unit, so that retiming rounds a time once
+  // to what the format writes; nullptr for a format that writes whole milliseconds.
+  TimeGrid timeGrid = nullptr;
 
   // Whether the output has opening lines at all (a header of the user's or its own).
   bool WritesHead() const { return header || writeHead != nullptr; }

@@ -32,6 +32,30 @@ std::string WithFileName(std::string_view text, const std::string& path) {
   return ReplaceAllText(ToUtf8ForDisplay(text), "%s", QuoteForMessage(path));
 }
 
+// "name - Velmora": the window's title for an opened file, the name escaped as it shows there.
+std::string FileTitle(const std::string& path, std::string_view title) {
+  const size_t slash = path.find_last_of('/');
+  return ToUtf8ForDisplay(
+             EscapeControls(slash == std::string::npos ? path : path.substr(slash + 1))) +
+         " - " + ToUtf8ForDisplay(title);
+}
+
+// Captions the boxes of a scope with another title, and gives the old one back after it.
+class TitleScope {
+ public:
+  TitleScope(Platform& platform, std::string title)
+      : platform_(platform), before_(platform.ApplicationTitle()) {
+    platform_.SetApplicationTitle(std::move(title));
+  }
+  ~TitleScope() { platform_.SetApplicationTitle(std::move(before_)); }
+  TitleScope(const TitleScope&) = delete;
+  TitleScope& operator=(const TitleScope&) = delete;
+
+ private:
+  Platform& platform_;
+  std::string before_;
+};
+
 }  // namespace
 
 ConversionFlow::ConversionFlow(Platform& platform, Converter& conv, const UiTexts& uiTexts,
@@ -178,8 +202,13 @@ void ConversionFlow::ConvertDropped(const std::vector<std::string>& files) {
   BusyScope busy(busy_);
   // The same for every file of the batch: said once, before the first is read.
   if (!OutputSettingsUsable()) return;
-  platform_.Guarded([&] {
-    for (const std::string& file : files) {
+  for (const std::string& file : files) {
+    // The boxes about this file (its failure, the encoding note, warnings) name it in their
+    // caption as the window's title names an opened file: in a batch the box comes long after
+    // the drop, and the window's title names another file or none.
+    const TitleScope titled(platform_, FileTitle(file, uiTexts_.txtTitle));
+    bool next = false;
+    platform_.Guarded([&] {
       const bool read = ReadOrRepair(
           [&] {
             LoadInput(file, Reading::Strict);
@@ -192,7 +221,10 @@ void ConversionFlow::ConvertDropped(const std::vector<std::string>& files) {
       // A file that could not be read ends the batch, as any failure does.
       if (!read) return;
       FileDialogResult chosen = AskTarget(file);
-      if (!chosen.accepted) continue;
+      if (!chosen.accepted) {
+        next = true;
+        return;
+      }
       // Drops always ask in German: the question is not part of the language files. The
       // question about replacing the dropped file itself is, and waits for a deliberate Yes.
       if (FileExists(chosen.fileName) &&
@@ -203,8 +235,10 @@ void ConversionFlow::ConvertDropped(const std::vector<std::string>& files) {
         return;
       }
       Write(chosen.fileName);
-    }
-  });
+      next = true;
+    });
+    if (!next) return;
+  }
 }
 
 void ConversionFlow::LoadInput(const std::string& path, Reading reading) {
@@ -241,7 +275,7 @@ void ConversionFlow::Write(const std::string& target) {
   // Text converted to UTF-8 says from what, as the console does; the repair reading's report
   // said it already.
   if (reading_ == Reading::Strict && !conv_.EncodingNote().empty()) {
-    platform_.MessageBox(conv_.EncodingNote(), ToUtf8ForDisplay(platform_.ApplicationTitle()),
+    platform_.MessageBox(EncodingNote(), ToUtf8ForDisplay(platform_.ApplicationTitle()),
                          MessageIcon::Information, MessageButtons::Ok);
   }
   // Cues stacked up at the start are saved as the formats write them; the box says how many.
@@ -337,6 +371,32 @@ void ConversionFlow::ReportRepairs(const std::vector<std::string>& lines) {
   }
   platform_.MessageBox(text, ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Warning,
                        MessageButtons::Ok);
+}
+
+std::string ConversionFlow::EncodingNote() const {
+  const Encoding& encoding = conv_.InputEncoding();
+  const std::string* line = nullptr;
+  switch (encoding.source) {
+    case Encoding::Source::Detected:
+      line = &uiTexts_.txtEncodingDetected;
+      break;
+    case Encoding::Source::Named:
+      line = &uiTexts_.txtEncodingNamed;
+      break;
+    case Encoding::Source::Assumed:
+      line = &uiTexts_.txtEncodingAssumed;
+      break;
+    case Encoding::Source::Declared:
+      line = &uiTexts_.txtEncodingDeclared;
+      break;
+    case Encoding::Source::Mark:
+      line = &uiTexts_.txtEncodingMarked;
+      break;
+    case Encoding::Source::Utf8:
+      break;  // never converted from
+  }
+  if (line == nullptr) return conv_.EncodingNote();
+  return ReplaceAllText(ToUtf8ForDisplay(*line), "%s", encoding.DisplayName());
 }
 
 void ConversionFlow::ReportWarning(std::string_view message) {

@@ -120,6 +120,9 @@ class ConversionFlow {
   // Refuses in the error box what no input can mend (MicroDVD output without an output frame
   // rate) before the user is asked for a target; false then.
   bool OutputSettingsUsable();
+  // The note after a conversion to UTF-8 on how the source's encoding was decided, in the
+  // window's language.
+  std::string EncodingNote() const;
   // The overwrite question for a target that is the input file itself; No is its default.
   MessageAnswer AskOverwriteSource(const std::string& target);
   // The save dialog of Convert and drops; the name it gives has the chosen filter's extension.

@@ -87,8 +87,9 @@ void TForm1::WireControls() {
   OnClick(fbtn, this, &TForm1::fbtnClick);
   connect(encodingChoice, &QComboBox::activated, this, &TForm1::EncodingChosen);
   // The setting follows the box however it changes; only the user's change is remembered.
-  connect(utf8Output, &QCheckBox::toggled, this,
-          [this](bool checked) { conv.settings.utf8Output = checked; });
+  connect(utf8Output, &QCheckBox::toggled, this, [this](bool checked) {
+    if (utf8Output->isEnabled()) conv.settings.utf8Output = checked;
+  });
   connect(utf8Output, &QCheckBox::clicked, this, &TForm1::Utf8OutputClicked);
 }
 
@@ -179,6 +180,8 @@ void TForm1::ladespr(const std::string& path) {
     odFilter = OpenFilterWithEntry(odFilter, odFilterEntries[code], code - 1);
   }
   encodingChoice->setItemText(0, Display(uiTexts.txtDetectEncoding));
+  utf8Hint_ = HintOf(utf8Output);
+  ShowUtf8Box();
   OrderAccelerators();
   FitControls();
   platform_.SetRepairCaption(ToUtf8ForDisplay(uiTexts.txtRepair));
@@ -262,6 +265,19 @@ void TForm1::OutputFormatChosen(FormatCode code) {
   hbtn->setEnabled(format != nullptr && format->writing.header);
   frmbtn->setEnabled(format != nullptr && format->identity.countsFrames);
   velmora::ChooseOutputFormat(conv.settings, code);
+  ShowUtf8Box();
+}
+
+void TForm1::ShowUtf8Box() {
+  const FormatInfo* format = FindFormat(conv.settings.outputFormat);
+  const bool always = format != nullptr && format->text.writesUtf8;
+  // The setting keeps what the user chose, for the other formats and for Tirelo.ini: the box
+  // follows it only while it is on (see WireControls), so it is turned off before it shows
+  // the format's UTF-8 and shows the choice again before it is turned on.
+  if (always) utf8Output->setEnabled(false);
+  utf8Output->setChecked(always || conv.settings.utf8Output);
+  utf8Output->setEnabled(!always);
+  SetHint(utf8Output, always ? Display(uiTexts.txtAlwaysUtf8) : utf8Hint_);
 }
 
 QRadioButton* TForm1::InputButton(FormatCode code) const {
@@ -302,7 +318,8 @@ void TForm1::Button5Click() {
     const std::string path = std::filesystem::absolute(chosen.fileName).string();
     ladespr(path);
     // Only a language that could be applied is remembered.
-    RememberLanguage(platform_.SettingsFolders(), path);
+    RememberLanguage(platform_.SettingsFolders(), path,
+                     ToUtf8ForDisplay(uiTexts.txtNoSettingsFolder));
   });
 }
 
@@ -313,7 +330,10 @@ void TForm1::EncodingChosen(int index) {
 }
 
 void TForm1::Utf8OutputClicked(bool checked) {
-  platform_.Guarded([&] { RememberUtf8Output(platform_.SettingsFolders(), checked); });
+  platform_.Guarded([&] {
+    RememberUtf8Output(platform_.SettingsFolders(), checked,
+                       ToUtf8ForDisplay(uiTexts.txtNoSettingsFolder));
+  });
 }
 
 void TForm1::syncbtnClick() {

@@ -113,6 +113,9 @@ class TForm1 : public QWidget,
   void EncodingChosen(int index);
   // The output in UTF-8 box, changed by the user: applied and remembered.
   void Utf8OutputClicked(bool checked);
+  // The box as the output format has it: for a format that is always UTF-8 checked and off,
+  // with a hint that says why; for the others what the user chose.
+  void ShowUtf8Box();
 
   // Reader and writer of the pipeline; the writer also fills the preview window.
   void LiesDatei() { flow_.Read(); }
@@ -249,6 +252,8 @@ class TForm1 : public QWidget,
   bool busy_ = false;
   // The first line of the settings file read at FormCreate, when there was one.
   std::optional<std::string> rememberedLanguage_;
+  // The UTF-8 box's own hint, in the window's language, for the formats it applies to.
+  QString utf8Hint_;
   // Last: it refers to the converter, the texts and the busy flag above.
   ConversionFlow flow_;
 };

@@ -148,6 +148,7 @@ void TForm1::BuildControls() {
 
   ApplyDefaultTexts(this, LanguageWindow::Main);
   encodingChoice->setItemText(0, Display(uiTexts.txtDetectEncoding));
+  utf8Hint_ = HintOf(utf8Output);
 
   // The layout's state (the first format on both sides); start-up changes some of it.
   inputFormats->buttons().front()->setChecked(true);

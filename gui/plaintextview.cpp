@@ -7,21 +7,44 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 
 namespace velmora {
 
 namespace {
 constexpr int kMargin = 4;
-// Beyond this many characters a line is laid out in cells of the font's average width, so that
-// only its visible part is measured and drawn: a one-line file of many megabytes would
-// otherwise cost seconds for every paint. Nobody reads such a line; it has to scroll. Below it
-// the line is drawn as the font sets it (in cells, a proportional face overlaps its glyphs):
-// real SAMI files hold one-line bodies of some 30 KB, and a whole line of this length costs
-// about 10 ms a paint.
-constexpr int kLongLine = 32768;
 }  // namespace
+
+QString CutLongLines(QString text) {
+  const int size = int(text.size());
+  int start = 0;
+  while (start <= size) {
+    int end = int(text.indexOf(QLatin1Char('\n'), start));
+    if (end < 0) end = size;
+    if (end - start > PlainTextView::kLongestLine) break;
+    start = end + 1;
+  }
+  if (start > size) return text;  // no line to cut: no copy
+  QString shown;
+  shown.reserve(start);
+  shown.append(QStringView(text).left(start));
+  while (start <= size) {
+    int end = int(text.indexOf(QLatin1Char('\n'), start));
+    if (end < 0) end = size;
+    int length = end - start;
+    if (length > PlainTextView::kLongestLine) {
+      length = PlainTextView::kLongestLine;
+      // A character of two halves stays whole or goes.
+      if (text[start + length - 1].isHighSurrogate()) --length;
+      shown.append(QStringView(text).mid(start, length));
+      shown.append(PlainTextView::kContinues);
+    } else {
+      shown.append(QStringView(text).mid(start, length));
+    }
+    if (end < size) shown.append(QLatin1Char('\n'));
+    start = end + 1;
+  }
+  return shown;
+}
 
 PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -33,7 +56,7 @@ PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void PlainTextView::SetText(QString text) {
-  text_ = std::move(text);
+  text_ = CutLongLines(std::move(text));
   starts_.clear();
   starts_.push_back(0);
   const QChar* data = text_.constData();
@@ -78,48 +101,20 @@ int PlainTextView::LineEnd(int line) const {
   return line + 1 < LineCount() ? starts_[size_t(line) + 1] - 1 : int(text_.size());
 }
 
-bool PlainTextView::IsLong(int line) const {
-  return LineEnd(line) - starts_[size_t(line)] > kLongLine;
-}
-
-int PlainTextView::Cell() const {
-  return std::max(1, fontMetrics().averageCharWidth());
-}
-
 int PlainTextView::ColumnX(int line, int column) const {
   const int left = kMargin - horizontalScrollBar()->value();
-  if (IsLong(line)) return int(std::min<int64_t>(left + int64_t{column} * Cell(), INT_MAX / 2));
   return left + fontMetrics().horizontalAdvance(text_.mid(starts_[size_t(line)], column));
 }
 
 void PlainTextView::DrawLine(QPainter& p, int line, int x, int y) const {
   const int start = starts_[size_t(line)];
-  if (!IsLong(line)) {
-    p.drawText(x, y, text_.mid(start, LineEnd(line) - start));
-    return;
-  }
-  // Only the cells in view, one character each; a surrogate pair takes its first cell.
-  const int cell = Cell();
-  const int length = LineEnd(line) - start;
-  const int first = std::clamp((kMargin - x) / cell - 1, 0, length);
-  const int last = std::min(length, first + viewport()->width() / cell + 3);
-  for (int c = first; c < last; ++c) {
-    const QChar ch = text_[start + c];
-    if (ch.isLowSurrogate()) continue;
-    const int n = ch.isHighSurrogate() && c + 1 < length ? 2 : 1;
-    p.drawText(x + c * cell, y, text_.mid(start + c, n));
-  }
+  p.drawText(x, y, text_.mid(start, LineEnd(line) - start));
 }
 
 int PlainTextView::PositionAt(const QPoint& point) const {
   const int line = std::clamp(
       verticalScrollBar()->value() + point.y() / fontMetrics().lineSpacing(), 0, LineCount() - 1);
   const int start = starts_[size_t(line)];
-  if (IsLong(line)) {
-    const int64_t x = int64_t{point.x()} - kMargin + horizontalScrollBar()->value();
-    const int64_t column = (x + Cell() / 2) / Cell();
-    return start + int(std::clamp<int64_t>(column, 0, LineEnd(line) - start));
-  }
   // The column whose left edge is nearest: a binary search over the prefixes' widths.
   int lo = 0;
   int hi = LineEnd(line) - start;
@@ -164,12 +159,7 @@ void PlainTextView::UpdateScrollBars() {
     // The line with the most characters stands for the widest; with a proportional font a
     // shorter line can be a little wider, which the margin absorbs.
     const QFontMetrics fm = fontMetrics();
-    const int longest =
-        IsLong(longestLine_)
-            ? ColumnX(longestLine_, LineEnd(longestLine_) - starts_[size_t(longestLine_)]) -
-                  ColumnX(longestLine_, 0)
-            : fm.horizontalAdvance(Line(longestLine_));
-    widest_ = longest + 2 * kMargin + fm.averageCharWidth();
+    widest_ = fm.horizontalAdvance(Line(longestLine_)) + 2 * kMargin + fm.averageCharWidth();
   }
   const int visible = VisibleLines();
   QScrollBar* v = verticalScrollBar();

@@ -9,6 +9,9 @@ class QPainter;
 
 namespace velmora {
 
+// The text with every line longer than PlainTextView::kLongestLine cut there and marked.
+QString CutLongLines(QString text);
+
 // A read-only view of a long text, line by line, without wrapping. It keeps the text in one
 // piece and an index of line starts and paints only the visible lines, so that files of
 // hundreds of thousands of lines show at once (a text document would build a block per line).
@@ -16,9 +19,19 @@ namespace velmora {
 // cursor keys, Ctrl+A for all; Ctrl+C copies the selection, or the whole text without one.
 class PlainTextView : public QAbstractScrollArea {
  public:
+  // The longest line the view shows, in UTF-16 code units. The text layout sets glyphs
+  // correctly up to some tens of thousands of characters a line and overlaps them beyond;
+  // a line as long as this draws right and costs about 10 ms a paint (real SAMI files hold
+  // one-line bodies of some 30 KB). A longer line is shown cut here, kContinues after it, so
+  // that what is shown is what the file holds as far as it goes; a one-line file of many
+  // megabytes opens and scrolls at once that way too. Nobody reads such a line to its end.
+  static constexpr int kLongestLine = 32768;
+  static constexpr QStringView kContinues = u"[…]";
+
   explicit PlainTextView(QWidget* parent = nullptr);
 
-  // Lines are separated by "\n"; a final "\n" leaves an empty last line, as in an editor.
+  // Lines are separated by "\n"; a final "\n" leaves an empty last line, as in an editor. A
+  // line longer than kLongestLine is cut (see there): Text() and copying give what is shown.
   void SetText(QString text);
   const QString& Text() const { return text_; }
   int LineCount() const { return int(starts_.size()); }
@@ -43,8 +56,6 @@ class PlainTextView : public QAbstractScrollArea {
   int LineOf(int pos) const;
   int LineEnd(int line) const;
   int ColumnX(int line, int column) const;  // in the viewport, scrolled
-  bool IsLong(int line) const;              // laid out in cells, see kLongLine
-  int Cell() const;
   void DrawLine(QPainter& p, int line, int x, int y) const;
   int PositionAt(const QPoint& point) const;
   void MoveCaret(int pos, bool extend);

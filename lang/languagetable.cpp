@@ -7,6 +7,7 @@
 #include "core/formattable.h"
 #include "core/programtexts.h"
 #include "core/text.h"
+#include "lang/rememberedlanguage.h"
 
 namespace velmora {
 
@@ -183,6 +184,23 @@ std::span<const LanguageTarget> Targets() {
                    "Der Zeichensatz der geöffneten Datei: automatisch erkannt oder hier gewählt")));
     first.push_back(
         Added(Ui(68, &UiTexts::txtDetectEncoding, "txtDetectEncoding", "Automatisch erkennen")));
+    // Lines 69 to 72 are SubStation's and TTML's (the format rows above). The encoding note
+    // of a conversion to UTF-8, one line for each way the encoding was decided; the German
+    // texts are the console's.
+    first.push_back(Added(
+        Ui(73, &UiTexts::txtEncodingDetected, "txtEncodingDetected", "Zeichensatz: %s (erkannt)")));
+    first.push_back(Added(
+        Ui(74, &UiTexts::txtEncodingNamed, "txtEncodingNamed", "Zeichensatz: %s (angegeben)")));
+    first.push_back(Added(Ui(75, &UiTexts::txtEncodingAssumed, "txtEncodingAssumed",
+                             "Zeichensatz: %s (angenommen, nicht erkannt)")));
+    first.push_back(Added(Ui(76, &UiTexts::txtEncodingDeclared, "txtEncodingDeclared",
+                             "Zeichensatz: %s (deklariert)")));
+    first.push_back(Added(Ui(77, &UiTexts::txtEncodingMarked, "txtEncodingMarked",
+                             "Zeichensatz: %s (Byte-Order-Mark)")));
+    first.push_back(Added(
+        Ui(78, &UiTexts::txtNoSettingsFolder, "txtNoSettingsFolder", kNoSettingsFolderMessage)));
+    first.push_back(Added(Ui(79, &UiTexts::txtAlwaysUtf8, "txtAlwaysUtf8",
+                             "Dieses Format ist immer UTF-8: das Kästchen gilt für die anderen")));
     return first;
   }();
   return targets;

@@ -96,8 +96,8 @@ bool RemembersUtf8Output(const std::vector<std::string>& lines) {
 
 namespace {
 
-void WriteSettings(const RememberedLanguageFolders& folders,
-                   const std::vector<std::string>& lines) {
+void WriteSettings(const RememberedLanguageFolders& folders, const std::vector<std::string>& lines,
+                   std::string_view noFolder) {
   // The places to try, in order: where the next start looks first comes first.
   const bool userFile = !folders.user.empty() && NameTaken(PathIn(folders.user));
   std::vector<std::string> places;
@@ -109,7 +109,7 @@ void WriteSettings(const RememberedLanguageFolders& folders,
   }
   // Without HOME or XDG_CONFIG_HOME an installed program knows no folder for the file at all:
   // saying so beats naming a file nobody tried.
-  if (places.empty()) throw Failure(std::string(kNoSettingsFolderMessage));
+  if (places.empty()) throw Failure(std::string(noFolder));
   // A copy of one's own reports its own folder's file, as it always did; otherwise the
   // first file tried.
   const std::string reported = !userFile && !folders.installed && !folders.program.empty()
@@ -136,14 +136,16 @@ void WriteSettings(const RememberedLanguageFolders& folders,
 
 }  // namespace
 
-void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile) {
+void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile,
+                      std::string_view noFolder) {
   std::vector<std::string> lines = CurrentSettingsLines(folders);
   if (lines.empty()) lines.emplace_back();
   lines.front() = languageFile;
-  WriteSettings(folders, lines);
+  WriteSettings(folders, lines, noFolder);
 }
 
-void RememberUtf8Output(const RememberedLanguageFolders& folders, bool utf8Output) {
+void RememberUtf8Output(const RememberedLanguageFolders& folders, bool utf8Output,
+                        std::string_view noFolder) {
   std::vector<std::string> lines = CurrentSettingsLines(folders);
   const bool hadFile = !lines.empty();
   if (!hadFile) lines.emplace_back();
@@ -152,7 +154,7 @@ void RememberUtf8Output(const RememberedLanguageFolders& folders, bool utf8Outpu
               lines.end());
   if (utf8Output) lines.emplace_back(kUtf8OutputLine);
   if (!utf8Output && !hadFile) return;
-  WriteSettings(folders, lines);
+  WriteSettings(folders, lines, noFolder);
 }
 
 }  // namespace velmora

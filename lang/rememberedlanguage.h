@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -57,11 +58,13 @@ inline constexpr const char* kNoSettingsFolderMessage =
 // the program's folder when that can be written; else the user's (its folder made when
 // missing). Throws Failure("Datei %s kann nicht erstellt werden") naming the first file it
 // tried when none can be written, or when the path cannot be kept on one line; with
-// kNoSettingsFolderMessage when there is no place to try.
-void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile);
+// noFolder (the window's language speaks it) when there is no place to try.
+void RememberLanguage(const RememberedLanguageFolders& folders, const std::string& languageFile,
+                      std::string_view noFolder = kNoSettingsFolderMessage);
 
 // Writes or removes the line "utf8=1" in the same file and places, keeping every other line;
 // without a settings file, an unchecked box writes nothing. Throws as RememberLanguage.
-void RememberUtf8Output(const RememberedLanguageFolders& folders, bool utf8Output);
+void RememberUtf8Output(const RememberedLanguageFolders& folders, bool utf8Output,
+                        std::string_view noFolder = kNoSettingsFolderMessage);
 
 }  // namespace velmora

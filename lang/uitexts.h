@@ -32,6 +32,17 @@ struct UiTexts {
   std::string txtUnknownFormat;
   // The encoding choice's first entry: the file's encoding is detected.
   std::string txtDetectEncoding;
+  // The note after a conversion to UTF-8 on how the source's encoding was decided ("%s" its
+  // name): detected, named by the user, assumed, declared by the file, or by its mark.
+  std::string txtEncodingDetected;
+  std::string txtEncodingNamed;
+  std::string txtEncodingAssumed;
+  std::string txtEncodingDeclared;
+  std::string txtEncodingMarked;
+  // No folder for the settings file is known (neither HOME nor XDG_CONFIG_HOME).
+  std::string txtNoSettingsFolder;
+  // The UTF-8 box's hint while the output format is UTF-8 whatever the box says.
+  std::string txtAlwaysUtf8;
 
   UiTexts() { AssignDefaults(); }
   // Sets every entry to its German default.

@@ -15,14 +15,18 @@ namespace velmora {
 
 namespace {
 
-void AppendFrames(std::string& out, double outputFps, std::string_view ms) {
-  double value = LeadingNumberValue(ms);
-  double frames = static_cast<double>(static_cast<long double>(value) * outputFps / 1000.0L);
+// The frame a time of the cue list is written as.
+int64_t FrameOf(double outputFps, long double ms) {
+  double frames = static_cast<double>(ms * outputFps / 1000.0L);
   // Writing never fails on the cue list's content: frame numbers beyond 64 bits saturate.
   constexpr double kLimit = 9.2e18;
   if (!(frames < kLimit)) frames = frames > 0 ? kLimit : 0;
   if (frames < -kLimit) frames = -kLimit;
-  out.append(IntToStr(RoundHalfEven(frames)));
+  return RoundHalfEven(frames);
+}
+
+void AppendFrames(std::string& out, double outputFps, std::string_view ms) {
+  out.append(IntToStr(FrameOf(outputFps, LeadingNumberValue(ms))));
 }
 
 // "{start}{end}text": both fields whole numbers (a sign allowed), blanks around them too.
@@ -113,6 +117,21 @@ std::string UnusableInputFpsMessage(double fps) {
          " ist nicht verwendbar: jede Bildnummer ergäbe die Zeit 0";
 }
 
+int64_t MicroDvdTimeGrid(int64_t rounded, long double exact, double outputFps) {
+  const std::optional<int64_t> ns = Nanoseconds(exact);
+  if (!ns || !(outputFps > 0)) return rounded;
+  const int64_t frame = FrameOf(outputFps, static_cast<long double>(*ns) / 1e6L);
+  // The milliseconds nearest the time that the writer makes that frame of: a frame is at
+  // least a millisecond long at the rates a file can declare, so a few steps find it.
+  const int64_t step = FrameOf(outputFps, static_cast<long double>(rounded)) < frame ? 1 : -1;
+  for (int64_t ms = rounded, left = 1002; left > 0; ms += step, --left) {
+    const int64_t at = FrameOf(outputFps, static_cast<long double>(ms));
+    if (at == frame) return ms;
+    if (step > 0 ? at > frame : at < frame) break;  // passed it: frames under a millisecond
+  }
+  return rounded;
+}
+
 std::string FramesToMs(const Retimer& r, std::string_view frames) {
   int64_t frame = StrToInt64(frames);
   if (frame > std::numeric_limits<int64_t>::max() / 1000 ||
@@ -132,7 +151,7 @@ std::string FramesToMs(const Retimer& r, std::string_view frames) {
                   static_cast<long double>(r.OffsetSeconds()) * 1000.0L;
   double rounded = static_cast<double>(x);
   // Frames have their own rounding (halves away from zero), unlike Converter::Retime.
-  int64_t ms = RoundHalfAwayFromZero(rounded);
+  int64_t ms = r.OnGrid(RoundHalfAwayFromZero(rounded), x);
   // A time just below zero keeps its sign: "-0".
   if (ms == 0 && rounded < 0) return "-0";
   return IntToStr(ms);

@@ -15,6 +15,9 @@ inline constexpr FormatCode kMicroDvd{3};
 std::string UnusableInputFpsMessage(double fps);
 std::string FramesToMs(const Retimer& r, std::string_view frames);
 std::string MsToFrames(double outputFps, std::string_view ms);
+// The writer rounds a time to frames of the output rate: the retimed time is rounded so once
+// (TimeGrid).
+int64_t MicroDvdTimeGrid(int64_t rounded, long double exact, double outputFps);
 // The cue text after 1-based position i of a trimmed cue line, with "|" turned into "<br>".
 std::string MicroDvdText(std::string_view s, size_t i);
 
@@ -73,6 +76,7 @@ inline constexpr FormatInfo kMicroDvdFormat{
             .linesPerCue = 1,
             .reworksTextOnWrite = true,
             .peakPerByte = 2.0,
+            .timeGrid = MicroDvdTimeGrid,
         },
 };
 

@@ -117,6 +117,15 @@ std::optional<int64_t> ParseSubStationTime(std::string_view field) {
   return ((h * 60 + m) * 60 + s) * 1000 + f * 10;
 }
 
+int64_t SubStationTimeGrid(int64_t rounded, long double exact, double /*outputFps*/) {
+  // FormatSubStationTime writes hundredth h for the milliseconds 10h - 5 to 10h + 4, and 0
+  // for every time up to 4 ms; a time before 0 is written as 0 (and counted) either way.
+  const std::optional<int64_t> ns = Nanoseconds(exact);
+  if (rounded <= 0 || !ns || *ns <= 0) return rounded;
+  const int64_t h = FloorDiv(*ns + 5'000'000, 10'000'000);
+  return std::clamp(rounded, std::max<int64_t>(1, 10 * h - 5), 10 * h + 4);
+}
+
 std::string FormatSubStationTime(int64_t ms) {
   const int64_t cs = ms <= 0 ? 0 : (ms + 5) / 10;
   std::string text = IntToStr(cs / 360000);

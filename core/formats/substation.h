@@ -26,6 +26,9 @@ std::optional<int64_t> ParseSubStationTime(std::string_view field);
 // A time in milliseconds as the writer writes it, "h:mm:ss.cc": hundredths rounded halves up
 // (towards the later time, so that an offset moves every time alike), a time below zero as 0.
 std::string FormatSubStationTime(int64_t ms);
+// The writer rounds a time to hundredths, halves towards the later time: the retimed time is
+// rounded so once (TimeGrid).
+int64_t SubStationTimeGrid(int64_t rounded, long double exact, double outputFps);
 
 // One event line of a script, split by the Format line that was in force.
 struct SubStationEvent {
@@ -148,6 +151,7 @@ inline constexpr FormatInfo kSubStationFormat{
             .writesBelowZeroAsZero = true,
             .reworksTextOnWrite = true,
             .peakPerByte = 2.75,
+            .timeGrid = SubStationTimeGrid,
         },
     .text =
         {

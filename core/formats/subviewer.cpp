@@ -1,5 +1,7 @@
 #include "core/formats/subviewer.h"
 
+#include <algorithm>
+
 #include "core/cuelist.h"
 #include "core/numbers.h"
 #include "core/readerkit.h"
@@ -20,6 +22,18 @@ std::string ParseSubViewerTime(const Retimer& r, std::string_view line, size_t a
                int64_t{hundredths} * 10;
   return IntToStr(r.Retime(ms));
 }
+
+}  // namespace
+
+int64_t SubViewerTimeGrid(int64_t rounded, long double exact, double /*outputFps*/) {
+  // A time before 0 is written as 0 (and counted) either way.
+  const std::optional<int64_t> ns = Nanoseconds(exact);
+  if (rounded < 0 || !ns || *ns < 0) return rounded;
+  const int64_t low = FloorDiv(*ns, 10'000'000) * 10;
+  return std::clamp(rounded, low, low + 9);
+}
+
+namespace {
 
 void AppendSubViewerTime(std::string& out, int32_t ms) {
   if (ms < 0) ms = 0;

@@ -15,6 +15,8 @@ bool IsSubViewerTimeLine(std::string_view line);
 std::string ParseSubViewerStart(const Retimer& r, std::string_view line);
 std::string ParseSubViewerEnd(const Retimer& r, std::string_view line);
 std::string FormatSubViewerTime(std::string_view ms);
+// The writer cuts a time to hundredths: the retimed time is cut once (TimeGrid).
+int64_t SubViewerTimeGrid(int64_t rounded, long double exact, double outputFps);
 
 // Both readings: the header is every line before the first time line. The repair reading
 // (a report in the context) reads look-alike time lines (one-digit hours, three to seven
@@ -102,6 +104,7 @@ inline constexpr FormatInfo kSubViewerFormat{
             .linesPerCue = 2,
             .writesBelowZeroAsZero = true,
             .peakPerByte = 2.25,
+            .timeGrid = SubViewerTimeGrid,
         },
 };
 

@@ -752,8 +752,8 @@ void TtmlReader::AppendCue(long double begin, long double end) {
     return;
   }
   char number[24];
-  ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.Retime(RoundHalfAwayFromZero(begin))));
-  ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.Retime(RoundHalfAwayFromZero(end))));
+  ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.RetimeFraction(begin)));
+  ctx_.cues.AppendLine(IntToChars(number, ctx_.retimer.RetimeFraction(end)));
   ctx_.cues.AppendLine(text_);
 }
 

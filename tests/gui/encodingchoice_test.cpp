@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/encoding.h"
+#include "core/formattable.h"
 #include "gui/previewform.h"
 #include "tests/gui/window_test.h"
 
@@ -49,6 +50,14 @@ class EncodingControlsTest : public WindowTest {
     QTest::keyClick(focused ? focused : form.get(), letter, Qt::AltModifier);
   }
   std::string Settings() { return ReadFile(program + "/Tirelo.ini"); }
+  // The status bar once the mouse enters a control (the offscreen platform sends no enter
+  // events of its own).
+  std::string HintOver(QWidget* control) {
+    platform.SetHint("stale");
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(control, &enter);
+    return Str(form->sb->currentMessage());
+  }
   // Converts the loaded file into target through the convert button.
   std::string ConvertTo(const std::string& name, int filterIndex) {
     platform.ChooseFile(dir.Path(name), filterIndex);
@@ -146,6 +155,77 @@ TEST_F(EncodingControlsTest, ChosenCodePageReadsTheFileAndTheBoxAfterConvertingN
   QTest::mouseClick(form->sr2, Qt::LeftButton);
   EXPECT_EQ(ConvertTo("kept.srt", 1), ReadFile(source));
   EXPECT_EQ(platform.messages.size(), 2u);
+}
+
+// The English window says how a source's encoding was decided in English (the German one as
+// the console does, above), and every box about a dropped file names that file in its caption:
+// in a batch the box comes long after the drop, and the window's title names no dropped file.
+TEST_F(EncodingControlsTest, EnglishWindowSaysTheEncodingInEnglishNamingEachDroppedFile) {
+  platform.ChooseFile(std::string(VELMORA_LANGUAGES) + "/English.lng", LanguageFilterIndex());
+  QTest::mouseClick(form->Button5, Qt::LeftButton);
+  ASSERT_EQ(Str(form->Button2->text()), "&Open file");
+  QTest::mouseClick(form->vt2, Qt::LeftButton);
+  const std::string ru = dir.Write("ru.srt", SubRipWith(kCp1251));
+  // Four letters in no UTF-8: too few to detect a code page.
+  const std::string cafe = dir.Write("café.srt", SubRipWith("Caf\xe9"));
+  const std::string broken = dir.Write("broken.srt", "1\r\n00:00:0x,000 --> 00:00:02,000\r\nA\r\n");
+  platform.ChooseFile(dir.Path("ru.vtt"), 5);
+  platform.ChooseFile(dir.Path("cafe.vtt"), 5);
+  ASSERT_TRUE(Drop({ru, cafe, broken}));
+  ASSERT_EQ(platform.messages.size(), 3u);
+  EXPECT_EQ(platform.messages[0].text, "Encoding: windows-1251 (detected)");
+  EXPECT_EQ(platform.messages[0].caption, "ru.srt - Velmora");
+  EXPECT_EQ(platform.messages[1].text, "Encoding: windows-1252 (assumed, not detected)");
+  EXPECT_EQ(platform.messages[1].caption, "café.srt - Velmora");
+  EXPECT_EQ(platform.messages[2].icon, MessageIcon::Error);
+  EXPECT_EQ(platform.messages[2].caption, "broken.srt - Velmora");
+  EXPECT_NE(ReadFile(dir.Path("ru.vtt")).find(kCyrillic), std::string::npos);
+
+  // The code page named in the list; after the batch the boxes are the window's again, whose
+  // title names the file opened.
+  Alt(Qt::Key_G);
+  ASSERT_EQ(QApplication::focusWidget(), form->encodingChoice);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(form->encodingChoice, Qt::Key_Down);
+  ASSERT_EQ(Str(form->encodingChoice->currentText()), "windows-1251");
+  Open(ru);
+  EXPECT_NE(ConvertTo("named.vtt", 5).find(kCyrillic), std::string::npos);
+  ASSERT_EQ(platform.messages.size(), 4u);
+  EXPECT_EQ(platform.messages[3].text, "Encoding: windows-1251 (specified)");
+  EXPECT_EQ(platform.messages[3].caption, "ru.srt - Velmora");
+}
+
+// For an output format that is always UTF-8 the box shows it, checked and off, and its hint
+// says why; what the user chose stays in the settings and in Tirelo.ini for the other formats.
+TEST_F(EncodingControlsTest, Utf8BoxShowsTheFormatsOwnUtf8AndKeepsTheUsersChoice) {
+  const std::string ownHint =
+      "Schreibt die Ausgabe in UTF-8, auch wenn die Quelle einen anderen Zeichensatz hat";
+  const std::string alwaysHint = "Dieses Format ist immer UTF-8: das Kästchen gilt für die anderen";
+  for (const bool chosen : {true, false}) {
+    QTest::mouseClick(form->sr2, Qt::LeftButton);
+    if (form->utf8Output->isChecked() != chosen) {
+      QTest::mouseClick(form->utf8Output, Qt::LeftButton);
+    }
+    const std::string remembered = Settings();
+    for (const FormatInfo& row : Formats()) {
+      const std::string name = std::string(row.identity.key) + "2";
+      SCOPED_TRACE(name + (chosen ? " chosen" : " not chosen"));
+      QTest::mouseClick(Find<QRadioButton>(name.c_str()), Qt::LeftButton);
+      const bool always = row.text.writesUtf8;
+      EXPECT_EQ(form->utf8Output->isChecked(), always || chosen);
+      EXPECT_EQ(form->utf8Output->isEnabled(), !always);
+      EXPECT_EQ(HintOver(form->utf8Output), always ? alwaysHint : ownHint);
+      // A click on the box that is off changes nothing.
+      if (always) QTest::mouseClick(form->utf8Output, Qt::LeftButton);
+      EXPECT_EQ(form->conv.settings.utf8Output, chosen);
+      EXPECT_EQ(Settings(), remembered);
+    }
+  }
+  // The English window's hint.
+  platform.ChooseFile(std::string(VELMORA_LANGUAGES) + "/English.lng", LanguageFilterIndex());
+  QTest::mouseClick(form->Button5, Qt::LeftButton);
+  QTest::mouseClick(form->vt2, Qt::LeftButton);
+  EXPECT_EQ(HintOver(form->utf8Output),
+            "This format is always UTF-8: the box applies to the other formats");
 }
 
 TEST(EncodingNames, IconvKnowsEveryNameTheWindowOffers) {

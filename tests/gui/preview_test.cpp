@@ -9,13 +9,11 @@
 #include <QtTest/QTest>
 
 #include "gui/plaintextview.h"
+#include "gui/previewform.h"
+#include "tests/gui/window_test.h"
 
 namespace velmora {
 namespace {
-
-std::string Str(const QString& s) {
-  return s.toStdString();
-}
 
 class PreviewView : public ::testing::Test {
  protected:
@@ -97,7 +95,7 @@ TEST_F(PreviewView, LineOfTensOfKilobytesIsLaidOutAsTheFontSetsIt) {
 }
 
 TEST(PreviewLongLine, OneLineOfMegabytesScrollsSelectsAndPaintsAtItsEnd) {
-  // 5 MB on one line, made here: digits, then a marked end.
+  // 5 MB on one line, made here: digits, then a marked end, which the cut leaves out.
   QString text;
   for (int i = 0; i < 500000; ++i) text += QStringLiteral("0123456789");
   text += QStringLiteral("ENDE");
@@ -109,17 +107,17 @@ TEST(PreviewLongLine, OneLineOfMegabytesScrollsSelectsAndPaintsAtItsEnd) {
   QTest::keyClick(&view, Qt::Key_End);
   QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
   QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
-  EXPECT_EQ(Str(view.SelectedText()), "DE");
-  // The end is in view: a click just left of the caret lands in the marked end.
+  EXPECT_EQ(Str(view.SelectedText()), "…]");
+  // The end is in view: a click left of the caret lands in the digits before the mark.
   QWidget* viewport = view.viewport();
-  const int cell = view.fontMetrics().averageCharWidth();
+  const int cell = view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
   const int endX = viewport->width() - 4 - cell;  // the caret stands near the right edge
   QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(endX - 40 * cell, 8));
-  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, QPoint(endX + 2 * cell, 8));
+  QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
   const std::string selected = Str(view.SelectedText());
   EXPECT_GE(selected.size(), 30u);
   EXPECT_LE(selected.size(), 50u);
-  EXPECT_EQ(selected.substr(selected.size() - 4), "ENDE");
+  EXPECT_EQ(selected.substr(selected.size() - 10), "34567[…]");  // 32,768 digits
   // And what is in view is drawn.
   const QImage shot = viewport->grab().toImage();
   int dark = 0;
@@ -128,6 +126,66 @@ TEST(PreviewLongLine, OneLineOfMegabytesScrollsSelectsAndPaintsAtItsEnd) {
       dark += qGray(shot.pixel(x, y)) < 128;
   }
   EXPECT_GT(dark, 20);
+}
+
+// A line longer than the view draws right is shown cut, marked "[…]"; what is shown is what
+// Text(), a selection and copying give. A character of two halves is never split.
+TEST(PreviewLongLine, LineBeyondTheLimitIsShownCutAndMarked) {
+  const int limit = PlainTextView::kLongestLine;
+  const QString mark = PlainTextView::kContinues.toString();
+  const QString a(limit, QLatin1Char('a'));
+  const QString clef = QStringLiteral("\U0001D11E");  // two UTF-16 units
+  const struct {
+    const char* what;
+    QString text;
+    QString shown;
+  } cases[] = {
+      {"up to the limit as it is", a + QStringLiteral("\nb"), a + QStringLiteral("\nb")},
+      {"one more is cut", QStringLiteral("x\n") + a + QStringLiteral("b\ny"),
+       QStringLiteral("x\n") + a + mark + QStringLiteral("\ny")},
+      {"the last line too, a final line end kept", a + a + QStringLiteral("\n"),
+       a + mark + QStringLiteral("\n")},
+      {"a pair across the cut goes whole", a.left(limit - 1) + clef + QStringLiteral("b"),
+       a.left(limit - 1) + mark},
+      {"a pair before it stays", a.left(limit - 2) + clef + QStringLiteral("b"),
+       a.left(limit - 2) + clef + mark},
+  };
+  PlainTextView view;
+  for (const auto& c : cases) {
+    view.SetText(c.text);
+    EXPECT_TRUE(view.Text() == c.shown) << c.what;
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(view.SelectedText() == c.shown) << c.what;
+  }
+}
+
+// In the window: a cue of 68 KB on one line, as a SAMI body in one line holds, is shown cut in
+// the preview and copied as shown, but the file and its conversion keep the whole line.
+TEST_F(WindowTest, PreviewShowsALongLineCutAndTheConversionKeepsItWhole) {
+  std::string line;
+  while (line.size() < 68000) line += "<i>Wort</i> iiii WWWW Wört ";
+  const std::string text = "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + line + "\r\n\r\n";
+  const std::string source = dir.Write("long.srt", text);
+  Open(source);
+  PlainTextView* pre = form->previewform->pre;
+  ASSERT_TRUE(form->previewform->isVisible());
+  const QString shown = pre->Line(2);
+  EXPECT_EQ(shown.size(), PlainTextView::kLongestLine + PlainTextView::kContinues.size());
+  EXPECT_TRUE(shown.endsWith(PlainTextView::kContinues));
+  EXPECT_TRUE(QString::fromStdString(line).startsWith(shown.chopped(3)));
+
+  QTest::mouseClick(pre->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QApplication::clipboard()->clear();
+  QTest::keyClick(pre, Qt::Key_C, Qt::ControlModifier);
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied == pre->Text());
+  EXPECT_TRUE(copied.contains(shown));
+
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  platform.ChooseFile(dir.Path("whole.srt"), 1);
+  ClickConvert();
+  EXPECT_EQ(ReadFile(dir.Path("whole.srt")), text);
+  EXPECT_EQ(ReadFile(source), text);
 }
 
 }  // namespace

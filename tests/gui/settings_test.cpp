@@ -201,14 +201,25 @@ TEST(QtLanguage, LanguageFilesNameTheirLanguage) {
 }
 
 // An installed program run without HOME and XDG_CONFIG_HOME has no folder for the file: the
-// box says so instead of naming "./Tirelo.ini", which nobody tried.
+// box says so, in the language just chosen, instead of naming "./Tirelo.ini", which nobody
+// tried.
 TEST_F(SettingsTest, WithoutAnyFolderForSettingsTheBoxSaysSoAndTheLanguageStaysForTheRun) {
   platform.SetSettingsFolders({platform.folders.Path("program"), "", true});
   ChooseLanguage(Languages("English.lng"));
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, std::string(kNoSettingsFolderMessage) + ".");
+  EXPECT_EQ(platform.messages[0].text,
+            "The language cannot be saved: neither HOME nor XDG_CONFIG_HOME is set, no folder "
+            "for settings is known.");
   EXPECT_EQ(Shown(), "&Open file");
   EXPECT_FALSE(fs::exists(platform.folders.Path("program/Tirelo.ini")));
+  // Checking the UTF-8 box has nowhere to go either.
+  QTest::mouseClick(form->sr2, Qt::LeftButton);
+  QTest::mouseClick(form->utf8Output, Qt::LeftButton);
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[1].text, platform.messages[0].text);
+  ChooseLanguage(Languages("Deutsch.lng"));
+  ASSERT_EQ(platform.messages.size(), 3u);
+  EXPECT_EQ(platform.messages[2].text, std::string(kNoSettingsFolderMessage) + ".");
 
   // A copy of one's own without a user folder names its own folder's file, the one it tried.
   const std::string program = platform.folders.Path("program/missing");
