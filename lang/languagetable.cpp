@@ -183,6 +183,13 @@ std::span<const LanguageTarget> Targets() {
                    "Der Zeichensatz der geöffneten Datei: automatisch erkannt oder hier gewählt")));
     first.push_back(
         Added(Ui(68, &UiTexts::txtDetectEncoding, "txtDetectEncoding", "Automatisch erkennen")));
+    // The box at the end of a drop where a file failed: what was not converted, and why for
+    // the files the user passed over or that the drop did not reach.
+    first.push_back(Added(Ui(80, &UiTexts::txtNotConverted, "txtNotConverted",
+                             "Diese Dateien wurden nicht umgewandelt:")));
+    first.push_back(Added(Ui(81, &UiTexts::txtSkipped, "txtSkipped", "übersprungen")));
+    first.push_back(
+        Added(Ui(82, &UiTexts::txtNotProcessed, "txtNotProcessed", "nicht bearbeitet")));
     return first;
   }();
   return targets;
