@@ -56,6 +56,25 @@ class TitleScope {
   std::string before_;
 };
 
+// A dropped file's name as its boxes begin with it: without its folder, as the save dialog's
+// title names it, so that a long folder cannot push the name out of the quoted part.
+std::string DroppedName(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return QuoteForMessage(name.empty() ? path : name);
+}
+
+// The input line the failure being handled was read from, where its message does not say it;
+// 0 when that is unknown or said. Call it only inside a catch block.
+size_t LineOfCurrentException() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.Line();
+  } catch (...) {
+    return 0;
+  }
+}
+
 }  // namespace
 
 ConversionFlow::ConversionFlow(Platform& platform, Converter& conv, const UiTexts& uiTexts,
@@ -202,43 +221,88 @@ void ConversionFlow::ConvertDropped(const std::vector<std::string>& files) {
   BusyScope busy(busy_);
   // The same for every file of the batch: said once, before the first is read.
   if (!OutputSettingsUsable()) return;
-  for (const std::string& file : files) {
-    // The boxes about this file (its failure, the encoding note, warnings) name it in their
-    // caption as the window's title names an opened file: in a batch the box comes long after
-    // the drop, and the window's title names another file or none.
-    const TitleScope titled(platform_, FileTitle(file, uiTexts_.txtTitle));
-    bool next = false;
-    platform_.Guarded([&] {
-      const bool read = ReadOrRepair(
-          [&] {
-            LoadInput(file, Reading::Strict);
-            view_.InputReady();
-            Detect();
-            RefuseLeftoverFormat();
-            Read();
-          },
-          [] {});
-      // A file that could not be read ends the batch, as any failure does.
-      if (!read) return;
-      FileDialogResult chosen = AskTarget(file);
-      if (!chosen.accepted) {
-        next = true;
-        return;
-      }
-      // Drops always ask in German: the question is not part of the language files. The
-      // question about replacing the dropped file itself is, and waits for a deliberate Yes.
-      if (FileExists(chosen.fileName) &&
-          (SameFile(chosen.fileName, file)
-               ? AskOverwriteSource(chosen.fileName)
-               : platform_.MessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
-                                      MessageButtons::YesNo)) != MessageAnswer::Yes) {
-        return;
-      }
-      Write(chosen.fileName);
-      next = true;
-    });
-    if (!next) return;
+  // One line per file not converted, in the order dropped.
+  std::vector<std::string> notConverted;
+  bool failed = false;
+  for (size_t i = 0; i < files.size(); ++i) {
+    droppedFile_ = files[i];
+    DropOutcome outcome;
+    {
+      // The boxes about this file (its failure, the encoding note, warnings) name it in their
+      // caption as the window's title names an opened file: in a batch the box comes long
+      // after the drop, and the window's title names another file or none.
+      const TitleScope titled(platform_, FileTitle(files[i], uiTexts_.txtTitle));
+      outcome = ConvertDroppedFile(files[i]);
+    }
+    droppedFile_.clear();
+    const std::string name = DroppedName(files[i]);
+    if (outcome == DropOutcome::Failed) {
+      failed = true;
+      notConverted.push_back(WithFullStop(failureShown_));
+    } else if (outcome != DropOutcome::Converted) {
+      notConverted.push_back(name + ": " + ToUtf8ForDisplay(uiTexts_.txtSkipped));
+    }
+    if (outcome != DropOutcome::Stopped) continue;
+    for (size_t rest = i + 1; rest < files.size(); ++rest) {
+      notConverted.push_back(DroppedName(files[rest]) + ": " +
+                             ToUtf8ForDisplay(uiTexts_.txtNotProcessed));
+    }
+    break;
   }
+  // A failure's own box named the file already; the list is for the batch whose boxes the
+  // user may have clicked through, so that nothing left behind goes unnoticed. Files passed
+  // over by the user alone are no news to them.
+  if (!failed || files.size() < 2) return;
+  std::string text = ToUtf8ForDisplay(uiTexts_.txtNotConverted);
+  for (const std::string& line : notConverted) text.append("\r\n").append(line);
+  platform_.MessageBox(text, ToUtf8ForDisplay(platform_.ApplicationTitle()), MessageIcon::Warning,
+                       MessageButtons::Ok);
+}
+
+ConversionFlow::DropOutcome ConversionFlow::ConvertDroppedFile(const std::string& file) {
+  failureShown_.clear();
+  const bool read = ReadOrRepair(
+      [&] {
+        LoadInput(file, Reading::Strict);
+        view_.InputReady();
+        Detect();
+        RefuseLeftoverFormat();
+        Read();
+      },
+      [] {});
+  if (!read) return DropOutcome::Failed;
+  try {
+    FileDialogResult chosen = AskTarget(file);
+    if (!chosen.accepted) return DropOutcome::Skipped;
+    // Drops always ask in German: the question is not part of the language files. The
+    // question about replacing the dropped file itself is, and waits for a deliberate Yes.
+    if (FileExists(chosen.fileName) &&
+        (SameFile(chosen.fileName, file)
+             ? AskOverwriteSource(chosen.fileName)
+             : platform_.MessageBox("Überschreiben?", "Achtung", MessageIcon::Warning,
+                                    MessageButtons::YesNo)) != MessageAnswer::Yes) {
+      return DropOutcome::Stopped;
+    }
+    Write(chosen.fileName);
+    return DropOutcome::Converted;
+  } catch (const std::exception&) {
+    ReportCurrentFailure();
+    return DropOutcome::Failed;
+  }
+}
+
+bool ConversionFlow::ReportCurrentFailure(bool offerRepair) {
+  std::string message = MessageOfCurrentException();
+  if (!droppedFile_.empty()) {
+    if (const size_t line = LineOfCurrentException(); line != 0) {
+      message += " (Zeile " + std::to_string(line) + ")";
+    }
+    message = DroppedName(droppedFile_) + ": " + message;
+  }
+  failureShown_ = message;
+  if (offerRepair) return platform_.ReportFailureOfferingRepair(message);
+  platform_.ReportFailure(message);
+  return false;
 }
 
 void ConversionFlow::LoadInput(const std::string& path, Reading reading) {
@@ -344,23 +408,20 @@ bool ConversionFlow::ReadOrRepair(const std::function<void()>& operation,
     operation();
     return true;
   } catch (const std::exception&) {
-    const std::string message = MessageOfCurrentException();
     // Reading again helps only what went wrong with the input: a target that cannot be created
     // or written fails the same way after a repair.
-    if (reading_ == Reading::Repair || repairablePath_.empty() ||
-        SideOfCurrentException() != FailureSide::Input) {
-      platform_.ReportFailure(message);
-      return false;
-    }
-    if (!platform_.ReportFailureOfferingRepair(message)) return false;
+    const bool repairable = reading_ == Reading::Strict && !repairablePath_.empty() &&
+                            SideOfCurrentException() == FailureSide::Input;
+    if (!ReportCurrentFailure(repairable)) return false;
   }
-  bool done = false;
-  platform_.Guarded([&] {
-    if (!RepairRead()) return;
+  try {
+    if (!RepairRead()) return false;
     then();
-    done = true;
-  });
-  return done;
+    return true;
+  } catch (const std::exception&) {
+    ReportCurrentFailure();
+    return false;
+  }
 }
 
 void ConversionFlow::ReportRepairs(const std::vector<std::string>& lines) {

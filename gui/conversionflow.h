@@ -75,7 +75,9 @@ class ConversionFlow {
   // with the repair reading offered when the input fails.
   void Convert();
   // The drop batch: each file loaded, detected, read, then asked a target for and written.
-  // A failure ends the batch.
+  // A file that fails is reported in a box that names it, and the batch goes on with the next;
+  // No to the overwrite question ends the batch. After a batch of several files where one
+  // failed, one box lists what was not converted.
   void ConvertDropped(const std::vector<std::string>& files);
   // The detection button: selects the format the detection finds for the loaded input.
   void Detect();
@@ -108,6 +110,13 @@ class ConversionFlow {
   // Loads the last loaded input again for the repair reading, asks for the language class when
   // the file has several, and reads it. False when the user cancelled the choice.
   bool RepairRead();
+  // How one dropped file ended: Skipped when the user cancelled its save dialog, Stopped when
+  // the user would not have its target replaced, which ends the batch.
+  enum class DropOutcome { Converted, Failed, Skipped, Stopped };
+  DropOutcome ConvertDroppedFile(const std::string& file);
+  // Reports the failure being handled in the error box, or in the box that offers the repair
+  // reading (true when the user chose it). Call it only inside a catch block.
+  bool ReportCurrentFailure(bool offerRepair = false);
   // Runs a reading operation and reports its failure; when the input was loaded, the error box
   // offers the repair reading, and after it `then` runs (the rest of the operation). True
   // when the operation or its repair went through.
@@ -136,6 +145,10 @@ class ConversionFlow {
   FileDialogFilters& filters_;
   ConversionView& view_;
   bool& busy_;
+  // The dropped file being converted, whose name its failures' boxes begin with; empty outside
+  // a drop. And the text of the failure reported last, for the list at the end of the drop.
+  std::string droppedFile_;
+  std::string failureShown_;
   // The input loaded last, while the repair reading can read it again; empty otherwise.
   std::string repairablePath_;
   // The reading the input was loaded for; detection and reading follow it.

@@ -201,6 +201,13 @@ std::span<const LanguageTarget> Targets() {
         Ui(78, &UiTexts::txtNoSettingsFolder, "txtNoSettingsFolder", kNoSettingsFolderMessage)));
     first.push_back(Added(Ui(79, &UiTexts::txtAlwaysUtf8, "txtAlwaysUtf8",
                              "Dieses Format ist immer UTF-8: das Kästchen gilt für die anderen")));
+    // The box at the end of a drop where a file failed: what was not converted, and why for
+    // the files the user passed over or that the drop did not reach.
+    first.push_back(Added(Ui(80, &UiTexts::txtNotConverted, "txtNotConverted",
+                             "Diese Dateien wurden nicht umgewandelt:")));
+    first.push_back(Added(Ui(81, &UiTexts::txtSkipped, "txtSkipped", "übersprungen")));
+    first.push_back(
+        Added(Ui(82, &UiTexts::txtNotProcessed, "txtNotProcessed", "nicht bearbeitet")));
     return first;
   }();
   return targets;

@@ -43,6 +43,12 @@ struct UiTexts {
   std::string txtNoSettingsFolder;
   // The UTF-8 box's hint while the output format is UTF-8 whatever the box says.
   std::string txtAlwaysUtf8;
+  // The box at the end of a drop where a file failed: its first line, and what it says of a
+  // file whose save dialog was cancelled or whose target was not to be replaced, and of the
+  // files after a No to the overwrite question.
+  std::string txtNotConverted;
+  std::string txtSkipped;
+  std::string txtNotProcessed;
 
   UiTexts() { AssignDefaults(); }
   // Sets every entry to its German default.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fileload.h"
+#include "core/filesave.h"
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
@@ -300,6 +302,98 @@ TEST_F(DropBatchTest, DropNeverProposesTheDroppedFileItself) {
   EXPECT_EQ(platform.dialogs.back().request.fileName, dir.Path("film.smi"));
 }
 
+// A drop goes on past a file that cannot be read or written: its box names it (and the line the
+// reading stopped at), and a batch of several files where one failed ends with one box that
+// lists what was not converted and why. Cancel skips a file, No still ends the batch.
+TEST_F(DropBatchTest, FailedFileIsNamedAndTheBatchGoesOnToTheList) {
+  const std::string broken = dir.Write("broken.srt", kShortField);
+  const std::string missing = dir.Path("missing.srt");
+  const std::string brokenBox = "broken.srt: '5 ' ist kein gültiger Integerwert (Zeile 6)";
+  const std::string list = "Diese Dateien wurden nicht umgewandelt:";
+  const std::string noTarget = dir.Path("no such folder/b.smi");
+  const struct {
+    const char* name;
+    std::vector<std::string> dropped;
+    std::vector<const char*> targets;  // the save dialogs' answers, "" for Cancel
+    std::vector<MessageAnswer> answers;
+    std::vector<std::string> boxes;
+    std::vector<const char*> written;
+  } cases[] = {
+      {"broken in the middle",
+       {files[0], broken, files[2]},
+       {"a.smi", "c.smi"},
+       {},
+       {brokenBox, list + "\r\n" + brokenBox},
+       {"a.smi", "c.smi"}},
+      {"cancel before a failure",
+       {files[0], broken, files[2]},
+       {"", "c.smi"},
+       {},
+       {brokenBox, list + "\r\na.srt: übersprungen\r\n" + brokenBox},
+       {"c.smi"}},
+      {"No after a failure ends the batch",
+       {broken, files[0], files[2]},
+       {"old.smi"},
+       {MessageAnswer::No},
+       {brokenBox, "Überschreiben?",
+        list + "\r\n" + brokenBox + "\r\na.srt: übersprungen\r\nc.txt: nicht bearbeitet"},
+       {}},
+      {"unreadable file",
+       {files[0], missing, files[2]},
+       {"a.smi", "c.smi"},
+       {},
+       {"missing.srt: " + CannotOpenMessage(missing) + ".",
+        list + "\r\nmissing.srt: " + CannotOpenMessage(missing) + "."},
+       {"a.smi", "c.smi"}},
+      {"target that cannot be made",
+       {files[0], files[1], files[2]},
+       {"a.smi", "no such folder/b.smi", "c.smi"},
+       {},
+       {"b.sub: " + CannotCreateMessage(noTarget) + ".",
+        list + "\r\nb.sub: " + CannotCreateMessage(noTarget) + "."},
+       {"a.smi", "c.smi"}},
+      {"one file: its own box alone", {broken}, {}, {}, {brokenBox}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.messages.clear();
+    platform.dialogs.clear();
+    dir.Write("old.smi", "old");
+    for (const char* target : c.targets) {
+      if (*target == '\0') {
+        platform.CancelDialog();
+      } else {
+        platform.ChooseFile(dir.Path(target), 4);
+      }
+    }
+    for (MessageAnswer answer : c.answers) platform.messageAnswers.push_back(answer);
+    flow.ConvertDropped(c.dropped);
+    EXPECT_EQ(platform.dialogs.size(), c.targets.size());
+    std::vector<std::string> boxes;
+    for (const auto& m : platform.messages) boxes.push_back(m.text);
+    EXPECT_EQ(boxes, c.boxes);
+    for (const char* name : {"a.smi", "b.smi", "c.smi"}) {
+      const bool expected = std::find_if(c.written.begin(), c.written.end(), [&](const char* w) {
+                              return std::string(w) == name;
+                            }) != c.written.end();
+      EXPECT_EQ(std::filesystem::exists(dir.Path(name)), expected) << name;
+      std::filesystem::remove(dir.Path(name));
+    }
+    EXPECT_EQ(ReadFile(dir.Path("old.smi")), "old");
+    EXPECT_FALSE(busy);
+  }
+  // The list comes after the failures' own boxes, as a warning of the program.
+  ASSERT_FALSE(platform.messages.empty());
+  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkRepair);
+  platform.messages.clear();
+  platform.ChooseFile(dir.Path("a.smi"), 4);
+  flow.ConvertDropped({broken, files[0]});
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[1].icon, MessageIcon::Warning);
+  EXPECT_EQ(platform.messages[1].buttons, MessageButtons::Ok);
+  EXPECT_EQ(platform.messages[1].caption, platform.ApplicationTitle());
+}
+
 // Without an output frame rate (the sync calculator leaves none when it ran for an output
 // that counts no frames) every MicroDVD time would be frame 0: Convert and a drop refuse
 // before they ask for a target, and write nothing.
@@ -485,27 +579,35 @@ TEST_F(ConversionFlowTest, UndetectedFileIsNotReadWithTheFormatAnEarlierFileLeft
   EXPECT_NE(ReadFile(dir.Path("out.srt")).find("line two"), std::string::npos);
 }
 
-TEST_F(ConversionFlowTest, UndetectedFileInADropBatchStopsTheBatchWithTheRepairOffer) {
+TEST_F(ConversionFlowTest, UndetectedFileInADropBatchGetsTheRepairOfferAndTheBatchGoesOn) {
   const std::string sami = dir.Write("first.smi", Sample(kSami));
   const std::string unknown = dir.Write("unicode.srt", Utf16SubRip());
   const std::string after = dir.Write("after.srt", kTenLineSubRip);
+  const std::string box = "unicode.srt: Das Format der Datei " + unknown + " wurde nicht erkannt.";
   platform.ChooseFile(dir.Path("a.srt"), 1);
+  platform.ChooseFile(dir.Path("c.srt"), 1);
   flow.ConvertDropped({sami, unknown, after});
   EXPECT_TRUE(std::filesystem::exists(dir.Path("a.srt")));
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Das Format der Datei " + unknown + " wurde nicht erkannt.");
-  EXPECT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_EQ(ReadFile(dir.Path("c.srt")), kTenLineSubRip);
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[0].text, box);
+  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkRepair);
+  EXPECT_EQ(platform.messages[1].text, "Diese Dateien wurden nicht umgewandelt:\r\n" + box);
+  EXPECT_EQ(platform.dialogs.size(), 2u);
 
-  // With "Reparieren" the file is read by its content and the batch goes on.
+  // With "Reparieren" the file is read by its content and converted like the others.
   platform.messages.clear();
   platform.repairAnswers.push_back(MessageAnswer::Repair);
   platform.ChooseFile(dir.Path("a.srt"), 1);
   platform.messageAnswers.push_back(MessageAnswer::Yes);  // replace the first a.srt
   platform.ChooseFile(dir.Path("b.srt"), 1);
-  platform.ChooseFile(dir.Path("c.srt"), 1);
+  platform.ChooseFile(dir.Path("c2.srt"), 1);
   flow.ConvertDropped({sami, unknown, after});
   EXPECT_NE(ReadFile(dir.Path("b.srt")).find("line two"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir.Path("c.srt")), kTenLineSubRip);
+  EXPECT_EQ(ReadFile(dir.Path("c2.srt")), kTenLineSubRip);
+  for (const auto& m : platform.messages) {
+    EXPECT_EQ(m.text.find("nicht umgewandelt"), std::string::npos) << m.text;
+  }
 }
 
 // A window without a button for the format the detection found cannot select it: the file

@@ -565,6 +565,46 @@ TEST_F(DropTest, CancelSkipsOnlyThatFile) {
   EXPECT_EQ(platform.pendingEventPasses, 0);
 }
 
+// A file that cannot be read among dropped ones: its box names it and the line the reading
+// stopped at, the drop goes on with the next file, and one box at the end lists what was not
+// converted, in the window's language.
+TEST_F(DropTest, BrokenFileInTheMiddleIsNamedAndTheDropGoesOn) {
+  const std::string broken = dir.Write("broken.srt",
+                                       "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n"
+                                       "2\r\n00:00:03,000 --> 00:00:04,5 \r\nB\r\n");
+  const std::string box = "broken.srt: '5 ' ist kein gültiger Integerwert (Zeile 6)";
+  auto readAs = [&](FormatCode code) {
+    ConversionSettings s = form->conv.settings;
+    s.inputFormat = code;
+    return s;
+  };
+  platform.ChooseFile(dir.Path("a.smi"), 4);
+  platform.ChooseFile(dir.Path("c.smi"), 4);
+  EXPECT_TRUE(Drop({files[0], broken, files[2]}));
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_EQ(platform.dialogs[1].request.about, files[2]);
+  EXPECT_EQ(ReadFile(dir.Path("a.smi")), Expected(files[0], readAs(kSubRip)));
+  EXPECT_EQ(ReadFile(dir.Path("c.smi")), Expected(files[2], readAs(kMicroDvd)));
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[0].text, box);
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkRepair);
+  EXPECT_EQ(platform.messages[1].text, "Diese Dateien wurden nicht umgewandelt:\r\n" + box);
+  EXPECT_EQ(platform.messages[1].icon, MessageIcon::Warning);
+
+  // In English, with a file passed over: the list says so. The failure's own message is the
+  // program's, which no language file translates.
+  platform.ChooseFile(VELMORA_LANGUAGES "/English.lng", LanguageFilterIndex());
+  QTest::mouseClick(form->Button5, Qt::LeftButton);
+  platform.messages.clear();
+  platform.CancelDialog();
+  EXPECT_TRUE(Drop({files[0], broken}));
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[0].text, box);
+  EXPECT_EQ(platform.messages[1].text,
+            "These files were not converted:\r\na.srt: skipped\r\n" + box);
+}
+
 TEST_F(DropTest, FileManagerDropOnTheInputGroupArrivesInOrder) {
   QMimeData mime;
   QList<QUrl> urls;

@@ -74,10 +74,11 @@ class UnansweredFifo {
 
 class UnansweredTest : public WindowTest {
  protected:
-  void ExpectRefused(const std::string& path) {
+  // A dropped file's box begins with its name.
+  void ExpectRefused(const std::string& path, const std::string& named = "") {
     EXPECT_FALSE(fifo.Waited());
     ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, "Datei " + path + " kann nicht geöffnet werden.");
+    EXPECT_EQ(platform.messages[0].text, named + "Datei " + path + " kann nicht geöffnet werden.");
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
     platform.messages.clear();
   }
@@ -108,7 +109,7 @@ TEST_F(UnansweredTest, OpenedOrDroppedFifoIsRefusedWithTheOpenMessage) {
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(form->GroupBox1, &drop);
   QApplication::processEvents();
-  ExpectRefused(fifo.Path());
+  ExpectRefused(fifo.Path(), "fifo.srt: ");
   EXPECT_EQ(platform.dialogs.size(), 2u);  // no save dialog for the refused drop
 
   // The file opened before is still the input.
