@@ -172,13 +172,19 @@ TEST_F(EncodingControlsTest, EnglishWindowSaysTheEncodingInEnglishNamingEachDrop
   platform.ChooseFile(dir.Path("ru.vtt"), 5);
   platform.ChooseFile(dir.Path("cafe.vtt"), 5);
   ASSERT_TRUE(Drop({ru, cafe, broken}));
-  ASSERT_EQ(platform.messages.size(), 3u);
+  ASSERT_EQ(platform.messages.size(), 4u);
   EXPECT_EQ(platform.messages[0].text, "Encoding: windows-1251 (detected)");
   EXPECT_EQ(platform.messages[0].caption, "ru.srt - Velmora");
   EXPECT_EQ(platform.messages[1].text, "Encoding: windows-1252 (assumed, not detected)");
   EXPECT_EQ(platform.messages[1].caption, "café.srt - Velmora");
   EXPECT_EQ(platform.messages[2].icon, MessageIcon::Error);
   EXPECT_EQ(platform.messages[2].caption, "broken.srt - Velmora");
+  // The list at the end of the drop is the window's own box again.
+  EXPECT_TRUE(
+      platform.messages[3].text.starts_with("These files were not converted:\r\n"
+                                            "broken.srt: "))
+      << platform.messages[3].text;
+  EXPECT_EQ(platform.messages[3].caption.find("broken.srt"), std::string::npos);
   EXPECT_NE(ReadFile(dir.Path("ru.vtt")).find(kCyrillic), std::string::npos);
 
   // The code page named in the list; after the batch the boxes are the window's again, whose
@@ -189,9 +195,9 @@ TEST_F(EncodingControlsTest, EnglishWindowSaysTheEncodingInEnglishNamingEachDrop
   ASSERT_EQ(Str(form->encodingChoice->currentText()), "windows-1251");
   Open(ru);
   EXPECT_NE(ConvertTo("named.vtt", 5).find(kCyrillic), std::string::npos);
-  ASSERT_EQ(platform.messages.size(), 4u);
-  EXPECT_EQ(platform.messages[3].text, "Encoding: windows-1251 (specified)");
-  EXPECT_EQ(platform.messages[3].caption, "ru.srt - Velmora");
+  ASSERT_EQ(platform.messages.size(), 5u);
+  EXPECT_EQ(platform.messages[4].text, "Encoding: windows-1251 (specified)");
+  EXPECT_EQ(platform.messages[4].caption, "ru.srt - Velmora");
 }
 
 // For an output format that is always UTF-8 the box shows it, checked and off, and its hint
