@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "core/failure.h"
@@ -37,6 +38,26 @@ std::string RandomTempName() {
   std::string name = ".tl";
   for (unsigned char r : random) name.push_back(kChars[r % (sizeof kChars - 1)]);
   return name;
+}
+
+// Makes a file under a fresh temporary name in the folder with make(name), which returns false
+// with errno set where it cannot, and tries another name while one was taken. The name is
+// known to the signal handlers before it exists: a signal handled on another thread of a batch
+// in between must find it, and a name of this form that is there already is one of ours too.
+// Sets slot to the registration and gives the name; empty when no file was made.
+std::string MakeUnderTempName(int dirFd, int& slot,
+                              const std::function<bool(const std::string&)>& make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = RandomTempName();
+    SignalsHeld held;
+    slot = RegisterTempFile(dirFd, name);
+    if (make(name)) return name;
+    const int error = errno;
+    ForgetTempFile(slot);
+    slot = -1;
+    if (error != EEXIST) break;
+  }
+  return {};
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -138,24 +159,12 @@ void SafeFileWriter::OpenTemporary() {
       return;
     }
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = RandomTempName();
-    // Known to the handlers before it exists: a signal handled on another thread of a batch
-    // in between must find it. A name of this form that is there already is one of ours too.
-    SignalsHeld held;
-    tempSlot_ = RegisterTempFile(dirFd_, name);
+  tempName_ = MakeUnderTempName(dirFd_, tempSlot_, [&](const std::string& name) {
     fd_ = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    createMode);
-    if (fd_ >= 0) {
-      tempName_ = name;
-      return;
-    }
-    const int error = errno;
-    ForgetTempFile(tempSlot_);
-    tempSlot_ = -1;
-    if (error != EEXIST) break;
-  }
-  Fail();
+    return fd_ >= 0;
+  });
+  if (tempName_.empty()) Fail();
 }
 
 void SafeFileWriter::Write(std::string_view bytes) {
@@ -269,20 +278,10 @@ void SafeFileWriter::Commit() {
 
 void SafeFileWriter::NameTemporary() {
   const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = RandomTempName();
-    SignalsHeld held;
-    tempSlot_ = RegisterTempFile(dirFd_, name);
-    if (::linkat(AT_FDCWD, fdPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      tempName_ = name;
-      return;
-    }
-    const int error = errno;
-    ForgetTempFile(tempSlot_);
-    tempSlot_ = -1;
-    if (error != EEXIST) break;
-  }
-  Fail();
+  tempName_ = MakeUnderTempName(dirFd_, tempSlot_, [&](const std::string& name) {
+    return ::linkat(AT_FDCWD, fdPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
+  if (tempName_.empty()) Fail();
 }
 
 void SafeFileWriter::CommitWithoutReplacing() {
