@@ -270,9 +270,9 @@ struct ChildRun {
 };
 
 // The console in a child process in the group (or, without one, under an address-space limit
-// of `limit` bytes).
-ChildRun ConsoleUnderLimit(const LimitGroup& group, size_t limit,
-                           const std::vector<std::string>& args) {
+// of `limit` bytes). Unused where the sanitizers' shadow memory rules out any limit.
+[[maybe_unused]] ChildRun ConsoleUnderLimit(const LimitGroup& group, size_t limit,
+                                            const std::vector<std::string>& args) {
   int errPipe[2];
   if (::pipe(errPipe) != 0) return {};
   const pid_t pid = ::fork();
