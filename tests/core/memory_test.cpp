@@ -179,6 +179,9 @@ void Convert(const std::string& from, FormatCode to, const std::string& target, 
 // the loaded file and what the guard asks for. The repair reading in two steps is the costliest
 // run of each pair (the cue list and the output held whole, a text joined).
 TEST(Memory, EachRowStatesAtLeastWhatItsFormatTakes) {
+#ifdef VELMORA_ASAN
+  GTEST_SKIP() << "the address sanitizer's own memory would be counted as the formats'";
+#endif
   if (!InChild([] {
          std::ofstream("/proc/self/clear_refs") << "5\n";
          return std::ifstream("/proc/self/clear_refs").good() ? 1 : 0;
