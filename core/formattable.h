@@ -27,6 +27,10 @@ struct TextMarkup {
   bool strike = false;              // <s>
   bool colour = false;              // <font color="#RRGGBB">
   bool alignment = false;           // "{\an8}" at a text's start places it on screen
+  // A MicroDVD line's codes ("{y:i}", "{c:$0000FF}") pass as written: this format's files
+  // converted from MicroDVD have always carried them so. Elsewhere they become the markup
+  // above, or go where the target has none for them.
+  bool microDvdCodes = false;
 };
 
 // Everything a writer sees besides its output lines: the numbers of the run, the source's

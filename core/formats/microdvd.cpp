@@ -1,5 +1,6 @@
 #include "core/formats/microdvd.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -274,6 +275,122 @@ void WriteMicroDvdCue(WriteContext& c, LineBuffer& out, size_t /*k*/, const Cue&
     line.append(ReplaceAllText(cue.text, "<br>", "|"));
   }
   out.AppendLine(line);
+}
+
+namespace {
+
+// The styles a line's codes give it.
+struct LineCodes {
+  bool italic = false;
+  bool bold = false;
+  bool underline = false;
+  bool strike = false;
+  std::string colour;  // "#RRGGBB", or empty
+
+  void Add(const LineCodes& more) {
+    italic |= more.italic;
+    bold |= more.bold;
+    underline |= more.underline;
+    strike |= more.strike;
+    if (!more.colour.empty()) colour = more.colour;
+  }
+};
+
+// "$BBGGRR" (the "$" may be left out, any case) as "#RRGGBB"; empty for anything else.
+std::string HtmlColourOf(std::string_view value) {
+  if (value.starts_with('$')) value.remove_prefix(1);
+  if (value.size() != 6) return {};
+  for (char ch : value) {
+    if (std::isxdigit(static_cast<unsigned char>(ch)) == 0) return {};
+  }
+  std::string colour = "#";
+  colour.append(value.substr(4, 2)).append(value.substr(2, 2)).append(value.substr(0, 2));
+  for (char& ch : colour) ch = AsciiUpper(ch);
+  return colour;
+}
+
+// Takes the codes at the start of line into line (lower case) and cue (capitals); returns
+// where the line's text begins. A brace that opens no code ends the codes: it is text.
+size_t TakeLineCodes(std::string_view line, LineCodes& ownLine, LineCodes& cue) {
+  size_t at = 0;
+  while (line.size() - at >= 4 && line[at] == '{' && line[at + 2] == ':') {
+    const size_t close = line.find('}', at + 3);
+    if (close == std::string_view::npos) break;
+    const char kind = line[at + 1];
+    const std::string_view value = line.substr(at + 3, close - at - 3);
+    if (std::string_view("yYcCfFsSpPoOhH").find(kind) == std::string_view::npos) break;
+    LineCodes& into = AsciiLower(kind) != kind ? cue : ownLine;
+    switch (AsciiLower(kind)) {
+      case 'y':
+        for (char ch : value) {
+          switch (AsciiLower(ch)) {
+            case 'i':
+              into.italic = true;
+              break;
+            case 'b':
+              into.bold = true;
+              break;
+            case 'u':
+              into.underline = true;
+              break;
+            case 's':
+              into.strike = true;
+              break;
+            default:
+              break;
+          }
+        }
+        break;
+      case 'c': {
+        std::string colour = HtmlColourOf(value);
+        if (!colour.empty()) into.colour = std::move(colour);
+        break;
+      }
+      default:
+        break;  // font, size, position and charset: no markup of the targets holds them
+    }
+    at = close + 1;
+  }
+  return at;
+}
+
+void AppendStyledLine(std::string& out, std::string_view text, const LineCodes& codes,
+                      const TextMarkup& target) {
+  const bool colour = target.colour && !codes.colour.empty();
+  const bool strike = target.strike && codes.strike;
+  const bool ibu = target.italicBoldUnderline;
+  if (colour) out.append("<font color=\"").append(codes.colour).append("\">");
+  if (ibu && codes.bold) out.append("<b>");
+  if (ibu && codes.italic) out.append("<i>");
+  if (ibu && codes.underline) out.append("<u>");
+  if (strike) out.append("<s>");
+  out.append(text);
+  if (strike) out.append("</s>");
+  if (ibu && codes.underline) out.append("</u>");
+  if (ibu && codes.italic) out.append("</i>");
+  if (ibu && codes.bold) out.append("</b>");
+  if (colour) out.append("</font>");
+}
+
+}  // namespace
+
+std::string MicroDvdTextForOtherFormats(std::string_view text, const TextMarkup& target) {
+  if (target.microDvdCodes || text.find('{') == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 16);
+  LineCodes cue;
+  while (true) {
+    const size_t br = FindNoCase(text, "<br>");
+    const std::string_view line = text.substr(0, br);
+    LineCodes own;
+    const size_t from = TakeLineCodes(line, own, cue);
+    own.Add(cue);
+    AppendStyledLine(out, line.substr(from), own, target);
+    if (br == std::string_view::npos) break;
+    out.append(text.substr(br, 4));
+    text.remove_prefix(br + 4);
+  }
+  return out;
 }
 
 }  // namespace velmora

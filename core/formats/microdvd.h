@@ -18,6 +18,12 @@ std::string MsToFrames(double outputFps, std::string_view ms);
 // The writer rounds a time to frames of the output rate: the retimed time is rounded so once
 // (TimeGrid).
 int64_t MicroDvdTimeGrid(int64_t rounded, long double exact, double outputFps);
+// A cue text with its line codes as the target's markup: "{y:i}", "{y:b}", "{y:u}", "{y:s}"
+// (letters in any order, commas allowed) and "{c:$BBGGRR}" at a line's start as <i>, <b>, <u>,
+// <s> and <font color="#RRGGBB"> around the line where the target has them; the same codes in
+// capitals hold for the line and every line after it. Font, size, position and charset codes
+// go. Braces that are no code stay text.
+std::string MicroDvdTextForOtherFormats(std::string_view text, const TextMarkup& target);
 // The cue text after 1-based position i of a trimmed cue line, with "|" turned into "<br>".
 std::string MicroDvdText(std::string_view s, size_t i);
 
@@ -77,6 +83,11 @@ inline constexpr FormatInfo kMicroDvdFormat{
             .reworksTextOnWrite = true,
             .peakPerByte = 2.0,
             .timeGrid = MicroDvdTimeGrid,
+        },
+    .text =
+        {
+            .textForOtherFormats = MicroDvdTextForOtherFormats,
+            .markup = {.microDvdCodes = true},
         },
 };
 

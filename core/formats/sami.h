@@ -119,7 +119,7 @@ inline constexpr FormatInfo kSamiFormat{
         },
     .text =
         {
-            .markup = {.references = true, .strike = true, .colour = true},
+            .markup = {.references = true, .strike = true, .colour = true, .microDvdCodes = true},
         },
 };
 

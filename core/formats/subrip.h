@@ -92,7 +92,7 @@ inline constexpr FormatInfo kSubRipFormat{
     .text =
         {
             // Players take font colours, strike-out and "{\an8}"; "<" is no markup.
-            .markup = {.strike = true, .colour = true, .alignment = true},
+            .markup = {.strike = true, .colour = true, .alignment = true, .microDvdCodes = true},
         },
 };
 

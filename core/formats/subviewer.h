@@ -106,6 +106,7 @@ inline constexpr FormatInfo kSubViewerFormat{
             .peakPerByte = 2.25,
             .timeGrid = SubViewerTimeGrid,
         },
+    .text = {.markup = {.microDvdCodes = true}},
 };
 
 }  // namespace velmora

@@ -94,16 +94,23 @@ struct FormatCase {
   // (SubStation scripts); and the text its own markup hides from the other formats.
   bool keepsItsFixture = false;
   std::string_view hides = {};
+  // The second cue's line as the format writes it where its "{Y:i}" is a MicroDVD code that
+  // the format shows as its own italics (see TextMarkup::microDvdCodes).
+  std::string_view codeAsItalics = {};
 };
+
+// The second cue's line in every fixture: MicroDVD's italic code, text to every other format.
+constexpr std::string_view kCodedLine = "{Y:i}Grüße aus Köln";
 const std::map<std::string, FormatCase, std::less<>> kCases = {
     {"sr", {"dialogue.srt", &kSubRip}},
     {"sv", {"information.sub", &kSubViewer}},
     {"md", {"styled_frames.sub", &kMicroDvd}},
     {"sa", {"styled_head.smi", &kSami}},
-    {"vt", {"dialogue.vtt", &kWebVtt}},
+    {"vt", {"dialogue.vtt", &kWebVtt, false, {}, "<i>Grüße aus Köln</i>"}},
     // An override block hides the MicroDVD code: a script's players never show it.
-    {"as", {"dialogue.ass", &kSubStation, true, "{Y:i}"}},
-    {"tt", {"dialogue.ttml", &kTtml}},
+    {"as", {"dialogue.ass", &kSubStation, true, "{Y:i}", "{\\i1}Grüße aus Köln{\\i0}"}},
+    {"tt",
+     {"dialogue.ttml", &kTtml, false, {}, "<span tts:fontStyle=\"italic\">Grüße aus Köln</span>"}},
 };
 
 // A file's text as the SubStation writer keeps it: CR LF line ends behind a UTF-8 mark.
@@ -142,6 +149,9 @@ TEST_P(EveryPair, ConvertsByteForByte) {
   std::string expected = *output->second.written;
   if (p.input == p.output && input->second.keepsItsFixture) {
     expected = KeptWhole(ReadFile(Fixture(input->second.fixture)));
+  } else if (p.input == kMicroDvdFormat.code && !FindFormat(p.output)->text.markup.microDvdCodes) {
+    ASSERT_FALSE(output->second.codeAsItalics.empty()) << "no italics for " << output->first;
+    expected = ReplaceAllText(expected, kCodedLine, output->second.codeAsItalics);
   } else if (!input->second.hides.empty()) {
     expected = ReplaceAllText(expected, input->second.hides, "");
   }

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/converter.h"
+#include "core/formats/microdvd.h"
 #include "core/formats/subrip.h"
 #include "core/formats/substation.h"
 #include "core/formats/ttml.h"
+#include "core/formats/webvtt.h"
 #include "core/formattable.h"
 #include "tests/core/format_test_util.h"
 
@@ -56,6 +58,51 @@ TEST(CrossMarkup, EveryFormatKeepsAScriptsLiteralMarkupLiteral) {
     EXPECT_EQ(cues[2], f.text.markup.references ? "x &lt;b&gt;y&lt;/b&gt; &amp; z <b>w</b>"
                                                 : "x <b>y</b> & z <b>w</b>")
         << output;
+  }
+}
+
+// A MicroDVD line's codes through every format and back into SubRip: a row that keeps them
+// shows them as written, every other row as its own markup for italics and colour (where it
+// has colour), and no row shows a code as text.
+TEST(CrossMarkup, MicroDvdLineCodesBecomeEachFormatsMarkup) {
+  const std::string film = "{25}{50}{y:i}a|{c:$0000FF}b|c\n";
+  for (const FormatInfo& f : Formats()) {
+    if (f.code == kMicroDvd) continue;
+    SCOPED_TRACE(std::string(f.identity.name));
+    Converter c;
+    c.settings.inputFps = 25;
+    c.settings.outputFps = 25;
+    const std::string output = Convert(c, film, kMicroDvd, f.code);
+    Converter back;
+    back.settings.inputFps = 25;
+    back.settings.outputFps = 25;
+    const std::string subrip = Convert(back, output, f.code, kSubRip);
+    const std::string red = f.text.markup.colour ? "<font color=\"#FF0000\">b</font>" : "b";
+    const std::string expected = f.text.markup.microDvdCodes ? "{y:i}a\r\n{c:$0000FF}b\r\nc"
+                                                             : "<i>a</i>\r\n" + red + "\r\nc";
+    EXPECT_NE(subrip.find("\r\n" + expected + "\r\n"), std::string::npos) << output << subrip;
+  }
+}
+
+// Codes in capitals hold for every later line of the cue; what is no code stays text.
+TEST(CrossMarkup, MicroDvdCodesInCapitalsAndBracesThatAreNoCode) {
+  const TextMarkup webVtt = kWebVttFormat.text.markup;
+  const TextMarkup subRip = kSubRipFormat.text.markup;
+  const struct {
+    std::string_view text;
+    TextMarkup target;
+    std::string_view shown;
+  } cases[] = {
+      {"{Y:u,b}d<br>{y:i}e", webVtt, "<b><u>d</u></b><br><b><i><u>e</u></i></b>"},
+      {"a<br>{C:$00ff00}{s:20}b<br>c", subRip, "a<br>{C:$00ff00}{s:20}b<br>c"},
+      {"a<br>{C:$00ff00}{s:20}b<br>c", kSubStationFormat.text.markup,
+       "a<br><font color=\"#00FF00\">b</font><br><font color=\"#00FF00\">c</font>"},
+      {"{y:i} {x} {P:0", webVtt, "<i> {x} {P:0</i>"},
+      {"{x:i}{y:i}a", webVtt, "{x:i}{y:i}a"},
+      {"{c:red}a", kTtmlFormat.text.markup, "a"},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(MicroDvdTextForOtherFormats(k.text, k.target), k.shown) << k.text;
   }
 }
 
