@@ -217,46 +217,49 @@ size_t BytesAfterLastCharacter(std::string_view decodedEncoding, size_t length) 
 void Converter::LoadInput(const std::string& path, Reading reading, FileKinds kinds) {
   report_.Clear();
   decodedEncoding_ = {};
+  decodedWithoutMark_ = false;
   droppedBytes_ = 0;
   OnSide(FailureSide::Input, [&] { Load(path, reading, kinds); });
 }
 
 void Converter::Load(const std::string& path, Reading reading, FileKinds kinds) {
-  if (reading == Reading::Repair) {
-    // Read as the strict reading reads, into a block the line buffer takes over: a file that
-    // is no UTF-16 or UTF-32 costs the repair reading no more than the strict one. Only those
-    // are decoded before the lines are split, through a string.
-    using linebuffer_parts::AllocateLarge;
-    using linebuffer_parts::FreeLarge;
-    LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge, kinds);
-    const std::optional<MarkedEncoding> mark =
-        EncodingOfMark(std::string_view(block.data, std::min<size_t>(block.length, 4)));
-    if (!mark || mark->name == "UTF-8") {
-      indata.LoadFromBlock(block);
-    } else {
-      std::string bytes;
-      try {
-        bytes.assign(block.data, block.length);
-      } catch (...) {
-        FreeLarge(block.data, block.capacity);
-        throw;
-      }
-      const size_t length = block.length;
-      FreeLarge(block.data, block.capacity);
-      decodedEncoding_ = DecodeWideWithMark(bytes);
-      droppedBytes_ = BytesAfterLastCharacter(decodedEncoding_, length);
-      indata.LoadFromBytes(bytes);
-    }
-  } else {
-    indata.LoadFromFile(path, kinds);
+  // Both readings decode a file with a UTF-16 or UTF-32 mark: no format is readable in those
+  // bytes; the repair reading also a file that looks like UTF-16 without one. The file is read
+  // into a block the line buffer takes over, so a file that is neither costs nothing more; only
+  // those are decoded before the lines are split, through a string.
+  using linebuffer_parts::AllocateLarge;
+  using linebuffer_parts::FreeLarge;
+  LoadedBlock block = ReadWholeFile(path, AllocateLarge, FreeLarge, kinds);
+  const std::string_view start(block.data, std::min<size_t>(block.length, 4));
+  const std::optional<MarkedEncoding> mark = EncodingOfMark(start);
+  const bool wide =
+      mark ? mark->name != "UTF-8"
+           : reading == Reading::Repair && start.size() == 4 && (start[0] == 0 || start[1] == 0);
+  if (!wide) {
+    indata.LoadFromBlock(block);
+    Loaded(path);
+    return;
   }
-  Loaded(path);
+  std::string bytes;
+  try {
+    bytes.assign(block.data, block.length);
+  } catch (...) {
+    FreeLarge(block.data, block.capacity);
+    throw;
+  }
+  FreeLarge(block.data, block.capacity);
+  LoadBytes(std::move(bytes), reading, path);
 }
 
 void Converter::LoadBytes(std::string bytes, Reading reading, std::string path) {
   report_.Clear();
   const size_t loaded = bytes.size();
-  decodedEncoding_ = reading == Reading::Repair ? DecodeWideWithMark(bytes) : std::string_view{};
+  decodedEncoding_ = DecodeWideWithMark(bytes);
+  decodedWithoutMark_ = false;
+  if (decodedEncoding_.empty() && reading == Reading::Repair) {
+    decodedEncoding_ = DecodeUnmarkedUtf16(bytes);
+    decodedWithoutMark_ = !decodedEncoding_.empty();
+  }
   droppedBytes_ = BytesAfterLastCharacter(decodedEncoding_, loaded);
   indata.LoadFromBytes(bytes);
   Loaded(std::move(path));
@@ -323,8 +326,10 @@ void Converter::RunReader(Reading reading) {
   report_.Clear();
   const bool repairing = reading == Reading::Repair;
   if (repairing && !decodedEncoding_.empty()) {
-    report_.Changed(1, std::string(decodedEncoding_) +
-                           " mit Byte-Order-Mark als UTF-8 gelesen, die Ausgabe ist UTF-8");
+    report_.Changed(1,
+                    std::string(decodedEncoding_) +
+                        (decodedWithoutMark_ ? " ohne Byte-Order-Mark" : " mit Byte-Order-Mark") +
+                        " als UTF-8 gelesen, die Ausgabe ist UTF-8");
     // Part of a character has no text: it is dropped, and said like every dropped byte.
     if (droppedBytes_ > 0) {
       report_.Changed(std::max<size_t>(indata.Count(), 1),

@@ -39,7 +39,8 @@ class Converter {
   // Asked before a run whether its largest cue fits (tests give a small figure).
   size_t (*availableMemory)() = AvailableMemory;
 
-  // Loads the input file into indata. The repair reading also decodes UTF-16 with a mark.
+  // Loads the input file into indata; a file with a UTF-16 or UTF-32 mark is decoded to UTF-8
+  // (with a UTF-8 mark) in both readings, UTF-16 without a mark in the repair reading.
   // Throws Failure("Datei %s kann nicht geöffnet werden").
   void LoadInput(const std::string& path, Reading reading = Reading::Strict,
                  FileKinds kinds = FileKinds::Any);
@@ -145,6 +146,7 @@ class Converter {
   bool HoldsInvalidUtf8() const;
 
   std::string_view decodedEncoding_;  // "UTF-16 LE" when the input was decoded
+  bool decodedWithoutMark_ = false;   // the repair reading's guess, not a mark
   mutable std::optional<Encoding> encoding_;
   mutable std::optional<bool> invalidUtf8_;
   bool convertedText_ = false;

@@ -363,4 +363,24 @@ std::string_view DecodeWideWithMark(std::string& bytes) {
   return little ? "UTF-32 LE" : "UTF-32 BE";
 }
 
+std::string_view DecodeUnmarkedUtf16(std::string& bytes) {
+  // Which byte of each pair is the zero one, judged on the first lines.
+  const auto zeroAt = [&bytes](size_t high) {
+    constexpr size_t kMostUnits = 256;
+    size_t units = 0;
+    size_t lines = 0;
+    for (size_t i = 0; i + 1 < bytes.size() && units < kMostUnits && lines < 4; i += 2) {
+      const char ch = bytes[i + 1 - high];
+      if (bytes[i + high] != 0 || ch == 0 || static_cast<unsigned char>(ch) >= 0x80) return false;
+      ++units;
+      if (ch == '\n') ++lines;
+    }
+    return units >= 4;
+  };
+  const bool little = zeroAt(1);
+  if (!little && !zeroAt(0)) return {};
+  bytes = WideToUtf8(bytes, little ? "UTF-16LE" : "UTF-16BE", 2).substr(kUtf8ByteOrderMark.size());
+  return little ? "UTF-16 LE" : "UTF-16 BE";
+}
+
 }  // namespace velmora

@@ -90,5 +90,10 @@ std::string_view DecodeUtf16WithMark(std::string& bytes);
 // the name of the encoding decoded ("UTF-16 LE", "UTF-32 BE"), or empty when the bytes have no
 // such mark and stay as they are.
 std::string_view DecodeWideWithMark(std::string& bytes);
+// The repair reading's guess for a file saved as UTF-16 without a mark: when every character
+// of its first lines (up to four, at least four characters) is ASCII with a zero byte beside
+// it, the bytes become UTF-8 (without a mark, as the file had none). Returns "UTF-16 LE" or
+// "UTF-16 BE", or empty when the bytes stay as they are.
+std::string_view DecodeUnmarkedUtf16(std::string& bytes);
 
 }  // namespace velmora

@@ -611,11 +611,18 @@ std::string SubStationOutputHeader(const std::string& current) {
 bool DetectSubStation(const LineBuffer& lines) {
   size_t first = 0;
   while (first < lines.Count() && Trim(lines[first]).empty()) ++first;
-  return first < lines.Count() && DetectSubStationRepaired(lines, first);
+  return first < lines.Count() && StartsWithNoCase(Trim(lines[first]), kSubStationSignature);
 }
 
 bool DetectSubStationRepaired(const LineBuffer& lines, size_t first) {
-  return StartsWithNoCase(Trim(lines[first]), kSubStationSignature);
+  // A script that lost its head (cut, or saved from its styles on) still starts with one of
+  // its own sections, which no other format's file does.
+  const std::string_view line = Trim(lines[first]);
+  for (std::string_view section : {kSubStationSignature, std::string_view("[V4+ Styles]"),
+                                   std::string_view("[V4 Styles]"), std::string_view("[Events]")}) {
+    if (StartsWithNoCase(line, section)) return true;
+  }
+  return false;
 }
 
 ReadResult ReadSubStation(ReadContext& ctx) {

@@ -73,6 +73,7 @@ ReadResult ReadSubStation(ReadContext& ctx);
 // Detection: "[Script Info]" (any case) at the start of the first line that is not blank.
 // Before SubViewer's search for a time line anywhere, which an event line never matches.
 bool DetectSubStation(const LineBuffer& lines);
+// The repair reading also takes a script that starts at its styles or events.
 bool DetectSubStationRepaired(const LineBuffer& lines, size_t first);
 // The header (the script's sections before "[Events]"), "[Events]" and its Format line.
 void WriteSubStationHead(const std::string& header, LineBuffer& out);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/formattable.h"
 #include "core/text.h"
 #include "tests/cli/console.h"
 #include "tests/support.h"
@@ -138,26 +139,80 @@ TEST(Encodings, NamedCodePageBeatsDetectionButNotAMark) {
   EXPECT_EQ(ReadFile(dir.Path("marked.vtt")), "\xEF\xBB\xBF" + WebVtt(russian));
 }
 
+// The wide encodings and their byte-order marks.
+const struct {
+  const char* encoding;
+  std::string mark;
+} kWideMarks[] = {
+    {"UTF-16LE", "\xFF\xFE"},
+    {"UTF-16BE", "\xFE\xFF"},
+    {"UTF-32LE", std::string("\xFF\xFE\0\0", 4)},
+    {"UTF-32BE", std::string("\0\0\xFE\xFF", 4)},
+};
+
 // UTF-16 and UTF-32 with a mark are decoded by the repair reading; the output is UTF-8 with a
 // mark whatever the format.
 TEST(Encodings, WideEncodingsWithAMarkInTheRepairReading) {
   const std::vector<std::string> korean = kLanguages[4].sentences;
-  const struct {
-    const char* encoding;
-    std::string mark;
-  } cases[] = {
-      {"UTF-16LE", "\xFF\xFE"},
-      {"UTF-16BE", "\xFE\xFF"},
-      {"UTF-32LE", std::string("\xFF\xFE\0\0", 4)},
-      {"UTF-32BE", std::string("\0\0\xFE\xFF", 4)},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kWideMarks) {
     SCOPED_TRACE(c.encoding);
     TempDir dir;
     const std::string input = dir.Write("in.srt", c.mark + Encoded(SubRip(korean), c.encoding));
     const CmdResult r = RunCmd({"--repair", input, "sr", dir.Path("out.srt")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(dir.Path("out.srt")), "\xEF\xBB\xBF" + SubRip(korean));
+  }
+}
+
+// Every format's sample with each wide mark converts in both readings exactly as the same
+// sample in UTF-8 with a mark does: no format is readable in the wide bytes themselves.
+TEST(Encodings, WideEncodingsWithAMarkInEveryReadingForEveryFormat) {
+  for (const FormatInfo& f : Formats()) {
+    for (const bool repair : {false, true}) {
+      TempDir dir;
+      const std::string name = "in." + std::string(f.identity.extension);
+      std::vector<std::string> args;
+      if (repair) args.push_back("--repair");
+      args.insert(args.end(), {dir.Write(name, "\xEF\xBB\xBF" + std::string(f.identity.sample)),
+                               "sr", dir.Path("utf8.srt")});
+      if (f.identity.countsFrames) args.push_back("25");
+      const CmdResult expected = RunCmd(args);
+      ASSERT_EQ(expected.status, 0) << f.identity.name << expected.err;
+      for (const auto& m : kWideMarks) {
+        SCOPED_TRACE(std::string(f.identity.name) + " " + m.encoding + (repair ? " repair" : ""));
+        args[repair ? 1 : 0] =
+            dir.Write(name, m.mark + Encoded(std::string(f.identity.sample), m.encoding));
+        args[repair ? 3 : 2] = dir.Path("wide.srt");
+        const CmdResult r = RunCmd(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(dir.Path("wide.srt")), ReadFile(dir.Path("utf8.srt")));
+      }
+    }
+  }
+}
+
+// A script saved as UTF-16 without a mark, starting at its styles: the repair reading takes
+// the zero bytes for UTF-16 and detects the script; the strict reading cannot read it.
+TEST(Encodings, UnmarkedUtf16InTheRepairReading) {
+  const std::string script =
+      "[V4+ Styles]\r\nFormat: Name, Fontname\r\nStyle: Default,Arial\r\n\r\n[Events]\r\n"
+      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n"
+      "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Gr\xC3\xBC\xC3\x9F"
+      "e\r\n";
+  for (const char* encoding : {"UTF-16LE", "UTF-16BE"}) {
+    SCOPED_TRACE(encoding);
+    TempDir dir;
+    const std::string input = dir.Write("in.ass", Encoded(script, encoding));
+    const CmdResult r = RunCmd({"--repair", input, "sr", dir.Path("out.srt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(std::string(encoding).insert(6, " ") +
+                         " ohne Byte-Order-Mark als UTF-8 gelesen"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir.Path("out.srt")),
+              "1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xC3\xBC\xC3\x9F"
+              "e\r\n\r\n");
+    EXPECT_NE(RunCmd({input, "sr", dir.Path("strict.srt")}).status, 0);
   }
 }
 

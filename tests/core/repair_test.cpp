@@ -9,6 +9,7 @@
 #include "core/formats/microdvd.h"
 #include "core/formats/sami.h"
 #include "core/formats/subrip.h"
+#include "core/formats/substation.h"
 #include "core/formats/subviewer.h"
 #include "core/formats/webvtt.h"
 #include "tests/core/format_test_util.h"
@@ -518,6 +519,8 @@ TEST(RepairReading, DetectionByContent) {
       {"[SUBTITLE]\r\n0:00:01.000,0:00:02.000\r\nA\r\n", std::nullopt, kSubViewer},
       {"\r\n{1}{25}A\r\n", std::nullopt, kMicroDvd},
       {"\r\n  <sami>\r\n", std::nullopt, kSami},
+      {"\r\n[V4+ Styles]\r\nFormat: Name\r\n", std::nullopt, kSubStation},
+      {"[Events]\r\n", std::nullopt, kSubStation},
       {"Just some notes\r\nnothing timed\r\n", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -389,9 +389,11 @@ TEST(SubStationDetect, FirstLineThatIsNotBlank) {
     lines.LoadFromBytes(text);
     EXPECT_EQ(DetectFormat(lines, Reading::Strict), std::optional<FormatCode>(kSubStation)) << text;
   }
+  // A script cut before its events: only the repair reading takes it for a script.
   LineBuffer other;
   other.LoadFromBytes("[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a\n");
-  EXPECT_EQ(DetectFormat(other, Reading::Repair), std::nullopt);
+  EXPECT_EQ(DetectFormat(other, Reading::Strict), std::nullopt);
+  EXPECT_EQ(DetectFormat(other, Reading::Repair), std::optional<FormatCode>(kSubStation));
 }
 
 }  // namespace
