@@ -720,6 +720,7 @@ void TtmlReader::Start(const XML_Char* name, const XML_Char** attributes) {
   ResolveStyle(e, at);
   if (kind == Kind::P && skipBelow_ == 0) {
     pieces_.clear();
+    e.firstPiece = 0;
     paragraph_ = open_.size();
     paragraphLine_ = Line();
     skipParagraph_ = false;
@@ -1052,54 +1053,99 @@ std::vector<Edge> EdgesOf(const std::vector<Piece>& pieces) {
   return edges;
 }
 
+// What a piece is to the sweep: text that shows, a line break, blanks kept as written, or
+// blanks that the default handling collapses.
+enum class Role { Text, Break, Kept, Blank };
+
+Role RoleOf(const Piece& piece) {
+  if (piece.lineBreak) return Role::Break;
+  if (piece.text.find_first_not_of(" \t\r\n") != std::string::npos) return Role::Text;
+  return piece.preserve ? Role::Kept : Role::Blank;
+}
+
+// The pieces showing at one time, in the document's order: the text among them, the rest that
+// may change the lines (breaks, kept blanks), and the collapsing blanks apart.
+struct ShowingNow {
+  std::set<size_t> text, lines, blanks;
+
+  std::set<size_t>& Of(Role role) {
+    if (role == Role::Text) return text;
+    return role == Role::Blank ? blanks : lines;
+  }
+};
+
 // The cue text of the pieces showing, in the document's order; nothing when none of them has
 // more than white space. A line that shows nothing at this time (its text not there yet, or no
 // longer) is left out at the ends, so that no cue begins or ends with an empty line.
-std::optional<std::string> TextOfShowing(const std::vector<Piece>& pieces,
-                                         const std::set<size_t>& showing) {
-  std::vector<RunLine> lines(1);
-  bool visible = false;
-  for (size_t i : showing) {
-    const Piece& piece = pieces[i];
-    if (piece.lineBreak) {
-      lines.emplace_back();
-      continue;
+//
+// Only the pieces from the line of the first text to the line of the last count, and of the
+// collapsing blanks between two of them only the first (the rest collapse into it): the work
+// stays in proportion to the text, however many pieces show nothing.
+std::string TextOfShowing(const std::vector<Piece>& pieces, const ShowingNow& now) {
+  std::vector<size_t> order;
+  const size_t first = *now.text.begin(), last = *now.text.rbegin();
+  // Kept blanks on the first text's line, before it.
+  auto back = now.lines.lower_bound(first);
+  while (back != now.lines.begin() && !pieces[*std::prev(back)].lineBreak) --back;
+  for (auto it = back; it != now.lines.end() && *it < first; ++it) order.push_back(*it);
+  // From the first text to the last, the lines between merged in.
+  auto text = now.text.begin();
+  auto line = now.lines.lower_bound(first);
+  while (text != now.text.end() || (line != now.lines.end() && *line < last)) {
+    if (text != now.text.end() && (line == now.lines.end() || *text < *line)) {
+      order.push_back(*text++);
+    } else {
+      order.push_back(*line++);
     }
-    AddTextPiece(lines, piece);
-    if (piece.text.find_first_not_of(" \t\r\n") != std::string::npos) visible = true;
   }
-  if (!visible) return std::nullopt;
+  // Kept blanks on the last text's line, after it.
+  for (; line != now.lines.end() && !pieces[*line].lineBreak; ++line) order.push_back(*line);
+
+  std::vector<RunLine> lines(1);
+  size_t before = first;
+  for (size_t i : order) {
+    if (i > before) {
+      const auto blank = now.blanks.upper_bound(before);
+      if (blank != now.blanks.end() && *blank < i) AddTextPiece(lines, pieces[*blank]);
+    }
+    before = i;
+    if (pieces[i].lineBreak) {
+      lines.emplace_back();
+    } else {
+      AddTextPiece(lines, pieces[i]);
+    }
+  }
   while (lines.size() > 1 && !HasNonBlankRun(lines.back())) lines.pop_back();
-  auto first = lines.begin();
-  while (!HasNonBlankRun(*first)) ++first;
-  lines.erase(lines.begin(), first);
-  std::string text;
-  WriteCueText(lines, text);
-  return text;
+  auto firstShown = lines.begin();
+  while (!HasNonBlankRun(*firstShown)) ++firstShown;
+  lines.erase(lines.begin(), firstShown);
+  std::string out;
+  WriteCueText(lines, out);
+  return out;
 }
 
 // A sweep over the times where pieces begin and end, with the pieces showing in between.
 std::vector<Showing> ShowOverTime(const std::vector<Piece>& pieces) {
   const std::vector<Edge> edges = EdgesOf(pieces);
   std::vector<Showing> showings;
-  std::set<size_t> showing;
+  ShowingNow now;
   for (size_t k = 0; k < edges.size();) {
     const long double at = edges[k].at;
     for (; k < edges.size() && edges[k].at == at; ++k) {
+      std::set<size_t>& set = now.Of(RoleOf(pieces[edges[k].piece]));
       if (edges[k].begins) {
-        showing.insert(edges[k].piece);
+        set.insert(edges[k].piece);
       } else {
-        showing.erase(edges[k].piece);
+        set.erase(edges[k].piece);
       }
     }
-    if (k == edges.size() || showing.empty()) continue;
-    std::optional<std::string> text = TextOfShowing(pieces, showing);
-    if (!text) continue;
+    if (k == edges.size() || now.text.empty()) continue;
+    std::string text = TextOfShowing(pieces, now);
     const long double until = edges[k].at;
-    if (!showings.empty() && showings.back().end == at && showings.back().text == *text) {
+    if (!showings.empty() && showings.back().end == at && showings.back().text == text) {
       showings.back().end = until;
     } else {
-      showings.push_back({at, until, std::move(*text)});
+      showings.push_back({at, until, std::move(text)});
     }
   }
   return showings;
