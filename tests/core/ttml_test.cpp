@@ -490,6 +490,14 @@ const std::vector<TimingCase>& TimingCases() {
                 "<span begin=\"2s\" end=\"3s\">again</span></p></div>"),
        {"1000", "2000", "Hello", "2000", "3000", "Hello world", "3000", "4000",
         "Hello world<br>again", "4000", "5000", "Hello world"}},
+      // Kept blanks stay in every stretch, collapsing ones collapse around what is missing.
+      {"split_paragraph_keeps_its_blanks",
+       TimedDoc("<div><p xml:space=\"preserve\" begin=\"0s\" end=\"2s\">  a <span begin=\"1s\">b"
+                "</span> <span begin=\"1s\" end=\"2s\">c</span>\n  d</p>"
+                "<p begin=\"2s\" end=\"4s\"> x  <span begin=\"1s\">y </span> <br/>"
+                "<span end=\"1s\">z</span></p></div>"),
+       {"0", "1000", "  a  <br>  d", "1000", "2000", "  a b c<br>  d", "2000", "3000", "x<br>z",
+        "3000", "4000", "x y"}},
       {"styling_runs_close_in_each_cue",
        TimedDoc("<div><p begin=\"0s\" end=\"2s\"><span tts:fontStyle=\"italic\">a <span "
                 "begin=\"1s\">b</span></span> c</p></div>"),
