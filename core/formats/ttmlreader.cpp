@@ -90,6 +90,9 @@ struct Element {
   long double content = 0;   // where its timed content ends, so far
   size_t firstPiece = 0;     // the paragraph's pieces and the held back paragraphs when it
   size_t firstHeldBack = 0;  // opened: those its closing may end
+  // The index of the piece holding its latest character data, while that is the paragraph's
+  // last piece: more character data goes on there.
+  size_t lastPiece = std::numeric_limits<size_t>::max();
   // When it shows: where display allows it (its own and its ancestors'), where it is visible,
   // the interval of its region; `shown` is all three at once. No list: always.
   TtmlTimes ownDisplay, parentDisplay, display, visibility, region, shown;
@@ -99,22 +102,29 @@ struct Element {
   size_t serial = 0;      // tells apart elements that take the same place on the stack in turn
 };
 
-// A piece of a paragraph's text, or a line break, with the interval it shows in.
+// A piece of a paragraph's text, or a line break, with the interval it shows in. A paragraph
+// of many short lines holds two pieces a line: they stay as small as they were before they
+// knew when they show.
 struct Piece {
-  std::string text;  // UTF-8, not escaped; empty for a line break
-  bool lineBreak = false;
-  bool preserve = false;
-  TextStyle style;
   long double begin = 0;
   long double end = 0;
+  std::string text;  // UTF-8, not escaped; empty for a line break
+  TextStyle style;
   size_t waitsOn = 0;  // as its element's, until that element closes
-  TtmlTimes shown;     // its element's
-  size_t owner = 0;    // the serial of the element whose character data it holds
+  // Its element's times, kept alive by the paragraph's `times` (nullptr: always).
+  const std::vector<TtmlInterval>* shown = nullptr;
+  bool lineBreak = false;
+  bool preserve = false;
 };
+static_assert(sizeof(Piece) <= 128, "a piece grew: see its comment");
+
+// The times the pieces of a paragraph show in: each list once, as long as the pieces live.
+using PieceTimes = std::vector<TtmlTimes>;
 
 // A paragraph that closed while the end of some of its text was not known yet.
 struct HeldBackParagraph {
   std::vector<Piece> pieces;
+  PieceTimes times;
   size_t line = 0;     // of its start tag, for the report
   size_t endLine = 0;  // of its end tag, for a failure
   size_t waiting = 0;  // pieces whose end is not known yet
@@ -269,6 +279,8 @@ class TtmlReader {
   void Settle(const Element& e);
   // Whether a paragraph is open and read.
   bool InParagraph() const;
+  // times for a piece of the paragraph, kept as long as the paragraph's pieces.
+  const std::vector<TtmlInterval>* KeepTimes(const TtmlTimes& times);
 
   void FinishParagraph();
   // The cues of a paragraph whose ends are all known.
@@ -302,6 +314,7 @@ class TtmlReader {
   size_t heldBackBefore_ = 0;
   // The paragraph being read: its pieces, its element's index in open_ and its first line.
   std::vector<Piece> pieces_;
+  PieceTimes pieceTimes_;
   size_t paragraph_ = 0;
   size_t paragraphLine_ = 0;
   bool skipParagraph_ = false;
@@ -698,6 +711,13 @@ void TtmlReader::Settle(const Element& e) {
   }
 }
 
+const std::vector<TtmlInterval>* TtmlReader::KeepTimes(const TtmlTimes& times) {
+  if (!times) return nullptr;
+  // Pieces in a row mostly share their element's, or their paragraph's, times.
+  if (pieceTimes_.empty() || pieceTimes_.back() != times) pieceTimes_.push_back(times);
+  return times.get();
+}
+
 bool TtmlReader::InParagraph() const {
   return skipBelow_ == 0 && paragraph_ < open_.size() && open_[paragraph_].kind == Kind::P;
 }
@@ -720,6 +740,7 @@ void TtmlReader::Start(const XML_Char* name, const XML_Char** attributes) {
   ResolveStyle(e, at);
   if (kind == Kind::P && skipBelow_ == 0) {
     pieces_.clear();
+    pieceTimes_.clear();
     e.firstPiece = 0;
     paragraph_ = open_.size();
     paragraphLine_ = Line();
@@ -732,7 +753,7 @@ void TtmlReader::Start(const XML_Char* name, const XML_Char** attributes) {
     piece.begin = e.begin;
     piece.end = e.end;
     piece.waitsOn = e.waitsOn;
-    piece.shown = e.shown;
+    piece.shown = KeepTimes(e.shown);
     pieces_.push_back(std::move(piece));
   }
   open_.push_back(std::move(e));
@@ -745,10 +766,11 @@ void TtmlReader::Text(std::string_view text) {
   if (e.kind != Kind::P && e.kind != Kind::Span && e.kind != Kind::Other) return;
   // Text right inside a sequence takes no time of its own, so it never shows.
   if (e.seq) return;
-  if (!pieces_.empty() && !pieces_.back().lineBreak && pieces_.back().owner == e.serial) {
+  if (!pieces_.empty() && e.lastPiece == pieces_.size() - 1) {
     pieces_.back().text.append(text);
     return;
   }
+  open_.back().lastPiece = pieces_.size();
   Piece piece;
   piece.text = text;
   piece.preserve = e.preserve;
@@ -756,8 +778,7 @@ void TtmlReader::Text(std::string_view text) {
   piece.begin = e.begin;
   piece.end = e.end;
   piece.waitsOn = e.waitsOn;
-  piece.shown = e.shown;
-  piece.owner = e.serial;
+  piece.shown = KeepTimes(e.shown);
   pieces_.push_back(std::move(piece));
 }
 
@@ -1158,9 +1179,11 @@ void TtmlReader::FinishParagraph() {
     ShowParagraph(pieces_, paragraphLine_, Line());
     return;
   }
-  heldBack_.push_back({std::move(pieces_), paragraphLine_, Line(), waiting});
+  heldBack_.push_back(
+      {std::move(pieces_), std::move(pieceTimes_), paragraphLine_, Line(), waiting});
   pieces_ = {};
   pieces_.reserve(16);
+  pieceTimes_ = {};
 }
 
 void TtmlReader::ShowParagraph(std::vector<Piece>& pieces, size_t line, size_t endLine) {
