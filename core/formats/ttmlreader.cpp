@@ -3,7 +3,7 @@
 // collects its pieces of text and becomes cues when it closes, one for each stretch of time in
 // which what it shows stays the same.
 //
-// Timing follows the recommendation's time containers in one pass. In a parallel container (the
+// Timing follows TTML's time containers in one pass. In a parallel container (the
 // default) a child counts from its parent's begin; in a sequential one from the end of the child
 // before it. A child without an end of its own ends with its parent in a parallel container, and
 // in a sequential one where its own timed content ends: its end is known only when it closes.
@@ -103,15 +103,15 @@ struct Element {
 };
 
 // A piece of a paragraph's text, or a line break, with the interval it shows in. A paragraph
-// of many short lines holds two pieces a line: they stay as small as they were before they
-// knew when they show.
+// of many short lines holds two pieces a line, so the pieces set the reading's peak: the fields
+// go in an order without padding.
 struct Piece {
   long double begin = 0;
   long double end = 0;
   std::string text;  // UTF-8, not escaped; empty for a line break
   TextStyle style;
   size_t waitsOn = 0;  // as its element's, until that element closes
-  // Its element's times, kept alive by the paragraph's `times` (nullptr: always).
+  // Its element's times, which the paragraph keeps alive (nullptr: always).
   const std::vector<TtmlInterval>* shown = nullptr;
   bool lineBreak = false;
   bool preserve = false;
