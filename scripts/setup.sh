@@ -10,10 +10,12 @@ shift || true
 # console program and the core tests build. Qt's translations put its own dialogs in the
 # desktop's language; chmcmd (fp-utils) compiles the help file and rsvg-convert
 # (librsvg2-bin) draws the icon's pictures for the desktop; clang-format and clang-tidy check
-# the sources in scripts/test.sh.
+# the sources in scripts/test.sh; ttconv (python3-ttconv) is the timed-text converter the TTML
+# timing test compares its cues with.
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev
   qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev
-  fp-utils librsvg2-bin libuchardet-dev libass-dev libexpat1-dev clang-format clang-tidy)
+  fp-utils librsvg2-bin libuchardet-dev libass-dev libexpat1-dev clang-format clang-tidy
+  python3-ttconv)
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

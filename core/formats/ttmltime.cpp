@@ -1,6 +1,8 @@
 #include "core/formats/ttmltime.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace velmora {
 
@@ -119,6 +121,75 @@ std::optional<long double> ParseTtmlTime(std::string_view text, const TtmlRates&
   if (s == "f") return count * 1000 / rates.frameRate;
   if (s == "t") return count * 1000 / rates.tickRate;
   return std::nullopt;
+}
+
+namespace {
+
+constexpr long double kForever = std::numeric_limits<long double>::infinity();
+
+const std::vector<TtmlInterval>& Always() {
+  static const std::vector<TtmlInterval> always{{-kForever, kForever}};
+  return always;
+}
+
+// One pass over both lists: the intervals where `keep` says yes to being in a and in b.
+template <typename Keep>
+TtmlTimes Combine(const std::vector<TtmlInterval>& a, const std::vector<TtmlInterval>& b,
+                  Keep keep) {
+  std::vector<long double> cuts;
+  cuts.reserve(2 * (a.size() + b.size()));
+  for (const auto* list : {&a, &b}) {
+    for (const TtmlInterval& i : *list) {
+      cuts.push_back(i.begin);
+      cuts.push_back(i.end);
+    }
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  auto out = std::make_shared<std::vector<TtmlInterval>>();
+  size_t ia = 0, ib = 0;
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const long double from = cuts[k], to = cuts[k + 1];
+    while (ia < a.size() && a[ia].end <= from) ++ia;
+    while (ib < b.size() && b[ib].end <= from) ++ib;
+    const bool inA = ia < a.size() && a[ia].begin <= from;
+    const bool inB = ib < b.size() && b[ib].begin <= from;
+    if (!keep(inA, inB)) continue;
+    if (!out->empty() && out->back().end == from) {
+      out->back().end = to;
+    } else {
+      out->push_back({from, to});
+    }
+  }
+  if (out->size() == 1 && out->front() == Always().front()) return nullptr;
+  return out;
+}
+
+const std::vector<TtmlInterval>& ListOf(const TtmlTimes& t) {
+  return t ? *t : Always();
+}
+
+}  // namespace
+
+TtmlTimes TtmlBoth(const TtmlTimes& a, const TtmlTimes& b) {
+  if (!a) return b;
+  if (!b) return a;
+  return Combine(*a, *b, [](bool x, bool y) { return x && y; });
+}
+
+TtmlTimes TtmlEither(const TtmlTimes& a, const TtmlTimes& b) {
+  if (!a || !b) return nullptr;
+  return Combine(*a, *b, [](bool x, bool y) { return x || y; });
+}
+
+TtmlTimes TtmlWithout(const TtmlTimes& a, const TtmlTimes& b) {
+  return Combine(ListOf(a), ListOf(b), [](bool x, bool y) { return x && !y; });
+}
+
+TtmlTimes TtmlOnly(long double begin, long double end) {
+  auto out = std::make_shared<std::vector<TtmlInterval>>();
+  if (begin < end) out->push_back({begin, end});
+  return out;
 }
 
 }  // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -30,5 +32,21 @@ TtmlRates TtmlRatesOf(std::string_view frameRate, std::string_view multiplier,
 // "1666667t"); blanks around it allowed. Nothing for anything else, also for frames or
 // sub-frames beyond the rate and for minutes or seconds beyond 59 (60 for a leap second).
 std::optional<long double> ParseTtmlTime(std::string_view text, const TtmlRates& rates);
+
+// When something shows: half-open intervals [begin, end) in milliseconds on the document's time
+// line, ascending and apart. No list at all stands for "always", an empty one for "never".
+struct TtmlInterval {
+  long double begin;
+  long double end;
+  bool operator==(const TtmlInterval&) const = default;
+};
+using TtmlTimes = std::shared_ptr<const std::vector<TtmlInterval>>;
+
+// Both at once; either one; the first without the second. Each keeps "always" as no list.
+TtmlTimes TtmlBoth(const TtmlTimes& a, const TtmlTimes& b);
+TtmlTimes TtmlEither(const TtmlTimes& a, const TtmlTimes& b);
+TtmlTimes TtmlWithout(const TtmlTimes& a, const TtmlTimes& b);
+// The one interval as a list; "never" for one that is empty.
+TtmlTimes TtmlOnly(long double begin, long double end);
 
 }  // namespace velmora

@@ -154,14 +154,11 @@ TEST(TtmlRead, TimingStylesWhiteSpaceAndNamespaces) {
        Doc("<div><p begin=\"1s\" dur=\"2s\">a</p><p begin=\"1s\" dur=\"2s\" end=\"5s\">b</p>"
            "<p begin=\"1s\" dur=\"9s\" end=\"5s\">c</p></div>"),
        {"1000", "3000", "a", "1000", "3000", "b", "1000", "5000", "c"}},
+      // Each span shows in its own interval only: one cue per stretch of the same text.
       {"paragraph_timed_only_through_its_spans",
        Doc("<div><p><span begin=\"1s\" end=\"2s\">a</span> <span begin=\"3s\" end=\"4s\">b"
            "</span></p></div>"),
-       {"1000", "4000", "a b"}},
-      {"span_ending_before_it_begins_shows_nothing",
-       Doc("<div><p><span begin=\"1s\" end=\"3s\">a</span><span begin=\"5s\" end=\"4s\">b</span>"
-           "</p></div>"),
-       {"1000", "3000", "a"}},
+       {"1000", "2000", "a", "3000", "4000", "b"}},
       {"span_counts_from_its_paragraph",
        Doc("<div><p begin=\"10s\" end=\"20s\"><span begin=\"1s\" end=\"2s\">a</span></p></div>"),
        {"11000", "12000", "a"}},
@@ -409,6 +406,244 @@ TEST(TtmlDetect, FirstElementIsTtInATimedTextNamespace) {
     lines.LoadFromBytes(c.text);
     EXPECT_EQ(DetectTtml(lines), c.ttml) << c.text;
     EXPECT_EQ(DetectFormat(lines, Reading::Strict) == kTtml, c.ttml) << c.text;
+  }
+}
+
+// ---- The timing model ------------------------------------------------------------------------
+
+std::string TimedDoc(std::string_view body, std::string_view head = {},
+                     std::string_view bodyAttributes = {}) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<tt xmlns=\"http://www.w3.org/ns/ttml\" "
+         "xmlns:tts=\"http://www.w3.org/ns/ttml#styling\">\n"
+         "<head>" +
+         std::string(head) + "</head>\n<body" + std::string(bodyAttributes) + ">\n" +
+         std::string(body) + "\n</body>\n</tt>\n";
+}
+
+struct TimingCase {
+  const char* name;
+  std::string document;
+  Cues cues;  // as the recommendation's rules give them
+  // Why ttconv's SubRip is not compared; nullptr where it applies the rule.
+  const char* notInTtconv = nullptr;
+};
+
+const std::vector<TimingCase>& TimingCases() {
+  static const std::vector<TimingCase> cases = {
+      // A sequence: each child begins where the one before it ended, its begin and end count
+      // from there.
+      {"sequence_children_follow_each_other",
+       TimedDoc("<div timeContainer=\"seq\"><p dur=\"2s\">one</p><p begin=\"1s\" dur=\"2s\">two</p>"
+                "<p end=\"1s\">three</p></div>"),
+       {"0", "2000", "one", "3000", "5000", "two", "5000", "6000", "three"}},
+      {"sequence_on_the_body_times_its_divisions",
+       TimedDoc("<div dur=\"2s\"><p>a</p></div><div begin=\"1s\" dur=\"1s\"><p>b</p></div>", {},
+                " timeContainer=\"seq\""),
+       {"0", "2000", "a", "3000", "4000", "b"}},
+      {"sequence_on_a_paragraph_and_on_a_span",
+       TimedDoc(
+           "<div><p begin=\"1s\" end=\"9s\" timeContainer=\"seq\"><span dur=\"1s\">a</span> "
+           "<span begin=\"1s\" dur=\"2s\">b</span></p>"
+           "<p begin=\"10s\" end=\"20s\">x <span timeContainer=\"seq\"><span dur=\"1s\">a</span>"
+           "<span dur=\"1s\">b</span></span></p></div>"),
+       {"1000", "2000", "a", "3000", "5000", "b", "10000", "11000", "x a", "11000", "12000", "x b",
+        "12000", "20000", "x"}},
+      // An untimed child of a sequence lasts as long as its own timed content.
+      {"untimed_child_of_a_sequence_at_its_start",
+       TimedDoc("<div timeContainer=\"seq\"><div><p begin=\"1s\" end=\"2s\">b</p>"
+                "<p begin=\"2s\" end=\"3s\">c</p></div><p dur=\"1s\">d</p></div>"),
+       {"1000", "2000", "b", "2000", "3000", "c", "3000", "4000", "d"}},
+      {"untimed_child_of_a_sequence_after_another",
+       TimedDoc(
+           "<div timeContainer=\"seq\"><p dur=\"1s\">a</p><div><p begin=\"1s\" end=\"2s\">b</p>"
+           "<p begin=\"2s\" end=\"3s\">c</p></div><p dur=\"1s\">d</p></div>"),
+       {"0", "1000", "a", "2000", "3000", "b", "3000", "4000", "c", "4000", "5000", "d"},
+       "ttconv takes the division's end as the latest of its children's ends counted from its "
+       "parent, not from itself: c is cut off and d begins at 3 s"},
+      {"untimed_child_of_a_sequence_without_timed_content_takes_no_time",
+       TimedDoc("<div timeContainer=\"seq\"><p dur=\"1s\">a</p><p>never</p><p dur=\"1s\">b</p>"
+                "</div>"),
+       {"0", "1000", "a", "1000", "2000", "b"},
+       "ttconv gives the untimed paragraph no end and fails on the child after it"},
+      // x ends with its division, whose end only its closing tells: its cue waits, and the
+      // cues keep the document's order.
+      {"untimed_text_waits_for_the_end_of_its_division",
+       TimedDoc("<div timeContainer=\"seq\"><div><p>x</p><p begin=\"1s\" end=\"2s\">y</p></div>"
+                "<p dur=\"1s\">z</p></div>"),
+       {"0", "2000", "x", "1000", "2000", "y", "2000", "3000", "z"},
+       "ttconv gives untimed text no end and fails on the child after it"},
+      {"times_count_from_the_parent_in_both_containers",
+       TimedDoc("<div begin=\"10s\" timeContainer=\"seq\"><p begin=\"1s\" dur=\"1s\">a</p>"
+                "<p begin=\"1s\" dur=\"1s\">b</p></div>"
+                "<div begin=\"20s\"><p begin=\"1s\" end=\"2s\">c</p></div>"),
+       {"11000", "12000", "a", "13000", "14000", "b", "21000", "22000", "c"},
+       "ttconv writes no cue for c, 21 s to 22 s"},
+      {"parent_end_clips_a_sequence",
+       TimedDoc("<div timeContainer=\"seq\" end=\"3s\"><p dur=\"2s\">a</p><p dur=\"2s\">b</p>"
+                "<p dur=\"2s\">c</p></div>"),
+       {"0", "2000", "a", "2000", "3000", "b"}},
+      // Timed spans: one cue for each stretch in which the text stays the same; no empty line
+      // at a cue's end.
+      {"spans_split_a_paragraph",
+       TimedDoc("<div><p begin=\"1s\" end=\"5s\">Hello <span begin=\"1s\">world</span><br/>"
+                "<span begin=\"2s\" end=\"3s\">again</span></p></div>"),
+       {"1000", "2000", "Hello", "2000", "3000", "Hello world", "3000", "4000",
+        "Hello world<br>again", "4000", "5000", "Hello world"}},
+      // Kept blanks stay in every stretch, collapsing ones collapse around what is missing.
+      {"split_paragraph_keeps_its_blanks",
+       TimedDoc("<div><p xml:space=\"preserve\" begin=\"0s\" end=\"2s\">  a <span begin=\"1s\">b"
+                "</span> <span begin=\"1s\" end=\"2s\">c</span>\n  d</p>"
+                "<p begin=\"2s\" end=\"4s\"> x  <span begin=\"1s\">y </span> <br/>"
+                "<span end=\"1s\">z</span></p></div>"),
+       {"0", "1000", "  a  <br>  d", "1000", "2000", "  a b c<br>  d", "2000", "3000", "x<br>z",
+        "3000", "4000", "x y"}},
+      {"styling_runs_close_in_each_cue",
+       TimedDoc("<div><p begin=\"0s\" end=\"2s\"><span tts:fontStyle=\"italic\">a <span "
+                "begin=\"1s\">b</span></span> c</p></div>"),
+       {"0", "1000", "<i>a </i>c", "1000", "2000", "<i>a b</i> c"},
+       "ttconv's SubRip carries no italics"},
+      // set switches display and visibility for its interval; display="none" anywhere above
+      // hides, visibility is inherited and can be set back.
+      {"set_switches_display",
+       TimedDoc("<div><p begin=\"0s\" end=\"6s\" tts:display=\"none\">"
+                "<set begin=\"1s\" end=\"3s\" tts:display=\"auto\"/>shown</p></div>"),
+       {"1000", "3000", "shown"}},
+      {"set_switches_display_off",
+       TimedDoc("<div><p begin=\"6s\" end=\"9s\"><set begin=\"1s\" dur=\"1s\" "
+                "tts:display=\"none\"/>gap</p></div>"),
+       {"6000", "7000", "gap", "8000", "9000", "gap"},
+       "ttconv's SubRip shows the paragraph throughout"},
+      {"set_switches_visibility",
+       TimedDoc("<div><p begin=\"0s\" end=\"3s\"><set begin=\"1s\" dur=\"1s\" "
+                "tts:visibility=\"hidden\"/>gap</p></div>"),
+       {"0", "1000", "gap", "2000", "3000", "gap"},
+       "ttconv's SubRip shows hidden text"},
+      {"display_none_on_the_paragraph_an_ancestor_or_a_style",
+       TimedDoc("<div style=\"hid\"><p begin=\"0s\" end=\"1s\">never</p></div>"
+                "<div><p begin=\"1s\" end=\"2s\" tts:display=\"none\">no</p>"
+                "<p begin=\"2s\" end=\"3s\">yes</p></div>",
+                "<styling><style xml:id=\"hid\" tts:display=\"none\"/></styling>"),
+       {"2000", "3000", "yes"}},
+      {"visibility_inherited_and_set_back",
+       TimedDoc("<div tts:visibility=\"hidden\"><p begin=\"3s\" end=\"4s\">hid</p>"
+                "<p begin=\"4s\" end=\"5s\" tts:visibility=\"visible\">vis</p></div>"),
+       {"4000", "5000", "vis"},
+       "ttconv's SubRip shows hidden text"},
+      // A timed region limits its paragraphs, and gives an untimed one its times.
+      {"timed_region",
+       TimedDoc("<div><p region=\"r\">untimed</p><p region=\"late\" begin=\"5s\" end=\"9s\">"
+                "clipped</p></div>",
+                "<layout><region xml:id=\"r\" begin=\"2s\" end=\"4s\"/>"
+                "<region xml:id=\"late\" begin=\"6s\" end=\"8s\"/></layout>"),
+       {"2000", "4000", "untimed", "6000", "8000", "clipped"}},
+  };
+  return cases;
+}
+
+TEST(TtmlTiming, EveryRuleInBothReadings) {
+  for (const TimingCase& c : TimingCases()) {
+    for (Reading reading : {Reading::Strict, Reading::Repair}) {
+      const Read r = ReadDocument(c.document, reading);
+      EXPECT_EQ(r.failure, "") << c.name;
+      EXPECT_EQ(r.cues, c.cues) << c.name;
+      EXPECT_EQ(r.report, std::vector<std::string>()) << c.name;
+    }
+  }
+}
+
+// ttconv's SubRip, read back with our SubRip reader; the same text in touching cues is one cue
+// (ttconv cuts at every change anywhere in the document).
+Cues TtconvCues(const std::string& srt) {
+  Converter c;
+  c.LoadBytes(srt, Reading::Strict, "t.srt");
+  c.settings.inputFormat = kSubRip;
+  c.LiesDatei(Reading::Strict);
+  const Cues lines = Lines(c.outdata);
+  Cues merged;
+  for (size_t k = 0; k + 2 < lines.size(); k += 3) {
+    if (!merged.empty() && merged[merged.size() - 2] == lines[k] && merged.back() == lines[k + 2]) {
+      merged[merged.size() - 2] = lines[k + 1];
+      continue;
+    }
+    merged.insert(merged.end(), {lines[k], lines[k + 1], lines[k + 2]});
+  }
+  return merged;
+}
+
+TEST(TtmlTiming, TtconvShowsTheSame) {
+  if (std::system("ttconv --help >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ttconv is missing (Debian package python3-ttconv): nothing was compared";
+  }
+  TempDir dir;
+  int n = 0;
+  for (const TimingCase& c : TimingCases()) {
+    // The cases ttconv does not apply say why in the table.
+    if (c.notInTtconv != nullptr) continue;
+    const std::string in = dir.Path("t" + std::to_string(++n) + ".ttml");
+    const std::string out = dir.Path("t" + std::to_string(n) + ".srt");
+    std::ofstream(in, std::ios::binary) << c.document;
+    const std::string command = "ttconv convert -i '" + in + "' -o '" + out + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
+    EXPECT_EQ(TtconvCues(ReadFile(out)), c.cues) << c.name;
+  }
+}
+
+TEST(TtmlTiming, WrongTimingFailsTheStrictReadingAndIsReportedInTheRepairReading) {
+  const struct {
+    const char* name;
+    std::string document;
+    std::string failure;  // of the strict reading
+    Cues repaired;
+    std::string report;
+  } cases[] = {
+      {"span_ending_before_it_begins",
+       TimedDoc("<div><p><span begin=\"1s\" end=\"3s\">a</span>\n"
+                "<span begin=\"5s\" end=\"4s\">b</span></p></div>"),
+       "Zeile 6: Ende '4s' liegt vor dem Beginn '5s'",
+       {"1000", "3000", "a"},
+       "'t.ttml', Zeile 6: Ende '4s' liegt vor dem Beginn '5s', span-Element ausgelassen"},
+      // The next child of the sequence would begin before this one: it begins where this one
+      // began instead.
+      {"sequence_child_ending_before_it_begins",
+       TimedDoc("<div timeContainer=\"seq\"><p dur=\"1s\">a</p>\n<p begin=\"2s\" end=\"1s\">bad</p>"
+                "<p dur=\"1s\">b</p></div>"),
+       "Zeile 6: Ende '1s' liegt vor dem Beginn '2s'",
+       {"0", "1000", "a", "3000", "4000", "b"},
+       "'t.ttml', Zeile 6: Ende '1s' liegt vor dem Beginn '2s', Absatz ausgelassen"},
+      {"division_ending_before_it_begins",
+       TimedDoc("<div begin=\"5s\" end=\"00:00:02\"><p begin=\"0s\" end=\"1s\">gone</p></div>\n"
+                "<div><p begin=\"1s\" end=\"2s\">kept</p></div>"),
+       "Zeile 5: Ende '00:00:02' liegt vor dem Beginn '5s'",
+       {"1000", "2000", "kept"},
+       "'t.ttml', Zeile 5: Ende '00:00:02' liegt vor dem Beginn '5s', Abschnitt ausgelassen"},
+      {"set_ending_before_it_begins",
+       TimedDoc("<div><p begin=\"0s\" end=\"4s\">\n<set begin=\"3s\" end=\"1s\" "
+                "tts:visibility=\"hidden\"/>all</p></div>"),
+       "Zeile 6: Ende '1s' liegt vor dem Beginn '3s'",
+       {"0", "4000", "all"},
+       "'t.ttml', Zeile 6: Ende '1s' liegt vor dem Beginn '3s', set-Element ausgelassen"},
+      {"region_with_an_unreadable_time",
+       TimedDoc("<div><p region=\"r\" begin=\"0s\" end=\"2s\">all</p></div>",
+                "<layout>\n<region xml:id=\"r\" begin=\"3,5s\"/></layout>"),
+       "Zeile 4: '3,5s' ist keine gültige Zeit",
+       {"0", "2000", "all"},
+       "'t.ttml', Zeile 4: '3,5s' ist keine gültige Zeit, Zeiten des Bereichs nicht beachtet"},
+      // Untimed text outside a timed region still has no end.
+      {"untimed_paragraph_outside_a_timed_region",
+       TimedDoc("<div><p region=\"other\">\nno end</p><p region=\"r\">in r</p></div>",
+                "<layout><region xml:id=\"r\" begin=\"1s\" end=\"2s\"/></layout>"),
+       "",
+       {"1000", "2000", "in r"},
+       "'t.ttml', Zeile 5: Absatz ohne Ende ausgelassen"},
+  };
+  for (const auto& c : cases) {
+    const Read strict = ReadDocument(c.document);
+    EXPECT_EQ(strict.failure, c.failure) << c.name;
+    const Read repaired = ReadDocument(c.document, Reading::Repair);
+    EXPECT_EQ(repaired.failure, "") << c.name;
+    EXPECT_EQ(repaired.cues, c.repaired) << c.name;
+    EXPECT_EQ(repaired.report, std::vector<std::string>{c.report}) << c.name;
   }
 }
 
