@@ -3,6 +3,7 @@
 
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <array>
 
@@ -71,6 +72,19 @@ QSize RadioNeeds(const QRadioButton* radio) {
   // A pixel right of the caption for the last glyph's overhang, one above and below.
   return {indicatorWidth + spacing + text.width() + 1,
           std::max(indicatorHeight, text.height()) + 2};
+}
+
+// A list as wide as its longest entry needs. (Its own size policy that adjusts to the entries
+// would resize it behind the layout's back.)
+int ListNeeds(const QComboBox* list) {
+  int text = 0;
+  for (int i = 0; i < list->count(); ++i) {
+    text = std::max(text, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+  }
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  const QSize content(text + 2, list->fontMetrics().height());
+  return list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, list).width();
 }
 
 // A push button's caption with its frame and a few pixels either side.
@@ -219,7 +233,6 @@ QButtonGroup* TForm1::BuildFormatButtons(QWidget* panel, int side, QRadioButton*
   more = Radio(panel, ("more" + suffix).c_str(), QString(), {});
   moreList = new QComboBox(panel);
   moreList->setObjectName(QString::fromStdString("moreList" + suffix));
-  moreList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   moreList->setMaxVisibleItems(static_cast<int>(buttons.size() - kFormatRows));
   keys = new RadioGroupKeys(buttons, RadioGroupKeys::List{kFormatRows, more, moreList});
   return group;
@@ -280,8 +293,7 @@ void TForm1::FitControls() {
       // The list's row: the indicator where the rows have theirs, the list where their
       // captions begin, as far right as the buttons reach or as its longest entry needs.
       const int indicatorWidth = RadioNeeds(half.more).width();
-      const int listWidth =
-          std::max(columnsWidth - indicatorWidth, half.moreList->sizeHint().width());
+      const int listWidth = std::max(columnsWidth - indicatorWidth, ListNeeds(half.moreList));
       half.more->setGeometry(kRowsLeft, y, indicatorWidth, choiceHeight);
       half.moreList->setGeometry(kRowsLeft + indicatorWidth, y, listWidth, choiceHeight);
       listRight = std::max(listRight, half.moreList->geometry().right() + 1);

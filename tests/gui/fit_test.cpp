@@ -284,6 +284,7 @@ TEST_P(FitTest, SixteenFormatsKeepTheRowsAndFitASmallScreen) {
   wide.show();
   if (std::string(GetParam()) != "built-in") wide.ladespr(Languages(GetParam()));
   ASSERT_TRUE(wide.moreList1 && wide.moreList2 && wide.more1 && wide.more2);
+  QTest::qWait(100);  // nothing moves later behind the layout's back
   const QString style = QApplication::style()->name();
   for (bool highDpi : {false, true}) {
     SCOPED_TRACE(highDpi ? "144 dpi" : "96 dpi");

@@ -173,6 +173,8 @@ TEST_F(FormatListTest, AcceleratorsReachTheEntriesAfterTheRowsOfTheirSide) {
   EXPECT_EQ(FocusedName(), "moreList1");
   ExpectChosen(1, CodeOf("ql"));
   EXPECT_TRUE(form.infrmbtn->isEnabled());  // made from MicroDVD
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Up);
   Key(Qt::Key_Q, Qt::AltModifier);
   EXPECT_EQ(FocusedName(), "moreList2");
   ExpectChosen(2, CodeOf("ql"));
