@@ -256,12 +256,13 @@ void TForm1::vt2Click() {
 void TForm1::InputFormatChosen(FormatCode code) {
   flow_.InputFormatSelected();
   showformat(code, inp);
-  infrmbtn->setEnabled(CountsFrames(code));
+  const FormatInfo* format = RowOf(code);
+  infrmbtn->setEnabled(format != nullptr && format->identity.countsFrames);
 }
 
 void TForm1::OutputFormatChosen(FormatCode code) {
   showformat(code, outp);
-  const FormatInfo* format = FindFormat(code);
+  const FormatInfo* format = RowOf(code);
   hbtn->setEnabled(format != nullptr && format->writing.header);
   frmbtn->setEnabled(format != nullptr && format->identity.countsFrames);
   velmora::ChooseOutputFormat(conv.settings, code);
@@ -269,7 +270,7 @@ void TForm1::OutputFormatChosen(FormatCode code) {
 }
 
 void TForm1::ShowUtf8Box() {
-  const FormatInfo* format = FindFormat(conv.settings.outputFormat);
+  const FormatInfo* format = RowOf(conv.settings.outputFormat);
   const bool always = format != nullptr && format->text.writesUtf8;
   // The setting keeps what the user chose, for the other formats and for Tirelo.ini: the box
   // follows it only while it is on (see WireControls), so it is turned off before it shows
@@ -278,6 +279,13 @@ void TForm1::ShowUtf8Box() {
   utf8Output->setChecked(always || conv.settings.utf8Output);
   utf8Output->setEnabled(!always);
   SetHint(utf8Output, always ? Display(uiTexts.txtAlwaysUtf8) : utf8Hint_);
+}
+
+const FormatInfo* TForm1::RowOf(FormatCode code) const {
+  for (const FormatInfo& f : formats_) {
+    if (f.code == code) return &f;
+  }
+  return nullptr;
 }
 
 QRadioButton* TForm1::InputButton(FormatCode code) const {
@@ -470,8 +478,11 @@ void TForm1::SetCaption(const QString& caption) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    // In a list's open popup Enter chooses the entry: the popup is a window of its own.
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    const bool inPopup = widget != nullptr && widget->window()->windowType() == Qt::Popup;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !inPopup) {
       QPushButton* target = qobject_cast<QPushButton*>(watched);
       if (!target) target = defaultButton_;
       if (target && target->isEnabled()) target->click();

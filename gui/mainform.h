@@ -25,6 +25,7 @@
 #include "gui/maindrops.h"
 #include "gui/mainhelp.h"
 #include "gui/platform/platform.h"
+#include "gui/widgets.h"
 #include "lang/languagetable.h"
 #include "lang/uitexts.h"
 
@@ -53,9 +54,13 @@ class TForm1 : public QWidget,
   static constexpr int kFrameHeight = 27;
   static inline const std::string kOpenFilter{OpenFilter()};
   static inline const std::string kSaveFilter{SaveFilter()};
+  // The formats that have rows of their own on each side; those after them are the entries of
+  // one drop-down list on the row below, so that the window keeps its height however many
+  // formats there are.
+  static constexpr qsizetype kFormatRows = 7;
 
   // One format button a side for each row of `formats`: the program passes its format table,
-  // a test may pass a longer one to see the window grow.
+  // a test may pass a longer one to see the rows grow and the list come.
   explicit TForm1(Platform& platform, std::span<const FormatInfo> formats = Formats());
   ~TForm1() override;
 
@@ -149,6 +154,10 @@ class TForm1 : public QWidget,
   QPushButton* Button4;
   QPushButton* infrmbtn;
   QPushButton* Button5;
+  // The row below the input's format rows where the table has more formats than rows: the
+  // indicator and the list of the others (nullptr where it has not).
+  QRadioButton* more1 = nullptr;
+  QComboBox* moreList1 = nullptr;
   QLabel* encodingLabel;
   QComboBox* encodingChoice;
   QGroupBox* GroupBox2;
@@ -162,6 +171,8 @@ class TForm1 : public QWidget,
   QRadioButton* md2 = nullptr;
   QRadioButton* sa2 = nullptr;
   QRadioButton* vt2 = nullptr;
+  QRadioButton* more2 = nullptr;
+  QComboBox* moreList2 = nullptr;
   QPushButton* frmbtn;
   QPushButton* hbtn;
   QPushButton* offbtn;
@@ -172,7 +183,8 @@ class TForm1 : public QWidget,
   QProgressBar* pb;
   QStatusBar* sb = nullptr;
   // The format buttons of each side, one for each format row in the rows' order; a button's id
-  // is its format's code.
+  // is its format's code. The buttons of the listed formats are hidden: the list stands for
+  // them.
   QButtonGroup* inputFormats = nullptr;
   QButtonGroup* outputFormats = nullptr;
 
@@ -221,8 +233,10 @@ class TForm1 : public QWidget,
   // The layout (gui/mainlayout.cpp), then the wiring of the controls to their handlers.
   void BuildControls();
   void WireControls();
-  // The format buttons of one side (1 input, 2 output) in `panel`, wired to their handlers.
-  QButtonGroup* BuildFormatButtons(QWidget* panel, int side);
+  // The format buttons of one side (1 input, 2 output) in `panel`, wired to their handlers, and
+  // the list's row where the formats are more than the rows.
+  QButtonGroup* BuildFormatButtons(QWidget* panel, int side, QRadioButton*& more,
+                                   QComboBox*& moreList, RadioGroupKeys*& keys);
   void OrderAccelerators();
   // Sizes the format rows and the buttons from the style and the font, places them below each
   // other from the number of formats, and makes the opening and minimum size of the window
@@ -242,8 +256,14 @@ class TForm1 : public QWidget,
   bool AcceptsDrop(const QMimeData* data) const;
   bool FilterDropOnInput(QEvent* event);
 
+  // The window's row of a format code, nullptr for none.
+  const FormatInfo* RowOf(FormatCode code) const;
+
   Platform& platform_;
   std::span<const FormatInfo> formats_;
+  // The keyboard of each side's format choice.
+  RadioGroupKeys* inputKeys_ = nullptr;
+  RadioGroupKeys* outputKeys_ = nullptr;
   // What FitControls found: the button panels' width and the input half's height.
   int panelWidth_ = 0;
   int halfHeight_ = 0;

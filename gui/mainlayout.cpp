@@ -3,6 +3,7 @@
 
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <array>
 
@@ -73,6 +74,19 @@ QSize RadioNeeds(const QRadioButton* radio) {
           std::max(indicatorHeight, text.height()) + 2};
 }
 
+// A list as wide as its longest entry needs. (Its own size policy that adjusts to the entries
+// would resize it behind the layout's back.)
+int ListNeeds(const QComboBox* list) {
+  int text = 0;
+  for (int i = 0; i < list->count(); ++i) {
+    text = std::max(text, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+  }
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  const QSize content(text + 2, list->fontMetrics().height());
+  return list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, list).width();
+}
+
 // A push button's caption with its frame and a few pixels either side.
 int ButtonNeeds(const QPushButton* button) {
   const QString caption = QString(button->text()).remove(QLatin1Char('&'));
@@ -98,7 +112,7 @@ void TForm1::BuildControls() {
   inp->setFocusPolicy(Qt::StrongFocus);
 
   Panel2 = Panel(GroupBox1, "Panel2");
-  inputFormats = BuildFormatButtons(Panel2, 1);
+  inputFormats = BuildFormatButtons(Panel2, 1, more1, moreList1, inputKeys_);
   Button2 = Button(Panel2, "Button2", QString(), QString(), 0, 0);
   autoBtn = Button(Panel2, "auto", QString(), QString(), 0, 0);
   Button3 = Button(Panel2, "Button3", QString(), QString(), 0, 0);
@@ -123,7 +137,7 @@ void TForm1::BuildControls() {
   outp->setFocusPolicy(Qt::StrongFocus);
 
   Panel3 = Panel(GroupBox3, "Panel3");
-  outputFormats = BuildFormatButtons(Panel3, 2);
+  outputFormats = BuildFormatButtons(Panel3, 2, more2, moreList2, outputKeys_);
   frmbtn = Button(Panel3, "frmbtn", QString(), QString(), 0, 0);
   hbtn = Button(Panel3, "hbtn", QString(), QString(), 0, 0);
   offbtn = Button(Panel3, "offbtn", QString(), QString(), 0, 0);
@@ -166,8 +180,10 @@ void TForm1::BuildControls() {
   // Tab order: each parent's controls in their order, parents depth first.
   QList<QWidget*> chain = {inp};
   for (QAbstractButton* b : inputFormats->buttons()) chain.append(b);
+  if (moreList1) chain.append(moreList1);
   chain.append({Button2, autoBtn, Button3, Button4, infrmbtn, Button5, encodingChoice, outp});
   for (QAbstractButton* b : outputFormats->buttons()) chain.append(b);
+  if (moreList2) chain.append(moreList2);
   chain.append({frmbtn, hbtn, offbtn, Button1, syncbtn, fbtn, utf8Output});
   for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 
@@ -179,7 +195,8 @@ void TForm1::BuildControls() {
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-QButtonGroup* TForm1::BuildFormatButtons(QWidget* panel, int side) {
+QButtonGroup* TForm1::BuildFormatButtons(QWidget* panel, int side, QRadioButton*& more,
+                                         QComboBox*& moreList, RadioGroupKeys*& keys) {
   auto* group = new QButtonGroup(panel);
   const std::string suffix = std::to_string(side);
   QList<QRadioButton*> buttons;
@@ -207,13 +224,25 @@ QButtonGroup* TForm1::BuildFormatButtons(QWidget* panel, int side) {
       }
     });
   }
-  KeyboardRadioGroup(buttons);
+  if (buttons.size() <= kFormatRows) {
+    keys = new RadioGroupKeys(buttons);
+    return group;
+  }
+  // The formats after the rows, one entry each in the list on the row below them: the list
+  // takes its entries from their buttons, which stay in the group but out of sight.
+  more = Radio(panel, ("more" + suffix).c_str(), QString(), {});
+  moreList = new QComboBox(panel);
+  moreList->setObjectName(QString::fromStdString("moreList" + suffix));
+  moreList->setMaxVisibleItems(static_cast<int>(buttons.size() - kFormatRows));
+  keys = new RadioGroupKeys(buttons, RadioGroupKeys::List{kFormatRows, more, moreList});
   return group;
 }
 
 void TForm1::FitControls() {
   if (!sb) return;  // a font or style change while the controls are being built
-  QList<QAbstractButton*> rows = inputFormats->buttons() + outputFormats->buttons();
+  // The rows of both sides are alike; the formats in the lists do not widen them.
+  QList<QAbstractButton*> rows =
+      inputFormats->buttons().mid(0, kFormatRows) + outputFormats->buttons().mid(0, kFormatRows);
   int rowWidth = kRowWidth, rowHeight = kRowHeight;
   for (QAbstractButton* row : rows) {
     const QSize needs = RadioNeeds(static_cast<QRadioButton*>(row));
@@ -226,11 +255,13 @@ void TForm1::FitControls() {
   // either side, so that the halves stay aligned.
   struct Half {
     QButtonGroup* formats;
+    QRadioButton* more;
+    QComboBox* moreList;
     std::array<QPushButton*, 3> left, right;
   };
   const Half halves[] = {
-      {inputFormats, {Button2, autoBtn, Button3}, {Button5, infrmbtn, Button4}},
-      {outputFormats, {syncbtn, fbtn, Button1}, {hbtn, frmbtn, offbtn}},
+      {inputFormats, more1, moreList1, {Button2, autoBtn, Button3}, {Button5, infrmbtn, Button4}},
+      {outputFormats, more2, moreList2, {syncbtn, fbtn, Button1}, {hbtn, frmbtn, offbtn}},
   };
   int leftWidth = kButtonWidth, rightWidth = kButtonWidth;
   for (const Half& half : halves) {
@@ -249,14 +280,31 @@ void TForm1::FitControls() {
       std::max({columnsWidth, encodingLabel->sizeHint().width(), utf8Output->sizeHint().width()});
   const int choiceHeight = std::max(buttonHeight - 2, encodingChoice->sizeHint().height());
 
-  int panelHeight = 0;
+  int panelHeight = 0, listRight = 0;
   for (const Half& half : halves) {
     int y = kRowsTop;
-    for (QAbstractButton* row : half.formats->buttons()) {
+    const QList<QAbstractButton*> buttons = half.formats->buttons();
+    for (QAbstractButton* row : buttons.mid(0, kFormatRows)) {
       row->setGeometry(kRowsLeft, y, rowWidth, rowHeight);
       y += pitch;
     }
-    y += 1 + kRowsToButtons;  // the last row has no neighbour to share its last pixel with
+    y += 1;  // the last row has no neighbour to share its last pixel with
+    if (half.moreList) {
+      // The list's row: the indicator where the rows have theirs, the list where their
+      // captions begin, as far right as the buttons reach or as its longest entry needs.
+      const int indicatorWidth = RadioNeeds(half.more).width();
+      const int listWidth = std::max(columnsWidth - indicatorWidth, ListNeeds(half.moreList));
+      half.more->setGeometry(kRowsLeft, y, indicatorWidth, choiceHeight);
+      half.moreList->setGeometry(kRowsLeft + indicatorWidth, y, listWidth, choiceHeight);
+      listRight = std::max(listRight, half.moreList->geometry().right() + 1);
+      // The listed formats' buttons are out of sight; they keep the place their captions need.
+      for (QAbstractButton* listed : buttons.mid(kFormatRows)) {
+        listed->setGeometry(
+            QRect(half.moreList->pos(), RadioNeeds(static_cast<QRadioButton*>(listed))));
+      }
+      y += choiceHeight;
+    }
+    y += kRowsToButtons;
     for (size_t i = 0; i < half.left.size(); ++i) {
       half.left[i]->setGeometry(kRowsLeft, y, leftWidth, buttonHeight);
       half.right[i]->setGeometry(rightX, y, rightWidth, buttonHeight);
@@ -275,7 +323,7 @@ void TForm1::FitControls() {
     }
     panelHeight = std::max(panelHeight, y - buttonSpace + kPanelBottom);
   }
-  panelWidth_ = std::max({kPanelWidth, kRowsLeft + rowWidth + kRowsLeft,
+  panelWidth_ = std::max({kPanelWidth, kRowsLeft + rowWidth + kRowsLeft, listRight + kRowsLeft,
                           rightX + rightWidth + kRowsLeft, kRowsLeft + fullWidth + kRowsLeft});
   halfHeight_ = kPanelTop + panelHeight + 2;
   setMinimumSize(2 + panelWidth_ + kPreviewWidth + 2, 2 * halfHeight_ + kBarsHeight);
@@ -313,11 +361,13 @@ void TForm1::changeEvent(QEvent* event) {
 void TForm1::OrderAccelerators() {
   // Row by row, the input half first, as the eye reads the window: so "K" reaches the header
   // button before the convert button, and "S" the input format before the output format.
-  QList<QAbstractButton*> order = inputFormats->buttons();
-  order.append({Button2, Button5, autoBtn, infrmbtn, Button3, Button4});
-  order.append(outputFormats->buttons());
-  order.append({syncbtn, hbtn, fbtn, frmbtn, Button1, offbtn, utf8Output});
-  velmora::OrderAccelerators(order);
+  // A list's entries come where their buttons would.
+  velmora::OrderAccelerators(inputFormats->buttons());
+  inputKeys_->RelabelList();
+  velmora::OrderAccelerators({Button2, Button5, autoBtn, infrmbtn, Button3, Button4});
+  velmora::OrderAccelerators(outputFormats->buttons());
+  outputKeys_->RelabelList();
+  velmora::OrderAccelerators({syncbtn, hbtn, fbtn, frmbtn, Button1, offbtn, utf8Output});
 }
 
 bool TForm1::FormCanResize(int newWidth, int newHeight) const {

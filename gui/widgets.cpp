@@ -5,12 +5,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcutEvent>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 #include "core/linebuffer.h"
 #include "core/text.h"
@@ -47,64 +49,6 @@ class ResizeHook : public QObject {
 
  private:
   std::function<void(int, int)> layout_;
-};
-
-class RadioGroupKeys : public QObject {
- public:
-  explicit RadioGroupKeys(const QList<QRadioButton*>& buttons)
-      : QObject(buttons.front()->parent()), buttons_(buttons) {
-    for (QRadioButton* b : buttons_) {
-      b->installEventFilter(this);
-      connect(b, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) FollowSelection();
-      });
-    }
-    FollowSelection();
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* button = static_cast<QRadioButton*>(watched);
-    if (event->type() == QEvent::Shortcut) {
-      // Qt only moves the focus to a control whose letter is shared; a radio button is
-      // chosen by its letter, so it is selected as well.
-      button->setFocus(Qt::ShortcutFocusReason);
-      button->setChecked(true);
-      return true;
-    }
-    if (event->type() != QEvent::KeyPress) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    int step = 0;
-    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) step = -1;
-    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) step = 1;
-    if (step == 0) return false;
-    Move(button, step);
-    return true;
-  }
-
- private:
-  // Round the group from the focused button, past disabled ones, as the desktop's own
-  // radio groups do.
-  void Move(QRadioButton* from, int step) {
-    const qsizetype n = buttons_.size();
-    qsizetype at = buttons_.indexOf(from);
-    for (qsizetype tried = 1; tried < n; ++tried) {
-      QRadioButton* next = buttons_[((at + step * tried) % n + n) % n];
-      if (!next->isEnabled()) continue;
-      next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-      next->setChecked(true);
-      return;
-    }
-  }
-
-  // Tab reaches the group at its selected button, however the selection was made.
-  void FollowSelection() {
-    for (QRadioButton* b : buttons_) {
-      b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-    }
-  }
-
-  QList<QRadioButton*> buttons_;
 };
 
 // A control as the forms name it: the caption (if any) comes before the parent.
@@ -232,8 +176,141 @@ QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, Q
   return r;
 }
 
+RadioGroupKeys::RadioGroupKeys(const QList<QRadioButton*>& buttons, std::optional<List> list)
+    : QObject(buttons.front()->parent()),
+      buttons_(buttons),
+      rows_(list ? std::min(list->rows, buttons.size()) : buttons.size()) {
+  for (QRadioButton* b : buttons_) {
+    b->installEventFilter(this);
+    connect(b, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) FollowSelection();
+    });
+  }
+  if (list && rows_ < buttons_.size()) {
+    indicator_ = list->indicator;
+    list_ = list->list;
+    for (qsizetype i = rows_; i < buttons_.size(); ++i) buttons_[i]->hide();
+    // The indicator shows the state and takes clicks; the keys are the list's.
+    indicator_->setAutoExclusive(false);
+    indicator_->setFocusPolicy(Qt::NoFocus);
+    list_->installEventFilter(this);
+    RelabelList();
+    list_->setCurrentIndex(0);
+    connect(list_, &QComboBox::activated, this, [this](int entry) { ClickListed(entry); });
+    connect(indicator_, &QRadioButton::clicked, this, [this] {
+      list_->setFocus(Qt::MouseFocusReason);
+      ClickListed(list_->currentIndex());
+    });
+  }
+  FollowSelection();
+}
+
+bool RadioGroupKeys::eventFilter(QObject* watched, QEvent* event) {
+  const bool onList = list_ != nullptr && watched == list_;
+  if (event->type() == QEvent::Shortcut) {
+    // Qt only moves the focus to a control whose letter is shared; a radio button is chosen by
+    // its letter, so it is selected as well.
+    if (!onList) {
+      Select(buttons_.indexOf(static_cast<QRadioButton*>(watched)), Qt::ShortcutFocusReason);
+      return true;
+    }
+    const qsizetype entry = letters_.indexOf(static_cast<QShortcutEvent*>(event)->shortcutId());
+    if (entry < 0) return false;
+    Select(rows_ + entry, Qt::ShortcutFocusReason);
+    return true;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  int step = 0;
+  if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) step = -1;
+  if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) step = 1;
+  if (step == 0) return false;
+  Move(onList ? rows_ + list_->currentIndex()
+              : buttons_.indexOf(static_cast<QRadioButton*>(watched)),
+       step);
+  return true;
+}
+
+void RadioGroupKeys::RelabelList() {
+  if (list_ == nullptr) return;
+  for (int id : letters_) list_->releaseShortcut(id);
+  letters_.clear();
+  for (qsizetype i = rows_; i < buttons_.size(); ++i) {
+    const QString caption = buttons_[i]->text();
+    const int entry = static_cast<int>(i - rows_);
+    if (entry < list_->count()) {
+      list_->setItemText(entry, WithoutAccelerator(caption));
+    } else {
+      list_->addItem(WithoutAccelerator(caption));
+    }
+    // 0, which is no shortcut's id, for a caption without a letter.
+    letters_.append(list_->grabShortcut(QKeySequence::mnemonic(caption)));
+  }
+  indicator_->setAccessibleName(list_->currentText());
+}
+
+// Round the group from the button at `from`, past disabled ones, as the desktop's own radio
+// groups do.
+void RadioGroupKeys::Move(qsizetype from, int step) {
+  const qsizetype n = buttons_.size();
+  for (qsizetype tried = 1; tried < n; ++tried) {
+    const qsizetype at = ((from + step * tried) % n + n) % n;
+    if (!buttons_[at]->isEnabled()) continue;
+    Select(at, step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return;
+  }
+}
+
+void RadioGroupKeys::Select(qsizetype at, Qt::FocusReason reason) {
+  if (at < 0) return;
+  if (at < rows_) {
+    buttons_[at]->setFocus(reason);
+    buttons_[at]->setChecked(true);
+    return;
+  }
+  list_->setCurrentIndex(static_cast<int>(at - rows_));
+  list_->setFocus(reason);
+  buttons_[at]->setChecked(true);
+  FollowSelection();
+}
+
+void RadioGroupKeys::ClickListed(int entry) {
+  if (entry < 0 || rows_ + entry >= buttons_.size()) return;
+  buttons_[rows_ + entry]->click();
+  // A click on the entry already selected changes no button, but the indicator took it.
+  FollowSelection();
+}
+
+// Tab reaches the group at its selected button, however the selection was made; the list is
+// the selected button where one of its entries is.
+void RadioGroupKeys::FollowSelection() {
+  for (qsizetype i = 0; i < rows_; ++i) {
+    buttons_[i]->setFocusPolicy(buttons_[i]->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  if (list_ == nullptr) return;
+  qsizetype listed = -1;
+  for (qsizetype i = rows_; i < buttons_.size(); ++i) {
+    if (buttons_[i]->isChecked()) listed = i - rows_;
+  }
+  if (listed >= 0) list_->setCurrentIndex(static_cast<int>(listed));
+  indicator_->setChecked(listed >= 0);
+  indicator_->setAccessibleName(list_->currentText());
+  list_->setFocusPolicy(listed >= 0 ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void KeyboardRadioGroup(const QList<QRadioButton*>& buttons) {
   if (!buttons.isEmpty()) new RadioGroupKeys(buttons);
+}
+
+QString WithoutAccelerator(const QString& caption) {
+  QString shown;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    // "&&" is a shown "&".
+    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+    shown.append(caption[i]);
+  }
+  return shown;
 }
 
 void OrderAccelerators(const QList<QAbstractButton*>& buttons) {

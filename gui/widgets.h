@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,11 +71,48 @@ void CentreOver(QWidget* window, QSize outer, const QWidget* owner);
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                     int x, int y);
 QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption, QRect place);
-// Makes radio buttons, given top to bottom, one group as keyboard users know it: only the
+// Radio buttons, given top to bottom, as one group as keyboard users know it: only the
 // selected button is a tab stop, the arrow keys move the selection round the group, and an
 // accelerator selects its button even when other controls share the letter (repeated presses
 // still move on to those).
+//
+// A group with more buttons than rows shows the buttons after its rows as the entries of one
+// drop-down list on a row below them, beside an indicator that is checked while one of them
+// is selected; the buttons themselves stay hidden, so that a selection is still a button's.
+// The arrow keys go on from the last row into the list, entry by entry, and round to the
+// first row; the list's own keys (type-ahead, Home and End, its popup) choose among its
+// entries; an entry's accelerator selects it in the list. A choice in the list, like a click
+// on the indicator for the entry shown, is a click on the entry's button.
+class RadioGroupKeys : public QObject {
+ public:
+  struct List {
+    qsizetype rows;  // the buttons with rows of their own, the first ones
+    QRadioButton* indicator;
+    QComboBox* list;
+  };
+  explicit RadioGroupKeys(const QList<QRadioButton*>& buttons, std::optional<List> list = {});
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The list's entries as their buttons' captions say now, and the entries' accelerators taken
+  // again, so that they come after every accelerator set before this call.
+  void RelabelList();
+
+ private:
+  void Move(qsizetype from, int step);
+  void Select(qsizetype at, Qt::FocusReason reason);
+  void ClickListed(int entry);
+  void FollowSelection();
+
+  QList<QRadioButton*> buttons_;
+  qsizetype rows_;
+  QRadioButton* indicator_ = nullptr;
+  QComboBox* list_ = nullptr;
+  QList<int> letters_;  // the entries' accelerators, as the list holds them
+};
+
+// Makes radio buttons one keyboard group (see RadioGroupKeys) that lives as long as they do.
 void KeyboardRadioGroup(const QList<QRadioButton*>& buttons);
+// A button's caption as a list shows it: without the accelerator's "&".
+QString WithoutAccelerator(const QString& caption);
 // Repeated presses of a letter that several controls share reach them in the order their
 // captions were set; setting them again in the given order makes that the order, whatever
 // order a language file or the builder set them in.

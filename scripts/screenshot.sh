@@ -59,12 +59,15 @@ start_display() {
 
 # Places inside the main window's client area, from its control table, in layout pixels.
 # (Relative to the window itself: under a window manager the geometry xdotool reports for it
-# counts the title bar twice.) The places are those of five format rows; each further row of
-# the format table moves what lies below the rows in its half by a row's pitch, and the output
-# half by the input half's growth.
+# counts the title bar twice.) The places are those of five format rows; each further row up to
+# the seventh moves what lies below the rows in its half by a row's pitch, the formats after the
+# seventh by the one row of their list, and the output half by the input half's growth.
 scale=1
 rows=$(sed -n '/kFormats\[\] = {/,/};/p' "$here/core/formattable.cpp" | grep -o 'k[A-Za-z]*Format\b' | wc -l)
-grow=$((15 * (rows - 5)))
+shown=$((rows < 7 ? rows : 7))
+last=$((15 * (shown - 5)))             # the last row's distance from the fifth's
+list_row=23                            # the list's row, where there is one
+grow=$((last + (rows > 7 ? list_row : 0)))
 in_below() { echo $(($1 + grow)); }         # input half, below the rows
 out_row() { echo $(($1 + grow)); }          # output half, a format row
 out_below() { echo $(($1 + 2 * grow)); }    # output half, below the rows
@@ -119,9 +122,22 @@ windows() {
     click 30 92   # WebVTT, the fifth format button, on both sides with its sample
     click 30 "$(out_row 325)"
     shot "webvtt-$language$suffix"
-    click 30 $((92 + grow)) # the last format row, on both sides with its sample
-    click 30 "$(out_row $((325 + grow)))"
+    click 30 $((92 + last)) # the last format row, on both sides with its sample
+    click 30 "$(out_row $((325 + last)))"
     shot "last-format-$language$suffix"
+    if [ "$rows" -gt 7 ]; then
+      # The list of the formats after the rows: open on the input side, then its last entry
+      # chosen on both sides.
+      list_y=$((92 + last + 19))
+      click 80 "$list_y"
+      shot "more-formats-open-$language$suffix"
+      xdotool key End Return
+      click 80 "$(out_row $((325 + last + 19)))"
+      xdotool key End Return
+      shot "more-formats-chosen-$language$suffix"
+      click 30 $((92 + last))
+      click 30 "$(out_row $((325 + last)))"
+    fi
     click 127 "$(in_below 171)" # the info button
     shot "about-$language$suffix"
     dismiss

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QProxyStyle>
@@ -267,6 +268,70 @@ TEST_F(WindowTest, RowsAndCaptionsFollowTheStyleAndTheFont) {
   ExpectNoOverlaps(*form);
   EXPECT_GT(form->minimumWidth(), 338);
   EXPECT_GE(form->width(), form->minimumWidth());
+}
+
+// Sixteen formats: the seven rows as they are, the other nine the entries of one list on a row
+// below them on each side. The window grows by that row alone and, with a desktop panel, fits
+// a 1366 x 768 screen in both languages; at 2x a 2732 x 1536 screen is the same screen in the
+// window's own pixels. With a style drawn for 144 dpi everything still shows whole.
+TEST_P(FitTest, SixteenFormatsKeepTheRowsAndFitASmallScreen) {
+  constexpr QSize kScreen(1366, 768);
+  constexpr int kDesktopPanel = 48;  // a bar or a dock along one edge
+  const std::vector<FormatInfo> rows = SixteenFormats();
+  ScriptedPlatform widePlatform;
+  TForm1 wide(widePlatform, rows);
+  wide.FormCreate();
+  wide.show();
+  if (std::string(GetParam()) != "built-in") wide.ladespr(Languages(GetParam()));
+  ASSERT_TRUE(wide.moreList1 && wide.moreList2 && wide.more1 && wide.more2);
+  QTest::qWait(100);  // nothing moves later behind the layout's back
+  const QString style = QApplication::style()->name();
+  for (bool highDpi : {false, true}) {
+    SCOPED_TRACE(highDpi ? "144 dpi" : "96 dpi");
+    if (highDpi) QApplication::setStyle(new HighDpiIndicatorStyle);
+    ExpectCaptionsWhole(wide);
+    ExpectNoOverlaps(wide);
+    EXPECT_EQ(wide.size(), wide.minimumSize());
+    // A font DPI of 144 belongs to a larger screen: there the rows grow, and the window with
+    // them, but it only has to show everything whole.
+    if (highDpi) continue;
+    EXPECT_LE(wide.minimumWidth() + TForm1::kFrameWidth, kScreen.width());
+    EXPECT_LE(wide.minimumHeight() + TForm1::kFrameHeight, kScreen.height() - kDesktopPanel);
+  }
+  QApplication::setStyle(QStyleFactory::create(style));
+
+  for (const char* side : {"1", "2"}) {
+    SCOPED_TRACE(side);
+    // The seven rows where they always were, the further formats' buttons out of sight.
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const QString name = QString::fromLatin1(rows[i].identity.key) + QString::fromLatin1(side);
+      auto* radio = wide.findChild<QRadioButton*>(name);
+      ASSERT_NE(radio, nullptr) << Str(name);
+      if (i < TForm1::kFormatRows) {
+        EXPECT_EQ(radio->geometry(), QRect(8, 9 + 15 * static_cast<int>(i), 113, 16)) << Str(name);
+      }
+      EXPECT_EQ(radio->isVisible(), i < TForm1::kFormatRows) << Str(name);
+    }
+    // The list's row below them: its indicator under theirs, the list as far right as the
+    // buttons below, its entries the further formats' captions in the table's order.
+    auto* more = wide.findChild<QRadioButton*>(QStringLiteral("more") + QLatin1String(side));
+    auto* list = wide.findChild<QComboBox*>(QStringLiteral("moreList") + QLatin1String(side));
+    ASSERT_TRUE(more && list);
+    EXPECT_EQ(more->x(), 8);
+    EXPECT_EQ(more->y(), 9 + 15 * 7 + 1);
+    EXPECT_EQ(list->y(), more->y());
+    EXPECT_EQ(list->geometry().right(), wide.Button4->geometry().right());
+    ASSERT_EQ(list->count(), 9);
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(Str(list->itemText(i)),
+                Str(WithoutAccelerator(QString::fromLatin1(kMadeUpFormats[i].caption))));
+    }
+  }
+  EXPECT_EQ(Str(wide.moreList1->itemText(0)), "Quill lines");
+  // Only that row: every other control keeps its size and its distance to the rows.
+  const int row = wide.moreList1->height();
+  EXPECT_EQ(wide.Button2->geometry(), Find("Button2")->geometry().translated(0, row));
+  EXPECT_EQ(wide.minimumSize(), form->minimumSize() + QSize(0, 2 * row));
 }
 
 TEST_F(WindowTest, SyncRadioGroupsAreOneTabStopAtTheirSelection) {

@@ -270,22 +270,22 @@ TEST_P(EveryFormatAtTheKeyboard, ChosenOnBothSidesConvertsThereAndBack) {
   EXPECT_EQ(LetterOf(Side(2)), letter);
   form->inp->setFocus();
   Key(letter, Qt::AltModifier);
-  EXPECT_EQ(FocusedName(), SideName(1));
+  EXPECT_EQ(FocusedName(), FocusName(1));
   ExpectChosen(1);
   Key(Qt::Key_Down);
   EXPECT_FALSE(Side(1)->isChecked());
   Key(Qt::Key_Up);
-  EXPECT_EQ(FocusedName(), SideName(1));
+  EXPECT_EQ(FocusedName(), FocusName(1));
   ExpectChosen(1);
   Key(letter, Qt::AltModifier);
-  EXPECT_EQ(FocusedName(), SideName(2));
+  EXPECT_EQ(FocusedName(), FocusName(2));
   ExpectChosen(2);
   EXPECT_TRUE(Side(1)->isChecked());
   if (Row().identity.countsFrames) {
     TypeFrameRate(form->frmbtn);
     // Back to the group, where Enter presses the default button again.
     Key(Qt::Key_Backtab);
-    EXPECT_EQ(FocusedName(), SideName(2));
+    EXPECT_EQ(FocusedName(), FocusName(2));
   }
 
   const std::string input = dir.Write("in.srt", kTenLineSubRip);
@@ -301,7 +301,7 @@ TEST_P(EveryFormatAtTheKeyboard, ChosenOnBothSidesConvertsThereAndBack) {
   EXPECT_TRUE(Side(1)->isChecked());  // detected
   QApplication::setActiveWindow(form.get());
   if (Row().identity.countsFrames) TypeFrameRate(form->infrmbtn);
-  Side(2)->setFocus();
+  FocusTarget(2)->setFocus();
   for (size_t i = 0; i < Formats().size() && !form->sr2->isChecked(); ++i) Key(Qt::Key_Down);
   EXPECT_TRUE(form->sr2->isChecked());
   const std::string back = dir.Path("back.srt");

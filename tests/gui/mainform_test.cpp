@@ -175,9 +175,9 @@ TEST_F(WindowTest, MinimumSizeIsTheOpeningSize) {
 class EveryFormatAtTheMouse : public FormatRowTest {};
 
 TEST_P(EveryFormatAtTheMouse, ChosenOnBothSidesConvertsThereAndBack) {
-  QTest::mouseClick(Side(1), Qt::LeftButton);
+  ClickRow(1);
   ExpectChosen(1);
-  QTest::mouseClick(Side(2), Qt::LeftButton);
+  ClickRow(2);
   ExpectChosen(2);
   EXPECT_TRUE(Side(1)->isChecked());
   if (Row().identity.countsFrames) {

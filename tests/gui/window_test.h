@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
@@ -35,6 +37,34 @@ inline int RowsGrow() {
 }
 inline QSize OpeningSize() {
   return QSize(338, 506 + 2 * RowsGrow());
+}
+
+// A format table of sixteen rows for the window alone: the real rows, then nine more made from
+// them under names of their own, so that the further formats count frames (from MicroDVD) or
+// write a header (from SAMI) as real ones do. The window takes its rows, captions and samples
+// from the table it is given; the core knows none of the made-up formats.
+struct MadeUpFormat {
+  std::string_view key, caption, sample;
+};
+inline constexpr MadeUpFormat kMadeUpFormats[] = {
+    {"ql", "&Quill lines", "Quill\r\n"},  {"ya", "&Yarrow script", "Yarrow\r\n"},
+    {"ju", "&Juniper", "Juniper\r\n"},    {"xy", "&Xylo text", "Xylo\r\n"},
+    {"ni", "&Nimbus cues", "Nimbus\r\n"}, {"gm", "&Gamma", "Gamma\r\n"},
+    {"gr", "&Grove lines", "Grove\r\n"},  {"ce", "&Cedar", "Cedar\r\n"},
+    {"wr", "&Wren captions", "Wren\r\n"},
+};
+inline std::vector<FormatInfo> SixteenFormats() {
+  std::vector<FormatInfo> rows(Formats().begin(), Formats().end());
+  // Each made-up row copies a real one, from MicroDVD on: frames, header, and so on.
+  for (size_t i = 0; i < std::size(kMadeUpFormats); ++i) {
+    FormatInfo row = Formats()[(i + 2) % Formats().size()];
+    row.code = FormatCode{static_cast<int32_t>(rows.size() + 1)};
+    row.identity.key = kMadeUpFormats[i].key;
+    row.identity.caption = kMadeUpFormats[i].caption;
+    row.identity.sample = kMadeUpFormats[i].sample;
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 class WindowTest : public ::testing::Test {
@@ -113,6 +143,32 @@ class FormatRowTest : public WindowTest, public ::testing::WithParamInterface<Fo
     return std::string(Row().identity.key) + std::to_string(side);
   }
   QRadioButton* Side(int side) { return Find<QRadioButton>(SideName(side).c_str()); }
+  // A format after the window's rows is an entry of the side's list instead.
+  bool Listed() const { return Row().code > TForm1::kFormatRows; }
+  QComboBox* List(int side) { return side == 1 ? form->moreList1 : form->moreList2; }
+  // Where the keyboard is when the row is chosen on a side: its button or the side's list.
+  std::string FocusName(int side) const {
+    return Listed() ? "moreList" + std::to_string(side) : SideName(side);
+  }
+  QWidget* FocusTarget(int side) {
+    return Listed() ? static_cast<QWidget*>(List(side)) : Side(side);
+  }
+  // Chooses the row on a side with the mouse: a click on its button, or on its entry in the
+  // popup of the side's list.
+  void ClickRow(int side) {
+    if (!Listed()) {
+      QTest::mouseClick(Side(side), Qt::LeftButton);
+      return;
+    }
+    QComboBox* list = List(side);
+    QTest::mouseClick(list, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->view()->isVisible(); }));
+    // A release right after the popup opened is the opening click's own.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QModelIndex entry = list->model()->index(Row().code - TForm1::kFormatRows - 1, 0);
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+                      list->view()->visualRect(entry).center());
+  }
 
   // What the user sees once the row is chosen on a side: the button selected, the sample in
   // that side's memo, the frame-rate and header buttons as the row says.
@@ -120,6 +176,10 @@ class FormatRowTest : public WindowTest, public ::testing::WithParamInterface<Fo
     SCOPED_TRACE(SideName(side));
     const FormatInfo& row = Row();
     EXPECT_TRUE(Side(side)->isChecked());
+    if (Listed()) {
+      EXPECT_TRUE((side == 1 ? form->more1 : form->more2)->isChecked());
+      EXPECT_EQ(Str(List(side)->currentText()), Str(WithoutAccelerator(Side(side)->text())));
+    }
     QPlainTextEdit* memo = side == 1 ? form->inp : form->outp;
     EXPECT_EQ(Str(memo->toPlainText()), Str(DisplayText(Sample(row.code))));
     if (side == 1) {
